@@ -1,0 +1,45 @@
+#include "SequenceRunModel.h"
+
+SequenceRunModel::SequenceRunModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int SequenceRunModel::rowCount(const QModelIndex &) const
+{
+    return m_seqNames.size();
+}
+
+QVariant SequenceRunModel::data(const QModelIndex &index, int role) const
+{
+    if (index.row() < 0 || index.row() >= m_seqNames.size() || role != SeqRole)
+        return QVariant();
+    return m_seqNames.at(index.row());
+}
+
+QHash<int, QByteArray> SequenceRunModel::roleNames() const
+{
+    return {{SeqRole, "seqRole"}};
+}
+
+void SequenceRunModel::addSeq(QString seq)
+{
+    if (m_seqNames.contains(seq))
+        return;
+    const int row = m_seqNames.size();
+    beginInsertRows(QModelIndex(), row, row);
+    m_seqNames.append(seq);
+    endInsertRows();
+}
+
+void SequenceRunModel::clearSeq()
+{
+    beginResetModel();
+    m_seqNames.clear();
+    endResetModel();
+}
+
+qlonglong SequenceRunModel::getInstance()
+{
+    return reinterpret_cast<qlonglong>(this);
+}
