@@ -1,0 +1,65 @@
+#include "CLog.h"
+
+#include "CLoggerWorker.h"
+#include "LogMessageHandler.h"
+#include "LogRecord.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<CLog*> s_instance{nullptr};
+// Callers inside logToInstance; shutdown() waits for them before freeing the front.
+std::atomic<int> s_activeCallers{0};
+QtMessageHandler s_previousHandler = nullptr;
+
+}
+
+void CLog::init(const QString& logRoot, const QString& appName)
+{
+    if (s_instance.load())
+        return;
+    auto* front = new CLog;
+    front->m_writer.thread = std::make_unique<QThread>();
+    front->m_writer.worker = std::make_unique<CLoggerWorker>(logRoot, appName);
+    front->m_writer.worker->moveToThread(front->m_writer.thread.get());
+    front->m_writer.thread->start(QThread::InheritPriority);
+    connect(front, &CLog::sgLogMsg, front->m_writer.worker.get(), &CLoggerWorker::onLogMsg);
+    s_instance.store(front);
+    s_previousHandler = qInstallMessageHandler(logMessageHandler);
+    qAddPostRoutine(&CLog::shutdown);
+}
+
+void CLog::shutdown()
+{
+    CLog* front = s_instance.exchange(nullptr);
+    if (!front)
+        return;
+    while (s_activeCallers.load() != 0)
+        QThread::yieldCurrentThread();
+    qInstallMessageHandler(s_previousHandler);
+    QThread* thread = front->m_writer.thread.get();
+    // Queued behind every line posted so far, so the writer drains them before its loop ends.
+    QMetaObject::invokeMethod(front->m_writer.worker.get(), [thread] { thread->quit(); }, Qt::QueuedConnection);
+    thread->wait();
+    delete front;
+}
+
+void CLog::logToInstance(const QString& category, const QString& level, const QString& text)
+{
+    ++s_activeCallers;
+    if (CLog* front = s_instance.load())
+        front->logMsg(category, level, text);
+    --s_activeCallers;
+}
+
+void CLog::logMsg(const QString& category, const QString& level, const QString& text)
+{
+    const LogRecord record{QDateTime::currentDateTime(), category, level, text};
+    emit sgLogMsg(formatLogLine(record));
+}
+
+CLog::~CLog() = default;

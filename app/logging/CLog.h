@@ -1,0 +1,43 @@
+// The application log's front: turns Qt messages into lines and queues them
+// to the writer thread. One instance per process, made by init().
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class CLoggerWorker;
+class QThread;
+
+class CLog : public QObject
+{
+    Q_OBJECT
+public:
+    // Builds the front, the writer and its thread and installs logMessageHandler.
+    // The log is torn down by shutdown(), at the latest when the application object goes.
+    static void init(const QString& logRoot, const QString& appName);
+
+    // Writes every line queued so far, closes the file and restores the previous handler.
+    static void shutdown();
+
+    // Logs through the single instance; does nothing before init() or after shutdown().
+    static void logToInstance(const QString& category, const QString& level, const QString& text);
+
+    void logMsg(const QString& category, const QString& level, const QString& text);
+
+    ~CLog() override;
+
+signals:
+    void sgLogMsg(QString sLogMsg);
+
+private:
+    struct WriterHolder {
+        std::unique_ptr<QThread> thread;
+        std::unique_ptr<CLoggerWorker> worker;
+    };
+
+    CLog() = default;
+
+    WriterHolder m_writer;
+};

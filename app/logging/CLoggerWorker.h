@@ -1,0 +1,43 @@
+// Writes finished log lines into day folders under the log root; lives in the
+// log's writer thread, so it needs no lock.
+#pragma once
+
+#include "LogClock.h"
+
+#include <QDate>
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+class CLoggerWorker : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint32 maxFileSize = 10485760;
+
+    // Prepares the folders and the file name; the file opens with the first line.
+    CLoggerWorker(const QString& logRoot, const QString& appName, QObject* parent = nullptr,
+                  LogClock clock = systemLocalTime);
+
+    // Path of the file that the next line goes to.
+    QString currentFilePath() const;
+
+public slots:
+    void onLogMsg(const QString& sLogMsg);
+
+private:
+    QString dayDirFor(const QDate& day) const;
+    QString newFileName() const;
+    void prepareLogFile();
+    void cleanUp();
+    void followDayChange();
+    void rotateWhenFull();
+    void ensureFileOpen();
+
+    LogClock m_clock;
+    QString m_sLogRoot;
+    QString m_sAppName;
+    QString m_sDayDir;
+    QString m_sFileName;
+    QFile m_file;
+};

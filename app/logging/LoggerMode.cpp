@@ -1,0 +1,55 @@
+#include "LoggerMode.h"
+
+#include <QDebug>
+
+LoggerMode::LoggerMode(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int LoggerMode::rowCount(const QModelIndex&) const
+{
+    return m_listLog.size();
+}
+
+QVariant LoggerMode::data(const QModelIndex& index, int role) const
+{
+    if (role != logRole || index.row() < 0 || index.row() >= m_listLog.size())
+        return QVariant();
+    return m_listLog.at(index.row());
+}
+
+QHash<int, QByteArray> LoggerMode::roleNames() const
+{
+    return {{logRole, QByteArrayLiteral("logRole")}};
+}
+
+void LoggerMode::slotRefreshLog(QString log)
+{
+    if (m_listLog.size() >= maxLines)
+        dropOldestLine();
+    const int row = m_listLog.size();
+    beginInsertRows(QModelIndex(), row, row);
+    m_listLog.append(log);
+    qDebug() << "log:" << log;
+    endInsertRows();
+}
+
+void LoggerMode::clearLog()
+{
+    beginResetModel();
+    m_listLog.clear();
+    endResetModel();
+}
+
+qlonglong LoggerMode::getInstance()
+{
+    return reinterpret_cast<qlonglong>(this);
+}
+
+void LoggerMode::dropOldestLine()
+{
+    beginRemoveRows(QModelIndex(), 0, 0);
+    m_listLog.removeFirst();
+    endRemoveRows();
+}

@@ -1,0 +1,34 @@
+// The run log shown in the sequence area: one row per line, oldest first.
+// Used on the GUI thread only; lines from other threads arrive queued.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+class LoggerMode : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int logRole = 271;
+    // A sequence looping for days must not grow the list without bound.
+    static constexpr int maxLines = 100000;
+
+    explicit LoggerMode(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+public slots:
+    void slotRefreshLog(QString log);
+
+public:
+    Q_INVOKABLE void clearLog();
+    // This object's address, for the sequencer's setLogModePtr.
+    Q_INVOKABLE qlonglong getInstance();
+
+private:
+    void dropOldestLine();
+
+    QStringList m_listLog;
+};
