@@ -1,0 +1,64 @@
+// One light-source board behind one serial port. The board owns a private
+// device core, loads the serial-port device and the board device into it at
+// connect, and turns channel operations into property writes and reads of the
+// board device. Not safe for concurrent use: a channel operation writes
+// "chnID" first, and another caller in between would redirect it.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class CZRCore;
+
+class CBaseBoard {
+public:
+    virtual ~CBaseBoard();
+    CBaseBoard(const CBaseBoard&) = delete;
+    CBaseBoard& operator=(const CBaseBoard&) = delete;
+
+    // Pulse width and control mode; only the LED board carries them out.
+    virtual bool setChannelDuty(int channel, int duty) = 0;
+    virtual bool setChannelDutyPeriod(int channel, int period) = 0;
+    virtual bool setDutyEnable(int channel, bool enable, int duty, int period) = 0;
+    virtual bool setContolMode(int mode) = 0;
+
+    bool lightOpen(int channel);
+    bool closeChannel(int channel);
+    bool setChanelCurrentValue(int channel, double value);
+    // 0 when the read fails or the text is no number.
+    double getChanelCurrentValue(int channel);
+    // 1 on, 0 off; -2 when selecting the channel failed, -1 when the read failed.
+    int getChannelSwitchState(int channel);
+    int getShutterPowerState(int channel);
+    bool setShutterPower(int channel, bool state);
+    // The board device's "type", its channel count; 0 when it can't be read.
+    int readType();
+
+    // Loads and initialises the serial-port device for port usart, then the
+    // board device bound to it.
+    bool usartConnect(QString usart);
+    bool unloadDevices();
+
+protected:
+    CBaseBoard(const char* deviceLabel, const char* moduleName, const char* deviceName);
+
+    CZRCore& core() { return *m_pCore; }
+    const char* deviceLabel() const { return m_deviceLabel.c_str(); }
+    // Writes "chnID" then propName; on a core error warns under operation.
+    bool writeChannelProperty(const char* operation, int channel, const char* propName,
+                              int value);
+    bool writeChannelProperty(const char* operation, int channel, const char* propName,
+                              double value);
+
+private:
+    int readChannelState(int channel, const char* propName, bool logReadFailure);
+    bool connectSerialPort(const QByteArray& portName);
+    bool connectBoardDevice();
+
+    std::unique_ptr<CZRCore> m_pCore;
+    std::string m_deviceLabel;
+    std::string m_moduleName;
+    std::string m_deviceName;
+};

@@ -1,0 +1,132 @@
+#include "CommandMailbox.h"
+
+#include <algorithm>
+
+namespace {
+
+// Kinds that set the same thing on the board: the later one wins.
+int settingOf(CommandKind kind)
+{
+    switch (kind) {
+    case CommandKind::Close:
+        return static_cast<int>(CommandKind::Open);
+    case CommandKind::ShutterClose:
+        return static_cast<int>(CommandKind::ShutterOpen);
+    default:
+        return static_cast<int>(kind);
+    }
+}
+
+bool isPulseWidth(CommandKind kind)
+{
+    return kind == CommandKind::Duty || kind == CommandKind::DutyTime
+        || kind == CommandKind::DutySwitch;
+}
+
+HostCommand commandFor(CommandKind kind, int channel)
+{
+    HostCommand command;
+    command.kind = kind;
+    command.channel = channel;
+    return command;
+}
+
+} // namespace
+
+void CommandMailbox::postValue(int channel, double value)
+{
+    HostCommand command = commandFor(CommandKind::Value, channel);
+    command.value = value;
+    postChannelCommand(command);
+}
+
+void CommandMailbox::postSwitch(int channel, bool on)
+{
+    postChannelCommand(commandFor(on ? CommandKind::Open : CommandKind::Close, channel));
+}
+
+void CommandMailbox::postDuty(int channel, int duty)
+{
+    postPulse(CommandKind::Duty, channel, [duty](PulseSettings& pulse) { pulse.duty = duty; });
+}
+
+void CommandMailbox::postDutyTime(int channel, int periodMs)
+{
+    postPulse(CommandKind::DutyTime, channel,
+              [periodMs](PulseSettings& pulse) { pulse.periodMs = periodMs; });
+}
+
+void CommandMailbox::postDutySwitch(int channel, bool enabled, int duty, int periodMs)
+{
+    postPulse(CommandKind::DutySwitch, channel, [=](PulseSettings& pulse) {
+        pulse = PulseSettings{duty, periodMs, enabled};
+    });
+}
+
+void CommandMailbox::postControlMode(int mode)
+{
+    HostCommand command = commandFor(CommandKind::ControlMode, 0);
+    command.controlMode = mode;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    storeLocked(command);
+}
+
+void CommandMailbox::postShutter(int channel, bool open)
+{
+    postChannelCommand(
+        commandFor(open ? CommandKind::ShutterOpen : CommandKind::ShutterClose, channel));
+}
+
+std::vector<HostCommand> CommandMailbox::take(int boardType)
+{
+    std::vector<HostCommand> taken;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto handled = std::stable_partition(m_waiting.begin(), m_waiting.end(),
+                                         [&](const HostCommand& c) {
+                                             return !boardHandles(boardType, c.kind);
+                                         });
+    for (auto it = handled; it != m_waiting.end(); ++it) {
+        if (isPulseWidth(it->kind))
+            it->pulse = m_pulseByChannel[it->channel];
+        taken.push_back(*it);
+    }
+    m_waiting.erase(handled, m_waiting.end());
+    return taken;
+}
+
+bool CommandMailbox::holdsChannel(int channel, int boardType) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::any_of(m_waiting.begin(), m_waiting.end(), [&](const HostCommand& c) {
+        return c.channel == channel && boardHandles(boardType, c.kind);
+    });
+}
+
+void CommandMailbox::postChannelCommand(const HostCommand& command)
+{
+    if (command.channel == 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    storeLocked(command);
+}
+
+void CommandMailbox::postPulse(CommandKind kind, int channel,
+                               const std::function<void(PulseSettings&)>& update)
+{
+    if (channel == 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    update(m_pulseByChannel[channel]);
+    storeLocked(commandFor(kind, channel));
+}
+
+void CommandMailbox::storeLocked(const HostCommand& command)
+{
+    auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const HostCommand& c) {
+        return c.channel == command.channel && settingOf(c.kind) == settingOf(command.kind);
+    });
+    if (waiting != m_waiting.end())
+        *waiting = command;
+    else
+        m_waiting.push_back(command);
+}

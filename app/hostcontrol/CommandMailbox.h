@@ -1,0 +1,44 @@
+// Operator commands waiting for the poll thread. Posted from the GUI thread
+// or the sequencer's command thread, taken by the poll thread between polling
+// cycles. Each waiting command keeps its own channel and arguments; a later
+// command for the same setting of the same channel replaces the waiting one
+// in its place, so a slider drag sends only its last value.
+#pragma once
+
+#include "HostCommand.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+class CommandMailbox {
+public:
+    // Channel commands for channel 0 address no channel and are dropped.
+    void postValue(int channel, double value);
+    void postSwitch(int channel, bool on);
+    void postDuty(int channel, int duty);
+    void postDutyTime(int channel, int periodMs);
+    void postDutySwitch(int channel, bool enabled, int duty, int periodMs);
+    void postControlMode(int mode);
+    void postShutter(int channel, bool open);
+
+    // Removes and returns, in the order first posted, the waiting commands
+    // that boardType carries out; the others stay waiting. Pulse-width
+    // commands carry their channel's settings as they stand now.
+    std::vector<HostCommand> take(int boardType);
+
+    // A command that boardType carries out waits for this channel.
+    bool holdsChannel(int channel, int boardType) const;
+
+private:
+    void postChannelCommand(const HostCommand& command);
+    void postPulse(CommandKind kind, int channel,
+                   const std::function<void(PulseSettings&)>& update);
+    // Replaces the waiting command for the same setting, or appends.
+    void storeLocked(const HostCommand& command);
+
+    mutable std::mutex m_mutex;
+    std::vector<HostCommand> m_waiting;
+    std::map<int, PulseSettings> m_pulseByChannel;
+};

@@ -1,0 +1,268 @@
+#include "HostControl.h"
+
+#include "BoardFactory.h"
+#include "CBaseBoard.h"
+#include "PortScan.h"
+
+#include <QDebug>
+
+namespace {
+
+const int ReconnectIntervalMs = 2000;
+const int RefreshIntervalMs = 1500;
+const int FirstScanDelayMs = 1000;
+const int RefreshStartDelayMs = 1500;
+const unsigned long PassPauseUs = 5;
+const int NoBoardChannelCount = 8;
+
+} // namespace
+
+HostControl::HostControl(QObject* parent)
+    : QThread(parent)
+{
+    m_reconnectTimer.setInterval(ReconnectIntervalMs);
+    m_refreshTimer.setInterval(RefreshIntervalMs);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &HostControl::slotReConnect);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &HostControl::slotRefreshPort);
+    connect(this, &QThread::finished, this, &HostControl::slotThreadFinished);
+    QTimer::singleShot(FirstScanDelayMs, this, [this] { serialInit(); });
+    QTimer::singleShot(RefreshStartDelayMs, this, [this] { m_refreshTimer.start(); });
+}
+
+HostControl::~HostControl()
+{
+    if (m_pBoard)
+        releaseBoard();
+}
+
+qlonglong HostControl::getInstance()
+{
+    return reinterpret_cast<qlonglong>(this);
+}
+
+bool HostControl::usartConnect(QString usart)
+{
+    haltPollThread();
+    // This connect supersedes a break that the GUI thread has not handled yet.
+    m_bPortBroken = false;
+    m_bConnected = false;
+    m_pBoard.reset();
+    m_pBoard = createBoard(m_type);
+    if (!m_pBoard)
+        return false;
+    if (!m_pBoard->usartConnect(usart))
+        return false;
+    m_chCount = m_pBoard->readType();
+    qDebug() << "chCount =" << m_chCount;
+    m_reconnectTimer.stop();
+    m_refreshTimer.stop();
+    // Set before the poll thread starts, which may find the port broken at once.
+    m_portName = usart;
+    m_bConnected = true;
+    resumePollThread();
+    return true;
+}
+
+bool HostControl::disConnect()
+{
+    if (!m_pBoard)
+        return false;
+    if (!releaseBoard())
+        return false;
+    m_refreshTimer.start();
+    return true;
+}
+
+int HostControl::getBoardType()
+{
+    return m_pBoard ? m_pBoard->readType() : NoBoardChannelCount;
+}
+
+void HostControl::serialInit()
+{
+    const QStringList ports = availablePortNames();
+    if (ports.isEmpty()) {
+        qDebug() << "not find usart";
+        return;
+    }
+    for (const QString& name : ports) {
+        if (m_knownPorts.contains(name))
+            continue;
+        emit serialGather(name);
+        m_knownPorts.append(name);
+    }
+}
+
+void HostControl::setBoardType(int type)
+{
+    qDebug() << "type" << type;
+    m_type = type;
+}
+
+void HostControl::setChannelSwitch(int channel)
+{
+    m_mailbox.postSwitch(channel, true);
+}
+
+void HostControl::setCloseChannel(int channel)
+{
+    m_mailbox.postSwitch(channel, false);
+}
+
+void HostControl::setChannelValue(int channel, double value)
+{
+    m_mailbox.postValue(channel, value);
+}
+
+void HostControl::setChannelDuty(int channel, int value)
+{
+    m_mailbox.postDuty(channel, value);
+}
+
+void HostControl::setChannelDutyTime(int channel, int msec)
+{
+    m_mailbox.postDutyTime(channel, msec);
+}
+
+void HostControl::setChannelDutySwitch(int channel, bool state, int duty, int msec)
+{
+    m_mailbox.postDutySwitch(channel, state, duty, msec);
+    qDebug() << "set duty Switch";
+}
+
+void HostControl::setControlMode(int type)
+{
+    m_mailbox.postControlMode(type);
+}
+
+void HostControl::setSequenceStatus(bool status)
+{
+    m_bSequenceStatus = status;
+}
+
+void HostControl::setShutterStatus(int channel, bool status)
+{
+    m_mailbox.postShutter(channel, status);
+}
+
+bool HostControl::lightOpenCmd(int controlTableNum)
+{
+    return m_pBoard && m_pBoard->lightOpen(controlTableNum);
+}
+
+bool HostControl::lightCloseCmd(int controlTableNum)
+{
+    return m_pBoard && m_pBoard->closeChannel(controlTableNum);
+}
+
+void HostControl::stopPolling()
+{
+    m_bPollingHeld = true;
+    haltPollThread();
+}
+
+void HostControl::startPolling()
+{
+    m_bPollingHeld = false;
+    resumePollThread();
+}
+
+void HostControl::run()
+{
+    qDebug() << "m_type = " << m_type.load();
+    while (!m_bStop) {
+        QThread::usleep(PassPauseUs);
+        runWaitingCommands();
+        pollChannels();
+    }
+}
+
+void HostControl::slotReConnect()
+{
+    qDebug() << "reConnectting--------------";
+    // A failed explicit connect may have left no board (an unknown board type).
+    if (!m_pBoard || !m_pBoard->usartConnect(m_portName))
+        return;
+    qDebug() << "reConnectting----successful";
+    m_reconnectTimer.stop();
+    m_refreshTimer.stop();
+    m_bPortBroken = false;
+    m_bConnected = true;
+    resumePollThread();
+    emit sigConnectFlag(m_portName, true);
+}
+
+void HostControl::slotRefreshPort()
+{
+    serialInit();
+}
+
+void HostControl::slotThreadFinished()
+{
+    if (!m_bPortBroken)
+        return;
+    m_pBoard->unloadDevices();
+    m_reconnectTimer.start();
+    emit sigConnectFlag(m_portName, false);
+    qDebug() << "port breaked!";
+}
+
+void HostControl::haltPollThread()
+{
+    m_bStop = true;
+    wait();
+}
+
+void HostControl::resumePollThread()
+{
+    if (!m_bConnected || m_bPollingHeld || isRunning())
+        return;
+    m_bStop = false;
+    start(QThread::InheritPriority);
+}
+
+bool HostControl::releaseBoard()
+{
+    haltPollThread();
+    // An unloaded board can't take the control mode; trying only logs a failure.
+    if (m_bConnected)
+        m_pBoard->setContolMode(0);
+    m_bConnected = false;
+    return m_pBoard->unloadDevices();
+}
+
+void HostControl::runWaitingCommands()
+{
+    for (const HostCommand& command : m_mailbox.take(m_type))
+        carryOut(*m_pBoard, command);
+}
+
+void HostControl::pollChannels()
+{
+    const int boardType = m_type;
+    if (boardType != LedBoardType && boardType != LaserBoardType)
+        return;
+    for (int channel = 1; channel <= m_chCount; ++channel)
+        pollChannel(channel, boardType);
+}
+
+void HostControl::pollChannel(int channel, int boardType)
+{
+    const bool laser = boardType == LaserBoardType;
+    const double current = m_pBoard->getChanelCurrentValue(channel);
+    const int power = m_pBoard->getChannelSwitchState(channel);
+    const int shutter = laser ? m_pBoard->getShutterPowerState(channel) : 0;
+    if (!m_mailbox.holdsChannel(channel, boardType)) {
+        emit sigUpdateCurrentValue(channel, static_cast<int>(current));
+        emit sigUpdatePowerState(channel, power != 0);
+        if (laser)
+            emit sigUpdateShutterState(channel, shutter != 0);
+    }
+    if (power != -1 && shutter != -1)
+        return;
+    m_bPortBroken = true;
+    m_bConnected = false;
+    m_bStop = true;
+    if (!laser)
+        qDebug() << "...thread exit";
+}

@@ -1,0 +1,92 @@
+// The object through which the user interface drives the light source: it
+// owns the board, scans ports, connects, polls every channel on its own
+// thread (the object itself is that thread), carries out operator commands
+// from its mailbox between polling cycles and reconnects by itself every two
+// seconds after the board stops answering.
+#pragma once
+
+#include "CommandMailbox.h"
+
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+class CBaseBoard;
+
+class HostControl : public QThread {
+    Q_OBJECT
+public:
+    explicit HostControl(QObject* parent = nullptr);
+    // Halts polling, sets the control mode to 0, unloads the devices.
+    ~HostControl() override;
+
+    Q_INVOKABLE qlonglong getInstance();
+    Q_INVOKABLE bool usartConnect(QString usart);
+    Q_INVOKABLE bool disConnect();
+    // The board's channel count, or 8 without a board.
+    Q_INVOKABLE int getBoardType();
+    Q_INVOKABLE void serialInit();
+    Q_INVOKABLE void setBoardType(int type);
+    Q_INVOKABLE void setChannelSwitch(int channel);
+    Q_INVOKABLE void setCloseChannel(int channel);
+    Q_INVOKABLE void setChannelValue(int channel, double value);
+    Q_INVOKABLE void setChannelDuty(int channel, int value);
+    Q_INVOKABLE void setChannelDutyTime(int channel, int msec);
+    Q_INVOKABLE void setChannelDutySwitch(int channel, bool state, int duty, int msec);
+    Q_INVOKABLE void setControlMode(int type);
+    Q_INVOKABLE void setSequenceStatus(bool status);
+    Q_INVOKABLE void setShutterStatus(int channel, bool status);
+    // Switch a channel at once on the caller's thread; only while polling is halted.
+    Q_INVOKABLE bool lightOpenCmd(int controlTableNum);
+    Q_INVOKABLE bool lightCloseCmd(int controlTableNum);
+
+    // The sequencer halts polling for the length of a run and resumes it after.
+    void stopPolling();
+    void startPolling();
+
+signals:
+    void serialGather(QString serial);
+    void sigUpdateCurrentValue(int i, int cValue);
+    void sigUpdatePowerState(int channel, bool State);
+    void sigUpdateShutterState(int channel, bool State);
+    void sigConnectFlag(QString port, bool State);
+
+protected:
+    void run() override;
+
+private slots:
+    void slotReConnect();
+    void slotRefreshPort();
+    void slotThreadFinished();
+
+private:
+    void haltPollThread();
+    // Starts polling when connected and not held by the sequencer.
+    void resumePollThread();
+    // Halts polling, sets the control mode to 0 and unloads the devices.
+    bool releaseBoard();
+    void runWaitingCommands();
+    void pollChannels();
+    void pollChannel(int channel, int boardType);
+
+    std::unique_ptr<CBaseBoard> m_pBoard;
+    std::atomic<int> m_type{0};
+    int m_chCount = 0;
+    bool m_bSequenceStatus = false;
+    QTimer m_reconnectTimer;
+    bool m_bPortBroken = false;
+    QString m_portName;
+    QTimer m_refreshTimer;
+    QStringList m_knownPorts;
+    std::atomic<bool> m_bStop{true};
+    // Devices loaded and answering; polling runs only then.
+    std::atomic<bool> m_bConnected{false};
+    // Raised by stopPolling until startPolling, so that a reconnection during
+    // a sequencer run does not give the board a second caller.
+    std::atomic<bool> m_bPollingHeld{false};
+    CommandMailbox m_mailbox;
+};
