@@ -1,0 +1,92 @@
+// A simulated LED or laser board on a pseudo-terminal, for operators to train
+// with and for tests and benchmarks to talk to.
+//
+//     boardsim::BoardSimulator board;              // 8-channel LED board
+//     open(board.linkPath()) ... "@ \n" -> "@OK\n"
+//     board.requests().lines()                     // every line received
+//     board.state().channels[0].intensityTenths    // what the board holds
+//     board.setFault(boardsim::Fault::Silent);     // switchable at any time
+//     board.hangUp(); board.comeBack();            // unplug and replug
+//
+// The board answers on its own thread; every member may be called from any
+// other thread.
+#pragma once
+
+#include "BoardState.h"
+#include "RequestLog.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace boardsim {
+
+// Where a query's data line goes relative to the "@OK".
+enum class DataLineOrder { DataFirst, AckFirst };
+
+enum class Fault {
+    None,
+    Silent,       // reads and logs requests, answers nothing
+    Garbage,      // answers one line of noise instead
+    DropAck,      // leaves out every "@OK" (a query keeps its data line)
+    HalfLine,     // sends the first half of the first answer line, unterminated
+    OverlongLine, // answers one line of OverlongLineLength characters instead
+};
+
+constexpr std::size_t OverlongLineLength = 2048;
+// Longer request lines are logged as overlong and ignored.
+constexpr std::size_t MaxRequestLength = 1023;
+
+struct SimulatorOptions {
+    BoardKind board = BoardKind::Led;
+    int channelCount = 8;           // 1 to 99; also what query V reports ("@08")
+    unsigned baudRate = 115200;     // paced as 8N1 both ways; 0 = as fast as possible
+    DataLineOrder dataLineOrder = DataLineOrder::DataFirst;
+    std::string portFolder;         // empty: defaultPortFolder()
+    std::string portName;           // empty: "led-sim" or "laser-sim"
+    // Called on the board's thread for every request line received.
+    std::function<void(const LoggedRequest&)> onRequest;
+};
+
+class BoardSimulator {
+public:
+    // Opens the pseudo-terminal, announces it and starts answering. Throws
+    // std::runtime_error (or std::system_error) when any of it fails.
+    explicit BoardSimulator(SimulatorOptions options = {});
+    // Stops answering, removes the link and closes the pseudo-terminal.
+    ~BoardSimulator();
+    BoardSimulator(const BoardSimulator&) = delete;
+    BoardSimulator& operator=(const BoardSimulator&) = delete;
+
+    // The current pseudo-terminal; empty while hung up.
+    std::string ptyPath() const;
+    // The announced path; it follows the board across comeBack().
+    std::string linkPath() const;
+
+    void setFault(Fault fault);
+    void setAnswerDelayMs(int delayMs); // added before every answer
+    void setDataLineOrder(DataLineOrder order);
+
+    // Closes the master side: the client sees POLLHUP and EIO, the link goes.
+    // Returns once done.
+    void hangUp();
+    // A new pseudo-terminal behind the same link, board state kept. Returns
+    // once the board answers there.
+    void comeBack();
+
+    const RequestLog& requests() const;
+    void clearRequests();
+
+    BoardState state() const;
+    void setState(const BoardState& state);
+
+private:
+    class Board;
+    std::unique_ptr<Board> m_board;
+};
+
+// $XDG_RUNTIME_DIR/lucivo/ports, or /tmp/lucivo-<uid>/ports without it.
+std::string defaultPortFolder();
+
+} // namespace boardsim
