@@ -1,0 +1,33 @@
+// The laser control board: a multi-channel laser source on a serial line,
+// presented as a shutter device, with a power and a shutter state per channel.
+#pragma once
+
+#include "CLightBoardBase.h"
+
+#include <string>
+
+class DarovAzovavaBoard : public CLightBoardBase<DarovAzovavaBoard> {
+public:
+    static constexpr const char* DeviceName = "DarovAzovava";
+
+    DarovAzovavaBoard();
+
+    void GetName(char* name) const override;
+
+private:
+    friend class CLightBoardBase<DarovAzovavaBoard>;
+
+    void CreateBoardProperties();
+    // Query e into powerStates.
+    bool RefreshSwitchStates();
+
+    int OnSwitch(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnCurrent(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnSave(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnHardware(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnShutter(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnAllChannelPower(ZR::PropertyBase* property, ZR::ActionKind kind);
+
+    std::string m_powerStates = "0000";
+    std::string m_shutterStates = "0000";
+};

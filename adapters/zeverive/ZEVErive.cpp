@@ -1,0 +1,127 @@
+#include "ZEVErive.h"
+
+#include "BoardProtocol.h"
+#include "ZEVEriveProtocol.h"
+
+#include <iostream>
+
+using namespace ZR::BoardProtocol;
+
+ZEVErive::ZEVErive() : CLightBoardBase<ZEVErive>("ZEVErive Rotation Mount") {}
+
+void ZEVErive::GetName(char* name) const
+{
+    CopyLimitedString(name, DeviceName);
+}
+
+void ZEVErive::CreateBoardProperties()
+{
+    CreateBoardProperty("chnID", ZR::IntegerType, &ZEVErive::OnChannel);
+    CreateBoardProperty("switch", ZR::IntegerType, &ZEVErive::OnSwitch);
+    CreateBoardProperty("current", ZR::IntegerType, &ZEVErive::OnCurrent);
+    CreateBoardProperty("save", ZR::StringType, &ZEVErive::OnSave);
+    CreateBoardProperty("getReceiveTime", ZR::IntegerType, &ZEVErive::OnReceiveTime);
+    CreateBoardProperty("outputPeriod", ZR::IntegerType, &ZEVErive::OnOutputPeriod);
+    CreateBoardProperty("outputDuty", ZR::IntegerType, &ZEVErive::OnOutputDuty);
+    CreateBoardProperty("outputEnable", ZR::IntegerType, &ZEVErive::OnOutputEnable);
+    CreateBoardProperty("type", ZR::IntegerType, &ZEVErive::OnType);
+    CreateBoardProperty("controlMode", ZR::IntegerType, &ZEVErive::OnControlMode);
+    CreateBoardProperty("allChannelPower", ZR::IntegerType, &ZEVErive::OnAllChannelPower);
+}
+
+void ZEVErive::TraceHandshakeStart()
+{
+    std::cout << "init LED start to communication" << std::endl;
+}
+
+void ZEVErive::TraceHandshakeFailed()
+{
+    std::cout << "init LED failed because communication failure" << std::flush;
+}
+
+bool ZEVErive::RefreshSwitchStates()
+{
+    return QueryStates(ZEVEriveProtocol::switchStatesRequest(), m_switchStates);
+}
+
+int ZEVErive::OnSwitch(ZR::PropertyBase* property, ZR::ActionKind kind)
+{
+    if (kind == ZR::AfterWrite)
+        return WriteSwitch(property);
+    if (kind != ZR::BeforeRead)
+        return ZR::Ok;
+    int state = 0;
+    if (!RefreshSwitchStates() || !channelState(m_switchStates, Channel(), state))
+        return ZR::ErrUnknown;
+    property->SetFromInt(state);
+    return ZR::Ok;
+}
+
+int ZEVErive::OnCurrent(ZR::PropertyBase* property, ZR::ActionKind kind)
+{
+    if (kind == ZR::BeforeRead)
+        return ReadCurrent(property);
+    if (kind == ZR::AfterWrite)
+        WriteCurrent(WrittenValue(property));
+    return ZR::Ok;
+}
+
+int ZEVErive::OnSave(ZR::PropertyBase*, ZR::ActionKind kind)
+{
+    if (kind == ZR::AfterWrite) {
+        std::string ignoredAnswer;
+        Exchange().Query(saveRequest(), ignoredAnswer);
+    }
+    return ZR::Ok;
+}
+
+int ZEVErive::OnReceiveTime(ZR::PropertyBase* property, ZR::ActionKind kind)
+{
+    if (kind == ZR::BeforeRead)
+        property->SetFromInt(ReceiveTime);
+    return ZR::Ok;
+}
+
+int ZEVErive::OnOutputPeriod(ZR::PropertyBase* property, ZR::ActionKind kind)
+{
+    if (kind == ZR::AfterWrite) {
+        const int period = WrittenValue(property);
+        std::cout << "----period:" << period << std::endl;
+        Command(ZEVEriveProtocol::periodRequest(Channel(), period));
+    }
+    return ZR::Ok;
+}
+
+int ZEVErive::OnOutputDuty(ZR::PropertyBase* property, ZR::ActionKind kind)
+{
+    if (kind == ZR::AfterWrite) {
+        const int duty = WrittenValue(property);
+        std::cout << "----duty:" << duty << std::endl;
+        Command(ZEVEriveProtocol::dutyRequest(Channel(), duty, BoardType()),
+                ZR::CommandTrace::Printed);
+    }
+    return ZR::Ok;
+}
+
+int ZEVErive::OnOutputEnable(ZR::PropertyBase* property, ZR::ActionKind kind)
+{
+    if (kind == ZR::AfterWrite)
+        Command(ZEVEriveProtocol::outputEnableRequest(Channel(), WrittenValue(property)));
+    return ZR::Ok;
+}
+
+int ZEVErive::OnControlMode(ZR::PropertyBase* property, ZR::ActionKind kind)
+{
+    if (kind == ZR::AfterWrite)
+        Command(ZEVEriveProtocol::controlModeRequest(WrittenValue(property)));
+    return ZR::Ok;
+}
+
+int ZEVErive::OnAllChannelPower(ZR::PropertyBase* property, ZR::ActionKind kind)
+{
+    if (kind != ZR::AfterWrite)
+        return ZR::Ok;
+    return Command(ZEVEriveProtocol::allChannelPowerRequest(WrittenValue(property)))
+               ? ZR::Ok
+               : ZR::ErrUnknown;
+}

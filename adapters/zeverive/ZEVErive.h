@@ -1,0 +1,40 @@
+// The LED board: a multi-channel LED light source on a serial line,
+// presented as a shutter device.
+#pragma once
+
+#include "CLightBoardBase.h"
+
+#include <string>
+
+class ZEVErive : public CLightBoardBase<ZEVErive> {
+public:
+    static constexpr const char* DeviceName = "ZEVErive";
+
+    ZEVErive();
+
+    void GetName(char* name) const override;
+
+private:
+    friend class CLightBoardBase<ZEVErive>;
+
+    void CreateBoardProperties();
+    void TraceHandshakeStart();
+    void TraceHandshakeFailed();
+    // Query B into switchStates.
+    bool RefreshSwitchStates();
+
+    int OnSwitch(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnCurrent(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnSave(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnReceiveTime(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnOutputPeriod(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnOutputDuty(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnOutputEnable(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnControlMode(ZR::PropertyBase* property, ZR::ActionKind kind);
+    int OnAllChannelPower(ZR::PropertyBase* property, ZR::ActionKind kind);
+
+    // The board does not report a receive time; "getReceiveTime" reads this.
+    static constexpr int ReceiveTime = 0;
+
+    std::string m_switchStates = "0000";
+};
