@@ -1,0 +1,53 @@
+#include "SequenceFile.h"
+
+#include "SequenceJson.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+
+namespace SequenceFile {
+
+QString localPath(const QString &pathOrUrl)
+{
+    QString path = pathOrUrl;
+#ifdef _WIN32
+    // "file:///C:/a.json" names the drive-letter path "C:/a.json".
+    return path.remove(QStringLiteral("file:///"));
+#else
+    // "file:///home/a.json" names the absolute path "/home/a.json".
+    return path.replace(QStringLiteral("file:///"), QStringLiteral("/"));
+#endif
+}
+
+bool write(const QString &pathOrUrl, const SequenceList &sequences)
+{
+    // A save file writes beside the target and renames over it on commit,
+    // so a failing write never leaves a half-written sequence file behind.
+    QSaveFile file(localPath(pathOrUrl));
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "Could not open file for writing:" << file.errorString();
+        return false;
+    }
+    file.write(SequenceJson::toJson(sequences));
+    if (!file.commit()) {
+        qWarning() << "Could not write file:" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<SequenceList> read(const QString &pathOrUrl)
+{
+    const QString path = localPath(pathOrUrl);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "无法打开文件" << path;
+        return std::nullopt;
+    }
+    const QByteArray json = file.readAll();
+    file.close();
+    return SequenceJson::fromJson(json);
+}
+
+} // namespace SequenceFile

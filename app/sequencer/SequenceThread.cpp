@@ -1,0 +1,322 @@
+#include "SequenceThread.h"
+
+#include "CmdProcessThread.h"
+#include "RunTimeStamp.h"
+#include "SequenceFile.h"
+#include "SequenceRunModel.h"
+#include "WaitSeqThread.h"
+
+#include "HostControl.h"
+#include "LoggerMode.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+namespace {
+
+// Steps that take no part count as already switched on and off.
+void resetRunFlags(SeqChannelList &steps)
+{
+    for (SeqChannelItem &step : steps) {
+        step.bFinished = !step.bUse;
+        step.bStarted = !step.bUse;
+    }
+}
+
+void logStore(const SequenceList &sequences)
+{
+    for (const SeqChannelList &steps : sequences) {
+        if (!steps.isEmpty())
+            qDebug() << "seq Name =" << steps.first().seqName;
+        for (const SeqChannelItem &step : steps) {
+            qDebug() << "channal " << step.channel;
+            qDebug() << "runTime " << step.runTime;
+            qDebug() << "waitTime " << step.waitTime;
+            qDebug() << "light value " << step.value;
+        }
+    }
+}
+
+void logSequenceEdge(const SeqChannelList &steps, const char *edge)
+{
+    if (!steps.isEmpty())
+        qDebug() << runTimeStamp() << steps.first().seqName << edge;
+}
+
+} // namespace
+
+sequenceThread::sequenceThread(QObject *parent)
+    : QThread(parent)
+    , m_pWaitThread(std::make_unique<waitSeqThread>())
+    , m_pCmdThread(std::make_unique<cmdProcessThread>())
+{
+    connect(this, &QThread::finished, this, [] { qDebug() << "...Run Thread finished"; });
+    connect(m_pCmdThread.get(), &QThread::finished, this, &sequenceThread::onCmdProcessFinished);
+    connect(this, &sequenceThread::sigAddCmd, m_pCmdThread.get(), &cmdProcessThread::slotAddCmd);
+    connect(m_pWaitThread.get(), &waitSeqThread::sigAddCmd, m_pCmdThread.get(),
+            &cmdProcessThread::slotAddCmd);
+    connect(m_pWaitThread.get(), &QThread::finished, this,
+            [] { qDebug() << "...wait Thread finished"; });
+}
+
+sequenceThread::~sequenceThread()
+{
+    // Every loop ends before anything is deleted, so no thread emits into
+    // an object that is already gone.
+    m_pCmdThread->stopRun();
+    m_pWaitThread->stopRun();
+    m_bRunning = false;
+    m_pCmdThread->wait();
+    m_pCmdThread->quit();
+    m_pWaitThread->wait();
+    wait();
+    m_pCmdThread.reset();
+    m_pWaitThread.reset();
+}
+
+void sequenceThread::addChannelSeq(QString seqName, int channel, bool bUse, float value,
+                                   int runTime, int waitTime)
+{
+    SeqChannelItem step;
+    step.bUse = bUse;
+    step.channel = channel;
+    step.runTime = runTime;
+    step.waitTime = waitTime;
+    step.value = value;
+    step.seqName = seqName;
+    m_store.addChannelSeq(step);
+    if (m_pSeqRunModel)
+        m_pSeqRunModel->addSeq(seqName);
+}
+
+void sequenceThread::clearChannelSeq()
+{
+    m_store.clearChannelSeq();
+}
+
+void sequenceThread::addSeq()
+{
+    m_store.addSeq();
+}
+
+void sequenceThread::clearSeq()
+{
+    m_store.clearSeq();
+}
+
+bool sequenceThread::writeSequenceFile(QString fileName)
+{
+    return SequenceFile::write(fileName, m_store.sequences());
+}
+
+void sequenceThread::readSequenceFile(QString filePath)
+{
+    const std::optional<SequenceList> sequences = SequenceFile::read(filePath);
+    if (!sequences)
+        return;
+    m_store.appendSequences(*sequences);
+    qDebug() << "m_vecSeq size =" << m_store.sequenceCount();
+}
+
+int sequenceThread::getSequenceCount()
+{
+    return m_store.sequenceCount();
+}
+
+int sequenceThread::getChannelCount()
+{
+    return m_store.channelCount();
+}
+
+bool sequenceThread::getSeqChannelIsUse(int index, int channel)
+{
+    const SeqChannelItem *step = m_store.findStep(index, channel);
+    return step ? step->bUse : false;
+}
+
+QString sequenceThread::getSeqName(int index, int channel)
+{
+    const SeqChannelItem *step = m_store.findStep(index, channel);
+    return step ? step->seqName : QString();
+}
+
+float sequenceThread::getChannelValue(int index, int channel)
+{
+    const SeqChannelItem *step = m_store.findStep(index, channel);
+    return step ? step->value : 0.0f;
+}
+
+int sequenceThread::getChannelWaitTime(int index, int channel)
+{
+    const SeqChannelItem *step = m_store.findStep(index, channel);
+    return step ? step->waitTime : 0;
+}
+
+int sequenceThread::getChannelRunTime(int index, int channel)
+{
+    const SeqChannelItem *step = m_store.findStep(index, channel);
+    return step ? step->runTime : 0;
+}
+
+void sequenceThread::setDeviceControlPtr(qlonglong ptr)
+{
+    m_pDeviceControl = reinterpret_cast<HostControl *>(ptr);
+    if (m_pDeviceControl)
+        m_pCmdThread->setDeviceControl(m_pDeviceControl);
+}
+
+void sequenceThread::setSequenceRunModel(qlonglong ptr)
+{
+    disconnect(m_runModelConnection);
+    m_pSeqRunModel = reinterpret_cast<SequenceRunModel *>(ptr);
+    if (m_pSeqRunModel)
+        m_runModelConnection = connect(this, &sequenceThread::sigCurrentSeqIndex, m_pSeqRunModel,
+                                       &SequenceRunModel::sigSetCurrentIndex);
+}
+
+void sequenceThread::setLogModePtr(qlonglong ptr)
+{
+    disconnect(m_logModeConnection);
+    m_pLogMode = reinterpret_cast<LoggerMode *>(ptr);
+    if (m_pLogMode)
+        m_logModeConnection = connect(m_pCmdThread.get(), &cmdProcessThread::sigSendLog,
+                                      m_pLogMode, &LoggerMode::slotRefreshLog);
+}
+
+void sequenceThread::sequenceStart()
+{
+    if (m_store.sequences().isEmpty())
+        return;
+    if (m_bRunActive) {
+        qWarning() << "sequenceStart: a run is active, not started again";
+        return;
+    }
+    if (!m_pDeviceControl) {
+        qWarning() << "sequenceStart: no host control object set, run not started";
+        return;
+    }
+    m_pCmdThread->clearQueue();
+    m_bRunActive = true;
+    beginRun();
+}
+
+void sequenceThread::setLoopRun(bool loop)
+{
+    m_bLoopRun = loop;
+    qDebug() << "LoopRun =" << loop;
+}
+
+void sequenceThread::sequenceStop()
+{
+    m_bAllSeqFinished = true;
+    m_bStopRequested = true;
+    m_pWaitThread->stopRun();
+    m_bRunning = false;
+    m_pCmdThread->stopRun();
+}
+
+void sequenceThread::run()
+{
+    emit sigSetRunningState(true);
+    SeqChannelList &steps = m_runSeqs[m_nCurSeqIndex];
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (m_bRunning) {
+        bool allFinished = true;
+        for (SeqChannelItem &step : steps) {
+            if (!step.bFinished && step.bUse && elapsed.elapsed() >= switchOffDueMs(step)) {
+                emit sigAddCmd(false, false, step.channel, step.value);
+                step.bFinished = true;
+            }
+            allFinished = allFinished && step.bFinished;
+        }
+        if (allFinished) {
+            emit sigAddCmd(false, true, 0, 0.0f);
+            m_bRunning = false;
+        }
+        QThread::usleep(5);
+    }
+}
+
+void sequenceThread::beginRun()
+{
+    m_runSeqs = m_store.sequences();
+    logStore(m_runSeqs);
+    m_nCurSeqIndex = 0;
+    m_bAllSeqFinished = false;
+    m_bStopRequested = false;
+    prepareSequence(0);
+    emit sigCurrentSeqIndex(0);
+    emit sigUpdateProgress(0);
+    // Also when the worker is not running: the hold keeps a reconnection
+    // during the run from giving the board a second caller.
+    if (m_pDeviceControl)
+        m_pDeviceControl->stopPolling();
+    startSequenceThreads();
+}
+
+void sequenceThread::prepareSequence(int index)
+{
+    SeqChannelList &steps = m_runSeqs[index];
+    resetRunFlags(steps);
+    logSequenceEdge(steps, "start");
+    m_pWaitThread->setSteps(steps);
+}
+
+void sequenceThread::startSequenceThreads()
+{
+    m_pCmdThread->startRun();
+    m_pWaitThread->startRun();
+    m_bRunning = true;
+    start(QThread::InheritPriority);
+}
+
+void sequenceThread::joinSequenceThreads()
+{
+    // A switch-on still pending when its sequence has ended is dropped, and
+    // both loops have really ended before they are started again.
+    m_pWaitThread->stopRun();
+    m_pWaitThread->wait();
+    wait();
+}
+
+void sequenceThread::onCmdProcessFinished()
+{
+    joinSequenceThreads();
+    emit sigSetRunningState(false);
+    qDebug() << "...cmd process Thread finished";
+    logSequenceEdge(m_runSeqs.at(m_nCurSeqIndex), "end");
+
+    ++m_nCurSeqIndex;
+    if (m_nCurSeqIndex >= m_runSeqs.size()) {
+        m_bAllSeqFinished = true;
+        qDebug() << "..m_bAllSeqFinished";
+    }
+
+    if (m_bStopRequested) {
+        qDebug() << "....stop" << m_nCurSeqIndex;
+        endRun(0);
+    } else if (!m_bAllSeqFinished) {
+        prepareSequence(m_nCurSeqIndex);
+        emit sigCurrentSeqIndex(m_nCurSeqIndex);
+        const double fraction = double(m_nCurSeqIndex) / double(m_runSeqs.size());
+        emit sigUpdateProgress(int(fraction * 100));
+        qDebug() << "proValue =" << fraction;
+        startSequenceThreads();
+    } else if (m_bLoopRun && !m_store.sequences().isEmpty()) {
+        beginRun();
+    } else {
+        qDebug() << "...finished.stop" << m_nCurSeqIndex;
+        endRun(100);
+    }
+}
+
+void sequenceThread::endRun(int progress)
+{
+    emit sigCurrentSeqIndex(-1);
+    emit sigUpdateProgress(progress);
+    // Resumes polling only where a board is connected.
+    if (m_pDeviceControl)
+        m_pDeviceControl->startPolling();
+    m_bRunActive = false;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "SeqChannelItem.h"
+#include "SequenceStore.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class HostControl;
+class LoggerMode;
+class SequenceRunModel;
+class cmdProcessThread;
+class waitSeqThread;
+
+// The sequence store with its file, and the engine that runs the stored
+// sequences one after the other. The object's own thread times the
+// switch-offs and the end of each sequence; a wait thread times the
+// switch-ons; a command executor carries the commands out. A run works on
+// a copy of the store taken when it starts, so edits during a run are safe
+// and take effect at the next start.
+class sequenceThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit sequenceThread(QObject *parent = nullptr);
+    ~sequenceThread() override;
+
+    // Without a run-line model the step is kept and its name is not listed.
+    Q_INVOKABLE void addChannelSeq(QString seqName, int channel, bool bUse, float value,
+                                   int runTime, int waitTime);
+    Q_INVOKABLE void clearChannelSeq();
+    Q_INVOKABLE void addSeq();
+    Q_INVOKABLE void clearSeq();
+    Q_INVOKABLE bool writeSequenceFile(QString fileName);
+    // Appends the file's sequences to the store.
+    Q_INVOKABLE void readSequenceFile(QString filePath);
+    Q_INVOKABLE int getSequenceCount();
+    Q_INVOKABLE int getChannelCount();
+    // The per-step getters look the step up by channel number, not position.
+    Q_INVOKABLE bool getSeqChannelIsUse(int index, int channel);
+    Q_INVOKABLE QString getSeqName(int index, int channel);
+    Q_INVOKABLE float getChannelValue(int index, int channel);
+    Q_INVOKABLE int getChannelWaitTime(int index, int channel);
+    Q_INVOKABLE int getChannelRunTime(int index, int channel);
+
+    // Addresses as returned by the objects' getInstance(); not owned.
+    Q_INVOKABLE void setDeviceControlPtr(qlonglong ptr);
+    Q_INVOKABLE void setSequenceRunModel(qlonglong ptr);
+    Q_INVOKABLE void setLogModePtr(qlonglong ptr);
+    // Refused while a run is active or without a host control object.
+    Q_INVOKABLE void sequenceStart();
+    Q_INVOKABLE void setLoopRun(bool loop);
+    // Channels that are on stay on.
+    Q_INVOKABLE void sequenceStop();
+
+signals:
+    void sigCurrentSeqIndex(int index);
+    void sigSetRunningState(bool state);
+    void sigUpdateProgress(int value);
+    void sigAddCmd(bool bOpen, bool bFinished, int channel, float lightValue);
+
+protected:
+    void run() override;
+
+private:
+    void beginRun();
+    void startSequenceThreads();
+    void prepareSequence(int index);
+    void joinSequenceThreads();
+    void onCmdProcessFinished();
+    void endRun(int progress);
+
+    SequenceStore m_store;
+    // What the running threads read: the store as it was at the start.
+    SequenceList m_runSeqs;
+
+    int m_nCurSeqIndex = 0;
+    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bLoopRun{false};
+    bool m_bAllSeqFinished = false;
+    bool m_bStopRequested = true;
+    bool m_bRunActive = false;
+
+    std::unique_ptr<waitSeqThread> m_pWaitThread;
+    std::unique_ptr<cmdProcessThread> m_pCmdThread;
+
+    SequenceRunModel *m_pSeqRunModel = nullptr;
+    LoggerMode *m_pLogMode = nullptr;
+    HostControl *m_pDeviceControl = nullptr;
+    QMetaObject::Connection m_runModelConnection;
+    QMetaObject::Connection m_logModeConnection;
+};
