@@ -7,9 +7,10 @@ LoggerMode::LoggerMode(QObject* parent)
 {
 }
 
-int LoggerMode::rowCount(const QModelIndex&) const
+// Lines have no children; a view that asks below a line gets none.
+int LoggerMode::rowCount(const QModelIndex& parent) const
 {
-    return m_listLog.size();
+    return parent.isValid() ? 0 : m_listLog.size();
 }
 
 QVariant LoggerMode::data(const QModelIndex& index, int role) const
