@@ -90,28 +90,30 @@ private:
     struct RoleSpec;
     static const RoleSpec& roleSpec(Role role);
 
-    // Properties.cpp
+    // CoreProperties.cpp
     void setCoreProperty(const char* propName, const char* value);
-    void applyCoreSetting(const char* propName, const char* value);
-    void applyDeviceSetting(const std::string& label, const char* propName,
-                            const char* value);
-    void record(const std::string& label, const std::string& propName,
-                const std::string& value);
     void setRole(Role role, const char* label);
     void setChannelGroup(const char* name);
     void refreshCoreProperties();
     void refreshRoleProperties();
     std::string roleLabel(Role role) const;
 
+    // Properties.cpp
+    void applyCoreSetting(const char* propName, const char* value);
+    void applyDeviceSetting(DeviceInstance& instance, const char* propName,
+                            const char* value);
+    void record(const std::string& label, const std::string& propName,
+                const std::string& value);
+
     // Lifecycle.cpp
     void assignDefaultRole(const std::shared_ptr<DeviceInstance>& instance);
-    void waitForInstance(const std::string& label);
-    void logDeviceError(const std::string& name, const std::string& text);
+    void waitForInstance(DeviceInstance& instance);
+    void logDeviceError(const std::string& name, const std::string& text) const;
 
     // SerialRouting.cpp
     std::shared_ptr<SerialInstance> getSerialPort(const char* portLabel) const;
-    std::string deviceErrorText(const DeviceInstance& instance, int code) const;
-    void throwPortError(const DeviceInstance& port, const char* portLabel, int code);
+    [[noreturn]] void throwPortError(const DeviceInstance& port, const char* portLabel,
+                                     int code) const;
 
     // Configurations.cpp
     void applyPreset(const Configuration& preset);

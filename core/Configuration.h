@@ -8,8 +8,8 @@
 #include <vector>
 
 struct PropertySetting {
-    PropertySetting(const std::string& deviceLabel, const std::string& propertyName,
-                    const std::string& value, bool readOnly = false);
+    PropertySetting(const std::string& label, const std::string& name,
+                    const std::string& settingValue, bool isReadOnly = false);
 
     // label + "-" + property name
     static std::string makeKey(const std::string& deviceLabel,

@@ -1,0 +1,101 @@
+#include "GenericLoggingCore.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace zr {
+namespace logging {
+
+namespace {
+
+constexpr std::chrono::milliseconds deliveryIntervalMs(10);
+
+void removeFrom(std::vector<std::shared_ptr<GenericSink>>& sinks,
+                const std::shared_ptr<GenericSink>& sink)
+{
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+}
+
+} // namespace
+
+GenericLoggingCore::GenericLoggingCore()
+    : deliveryThread_([this] { deliverQueuedPackets(); })
+{
+}
+
+GenericLoggingCore::~GenericLoggingCore()
+{
+    {
+        std::lock_guard<std::mutex> lock(asynchronousMutex_);
+        stop_ = true;
+    }
+    stopRequested_.notify_one();
+    packetsQueued_.notify_one();
+    deliveryThread_.join();
+}
+
+void GenericLoggingCore::log(const char* loggerName, LogLevel level, std::string_view text)
+{
+    GenericPacketArray packets;
+    appendPackets(packets, {{loggerName}, {level}, StampData::now()}, text);
+    {
+        std::lock_guard<std::mutex> lock(synchronousMutex_);
+        for (const auto& sink : synchronousSinks_)
+            sink->consume(packets);
+    }
+    bool wasEmpty;
+    {
+        std::lock_guard<std::mutex> lock(asynchronousMutex_);
+        wasEmpty = queue_.empty();
+        queue_.insert(queue_.end(), packets.begin(), packets.end());
+    }
+    // The thread waits for packets only while the queue is empty.
+    if (wasEmpty)
+        packetsQueued_.notify_one();
+}
+
+void GenericLoggingCore::addSink(const std::shared_ptr<GenericSink>& sink, SinkMode mode)
+{
+    if (mode == SinkMode::Synchronous) {
+        std::lock_guard<std::mutex> lock(synchronousMutex_);
+        synchronousSinks_.push_back(sink);
+    } else {
+        std::lock_guard<std::mutex> lock(asynchronousMutex_);
+        asynchronousSinks_.push_back(sink);
+    }
+}
+
+void GenericLoggingCore::removeSink(const std::shared_ptr<GenericSink>& sink, SinkMode mode)
+{
+    if (mode == SinkMode::Synchronous) {
+        std::lock_guard<std::mutex> lock(synchronousMutex_);
+        removeFrom(synchronousSinks_, sink);
+    } else {
+        std::lock_guard<std::mutex> lock(asynchronousMutex_);
+        removeFrom(asynchronousSinks_, sink);
+    }
+}
+
+void GenericLoggingCore::deliverQueuedPackets()
+{
+    std::unique_lock<std::mutex> lock(asynchronousMutex_);
+    auto lastWake = std::chrono::steady_clock::now();
+    for (;;) {
+        stopRequested_.wait_until(lock, lastWake + deliveryIntervalMs, [this] { return stop_; });
+        packetsQueued_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        lastWake = std::chrono::steady_clock::now();
+        GenericPacketArray packets;
+        packets.swap(queue_);
+        const auto sinks = asynchronousSinks_;
+        const bool stopping = stop_;
+        lock.unlock();
+        for (const auto& sink : sinks)
+            sink->consume(packets);
+        lock.lock();
+        if (stopping && queue_.empty())
+            return;
+    }
+}
+
+} // namespace logging
+} // namespace zr

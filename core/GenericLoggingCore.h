@@ -1,0 +1,48 @@
+// Stamps entries, hands their packets to the synchronous sinks at once and
+// queues them for the asynchronous sinks, which a background thread feeds.
+#pragma once
+
+#include "GenericSink.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zr {
+namespace logging {
+
+enum class SinkMode { Synchronous, Asynchronous };
+
+class GenericLoggingCore {
+public:
+    GenericLoggingCore();
+    // Delivers what is queued, then stops and joins the background thread.
+    ~GenericLoggingCore();
+    GenericLoggingCore(const GenericLoggingCore&) = delete;
+    GenericLoggingCore& operator=(const GenericLoggingCore&) = delete;
+
+    void log(const char* loggerName, LogLevel level, std::string_view text);
+
+    void addSink(const std::shared_ptr<GenericSink>& sink, SinkMode mode);
+    void removeSink(const std::shared_ptr<GenericSink>& sink, SinkMode mode);
+
+private:
+    void deliverQueuedPackets();
+
+    std::mutex synchronousMutex_;
+    std::vector<std::shared_ptr<GenericSink>> synchronousSinks_;
+
+    std::mutex asynchronousMutex_;
+    std::condition_variable packetsQueued_;
+    std::condition_variable stopRequested_;
+    bool stop_ = false;
+    GenericPacketArray queue_;
+    std::vector<std::shared_ptr<GenericSink>> asynchronousSinks_;
+
+    std::thread deliveryThread_;
+};
+
+} // namespace logging
+} // namespace zr

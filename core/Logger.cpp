@@ -1,0 +1,19 @@
+#include "Logger.h"
+
+#include "GenericLoggingCore.h"
+
+namespace zr {
+namespace logging {
+
+Logger::Logger(std::shared_ptr<GenericLoggingCore> loggingCore, const char* internedName)
+    : loggingCore_(std::move(loggingCore)), name_(internedName)
+{
+}
+
+void Logger::operator()(LogLevel level, std::string_view text) const
+{
+    loggingCore_->log(name_, level, text);
+}
+
+} // namespace logging
+} // namespace zr
