@@ -189,9 +189,10 @@ public:
             return false;
         }
         std::string message = found->second;
-        if (code >= ZR::ErrInvalidProperty && code <= ZR::ErrInvalidPropertyType)
+        if (code >= ZR::ErrInvalidProperty && code <= ZR::ErrInvalidPropertyType) {
             message += ": " + m_errorSubject;
-        m_errorSubject.clear();
+            m_errorSubject.clear();
+        }
         ZR::copyLimitedString(text, message);
         return true;
     }

@@ -1,0 +1,182 @@
+#include "BoardProtocol.h"
+#include "DarovAzovavaProtocol.h"
+#include "ZEVEriveProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace ZR::BoardProtocol;
+
+namespace {
+
+TEST(BoardProtocol, channelField_isPaddedToTwoDigits)
+{
+    const struct {
+        int channel;
+        const char* field;
+    } cases[] = {{0, "00"}, {7, "07"}, {10, "10"}, {12, "12"}, {-1, "-1"}, {123, "123"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(formatChannel(c.channel), c.field) << c.channel;
+}
+
+struct RequestCase {
+    std::string built;
+    const char* expected;
+};
+
+class Request : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(Request, isExact)
+{
+    EXPECT_EQ(GetParam().built, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shared, Request,
+    testing::Values(RequestCase{switchRequest(3, 1), "@AE03T"},
+                    RequestCase{switchRequest(2, 2), "@AE02F"},
+                    RequestCase{switchRequest(0, 0), "@AE00F"},
+                    RequestCase{currentWriteRequest(1, 25), "@AW010250"},
+                    RequestCase{currentWriteRequest(3, 80), "@AW030800"},
+                    RequestCase{currentWriteRequest(1, -5), "@AW010-50"},
+                    RequestCase{currentWriteRequest(1, 2147483647), "@AW0121474836470"},
+                    RequestCase{currentReadRequest(2), "@AR02"},
+                    RequestCase{typeRequest(), "@AV"},
+                    RequestCase{saveRequest(), "@AS"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    LedBoard, Request,
+    testing::Values(RequestCase{ZEVEriveProtocol::allChannelPowerRequest(1), "@AEFFT"},
+                    RequestCase{ZEVEriveProtocol::allChannelPowerRequest(0), "@AEFFF"},
+                    RequestCase{ZEVEriveProtocol::periodRequest(2, 500), "@AP020500"},
+                    RequestCase{ZEVEriveProtocol::periodRequest(1, 10000), "@AP0110000"},
+                    RequestCase{ZEVEriveProtocol::periodRequest(1, 999), "@AP010999"},
+                    RequestCase{ZEVEriveProtocol::periodRequest(1, 0), "@AP010001"},
+                    RequestCase{ZEVEriveProtocol::periodRequest(1, 20000), "@AP0110000"},
+                    RequestCase{ZEVEriveProtocol::dutyRequest(1, 50, 1), "@AD010050"},
+                    RequestCase{ZEVEriveProtocol::dutyRequest(1, 50, 2), "@AD010500"},
+                    RequestCase{ZEVEriveProtocol::dutyRequest(1, 150, 1), "@AD010100"},
+                    RequestCase{ZEVEriveProtocol::dutyRequest(1, 150, 12), "@AD011000"},
+                    RequestCase{ZEVEriveProtocol::dutyRequest(1, -3, 1), "@AD010000"},
+                    RequestCase{ZEVEriveProtocol::outputEnableRequest(4, 0), "@AI04F"},
+                    RequestCase{ZEVEriveProtocol::outputEnableRequest(4, 1), "@AI04T"},
+                    RequestCase{ZEVEriveProtocol::controlModeRequest(1), "@AM1"},
+                    RequestCase{ZEVEriveProtocol::controlModeRequest(5), "@AM0"},
+                    RequestCase{ZEVEriveProtocol::switchStatesRequest(), "@AB"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    LaserBoard, Request,
+    testing::Values(RequestCase{DarovAzovavaProtocol::allChannelPowerRequest(1), "@AE-1T"},
+                    RequestCase{DarovAzovavaProtocol::allChannelPowerRequest(0), "@AE-1F"},
+                    RequestCase{DarovAzovavaProtocol::shutterRequest(1, 0), "@AB01F"},
+                    RequestCase{DarovAzovavaProtocol::shutterRequest(2, 1), "@AB02T"},
+                    RequestCase{DarovAzovavaProtocol::powerStatesRequest(), "@Ae"},
+                    RequestCase{DarovAzovavaProtocol::shutterStatesRequest(), "@Ab"},
+                    RequestCase{DarovAzovavaProtocol::hardwareRequest(), "@AG"}));
+
+struct LinePairCase {
+    const char* first;
+    const char* second;
+    bool selected;
+    const char* dataLine;
+};
+
+class TwoLineAnswer : public testing::TestWithParam<LinePairCase> {};
+
+TEST_P(TwoLineAnswer, picksTheDataLineInEitherOrder)
+{
+    std::string dataLine = "stale";
+    EXPECT_EQ(selectDataLine(GetParam().first, GetParam().second, dataLine), GetParam().selected);
+    if (GetParam().selected) {
+        EXPECT_EQ(dataLine, GetParam().dataLine);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, TwoLineAnswer,
+                         testing::Values(LinePairCase{"@OK", "@0500", true, "@0500"},
+                                         LinePairCase{"@0500", "@OK", true, "@0500"},
+                                         LinePairCase{"@OK", "@OK", false, ""},
+                                         LinePairCase{"xyz", "@0500", false, ""},
+                                         LinePairCase{"", "@OK", false, ""},
+                                         LinePairCase{"", "", false, ""},
+                                         LinePairCase{"@OK", "", true, ""},
+                                         LinePairCase{"@OK ", "@0500", false, ""},
+                                         LinePairCase{"@0500", "@ok", false, ""}));
+
+struct IntensityCase {
+    std::string line;
+    bool parsed;
+    int percent;
+};
+
+class Intensity : public testing::TestWithParam<IntensityCase> {};
+
+TEST_P(Intensity, isReadFromTenthsOfAPercent)
+{
+    int percent = -999;
+    EXPECT_EQ(parseIntensity(GetParam().line, percent), GetParam().parsed) << GetParam().line;
+    EXPECT_EQ(percent, GetParam().parsed ? GetParam().percent : -999);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Intensity,
+    testing::Values(IntensityCase{"@0500", true, 50}, IntensityCase{"@0255", true, 25},
+                    IntensityCase{"@0800", true, 80}, IntensityCase{"@0009", true, 0},
+                    IntensityCase{"@0500xyz", true, 50}, IntensityCase{"@ -0500", true, -50},
+                    IntensityCase{"@+0100", true, 10}, IntensityCase{"", false, 0},
+                    IntensityCase{"@", false, 0}, IntensityCase{"@-", false, 0},
+                    IntensityCase{"@+-5", false, 0}, IntensityCase{"@abc", false, 0},
+                    IntensityCase{"@" + std::string(1990, '9'), false, 0},
+                    IntensityCase{"@2147483647", true, 214748364},
+                    IntensityCase{"@2147483648", false, 0}));
+
+TEST(BoardProtocol, states_areEverythingAfterTheFirstAt)
+{
+    const struct {
+        const char* line;
+        bool parsed;
+        const char* states;
+    } cases[] = {{"@1010", true, "1010"}, {"x@11@0", true, "11@0"}, {"x@", true, ""},
+                 {"1010", false, ""},     {"@", false, ""},         {"", false, ""}};
+    for (const auto& c : cases) {
+        std::string states = "kept";
+        EXPECT_EQ(parseStates(c.line, states), c.parsed) << c.line;
+        EXPECT_EQ(states, c.parsed ? c.states : "kept") << c.line;
+    }
+}
+
+TEST(BoardProtocol, boardType_comesFromTwoCharactersBeforeDashOrAtTheEnd)
+{
+    const struct {
+        const char* line;
+        bool parsed;
+        int type;
+    } cases[] = {{"12-3", true, 12}, {"v12", true, 12}, {"@04", true, 4}, {"@1a", true, 1},
+                 {"ab12-3-4", true, 12}, {"1-2", false, 0}, {"-12", false, 0}, {"5", false, 0},
+                 {"", false, 0}, {"vab", false, 0}, {"@OK", false, 0}};
+    for (const auto& c : cases) {
+        int type = -1;
+        EXPECT_EQ(parseBoardType(c.line, type), c.parsed) << c.line;
+        EXPECT_EQ(type, c.parsed ? c.type : -1) << c.line;
+    }
+}
+
+TEST(BoardProtocol, channelState_isOneOnlyForTheCharacterOne)
+{
+    const struct {
+        const char* states;
+        int channel;
+        bool known;
+        int state;
+    } cases[] = {{"1010", 1, true, 1}, {"1010", 2, true, 0}, {"1010", 4, true, 0},
+                 {"1x", 2, true, 0},   {"1010", 0, false, 0}, {"1010", 5, false, 0},
+                 {"", 1, false, 0},    {"1010", -1, false, 0}};
+    for (const auto& c : cases) {
+        int state = -1;
+        EXPECT_EQ(channelState(c.states, c.channel, state), c.known) << c.states << c.channel;
+        EXPECT_EQ(state, c.known ? c.state : -1);
+    }
+}
+
+} // namespace
