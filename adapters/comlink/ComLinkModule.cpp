@@ -1,0 +1,27 @@
+// The module exports of "ZRDevice_ComLinkAdapter": one serial-port device per
+// port name.
+#include "ComLinkPort.h"
+#include "ModuleExports.h"
+#include "PortName.h"
+
+#include <new>
+
+// Registers nothing. Any port name is a device name, and the set of ports
+// changes while the module stays loaded (USB adapters come and go, board
+// simulators start later), so a list taken here would go stale. The core asks
+// the device itself for its type when GetDeviceType knows no name.
+void InitializeModuleData()
+{
+}
+
+ZR::Device* CreateDevice(const char* name)
+{
+    const std::optional<std::string> path = comlink::portPathFor(ZR::fromContract(name));
+    if (!name || !path)
+        return nullptr;
+    try {
+        return new ComLinkPort(name, *path);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
