@@ -1,0 +1,249 @@
+#include "BoardFactory.h"
+#include "CommandMailbox.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// What take() hands over, reduced to what the poll thread acts on.
+struct Taken {
+    CommandKind kind;
+    int channel;
+    double value;
+    int duty;
+    int periodMs;
+    bool enabled;
+    int controlMode;
+};
+
+bool operator==(const Taken& a, const Taken& b)
+{
+    return std::tie(a.kind, a.channel, a.value, a.duty, a.periodMs, a.enabled, a.controlMode)
+        == std::tie(b.kind, b.channel, b.value, b.duty, b.periodMs, b.enabled, b.controlMode);
+}
+
+std::ostream& operator<<(std::ostream& out, const Taken& t)
+{
+    return out << "{kind " << static_cast<int>(t.kind) << " ch " << t.channel << " value "
+               << t.value << " duty " << t.duty << " period " << t.periodMs << " enabled "
+               << t.enabled << " mode " << t.controlMode << "}";
+}
+
+std::vector<Taken> takeAll(CommandMailbox& mailbox, int boardType)
+{
+    std::vector<Taken> result;
+    for (const HostCommand& c : mailbox.take(boardType))
+        result.push_back({c.kind, c.channel, c.value, c.pulse.duty, c.pulse.periodMs,
+                          c.pulse.enabled, c.controlMode});
+    return result;
+}
+
+Taken plain(CommandKind kind, int channel, double value = 0.0)
+{
+    return {kind, channel, value, 50, 10, false, 0};
+}
+
+Taken pulse(CommandKind kind, int channel, int duty, int periodMs, bool enabled)
+{
+    return {kind, channel, 0.0, duty, periodMs, enabled, 0};
+}
+
+} // namespace
+
+TEST(CommandMailbox, valueThenSwitchOnOtherChannel_eachKeepsItsOwnChannel)
+{
+    CommandMailbox mailbox;
+    mailbox.postValue(1, 25.0);
+    mailbox.postSwitch(2, true);
+    EXPECT_EQ(takeAll(mailbox, LedBoardType),
+              (std::vector<Taken>{plain(CommandKind::Value, 1, 25.0),
+                                  plain(CommandKind::Open, 2)}));
+}
+
+TEST(CommandMailbox, sliderDrag_sendsOnlyLastValueInFirstPlace)
+{
+    CommandMailbox mailbox;
+    mailbox.postValue(3, 10.0);
+    mailbox.postSwitch(4, true);
+    mailbox.postValue(3, 20.0);
+    mailbox.postValue(3, 30.0);
+    EXPECT_EQ(takeAll(mailbox, LedBoardType),
+              (std::vector<Taken>{plain(CommandKind::Value, 3, 30.0),
+                                  plain(CommandKind::Open, 4)}));
+}
+
+TEST(CommandMailbox, openThenCloseSameChannel_lastSwitchWins)
+{
+    CommandMailbox mailbox;
+    mailbox.postSwitch(1, true);
+    mailbox.postValue(2, 5.0);
+    mailbox.postSwitch(1, false);
+    mailbox.postShutter(1, true);
+    mailbox.postShutter(1, false);
+    EXPECT_EQ(takeAll(mailbox, LaserBoardType),
+              (std::vector<Taken>{plain(CommandKind::Close, 1), plain(CommandKind::Value, 2, 5.0),
+                                  plain(CommandKind::ShutterClose, 1)}));
+}
+
+TEST(CommandMailbox, sameKindOnDifferentChannels_bothWaitInPostedOrder)
+{
+    CommandMailbox mailbox;
+    mailbox.postValue(2, 40.0);
+    mailbox.postValue(1, 60.0);
+    EXPECT_EQ(takeAll(mailbox, LaserBoardType),
+              (std::vector<Taken>{plain(CommandKind::Value, 2, 40.0),
+                                  plain(CommandKind::Value, 1, 60.0)}));
+}
+
+TEST(CommandMailbox, commandsForChannelZero_areNeverTaken)
+{
+    CommandMailbox mailbox;
+    mailbox.postValue(0, 50.0);
+    mailbox.postSwitch(0, true);
+    mailbox.postDuty(0, 30);
+    mailbox.postDutyTime(0, 100);
+    mailbox.postDutySwitch(0, true, 30, 100);
+    mailbox.postShutter(0, true);
+    EXPECT_TRUE(takeAll(mailbox, LedBoardType).empty());
+    EXPECT_TRUE(takeAll(mailbox, LaserBoardType).empty());
+    EXPECT_FALSE(mailbox.holdsChannel(0, LedBoardType));
+}
+
+TEST(CommandMailbox, controlModeOnItsOwn_isTakenAtNextPass)
+{
+    CommandMailbox mailbox;
+    mailbox.postControlMode(1);
+    mailbox.postControlMode(0);
+    Taken mode = plain(CommandKind::ControlMode, 0);
+    EXPECT_EQ(takeAll(mailbox, LedBoardType), std::vector<Taken>{mode});
+    EXPECT_TRUE(takeAll(mailbox, LedBoardType).empty());
+}
+
+TEST(CommandMailbox, takenCommands_areGoneAndReleaseTheChannel)
+{
+    CommandMailbox mailbox;
+    mailbox.postSwitch(5, true);
+    EXPECT_TRUE(mailbox.holdsChannel(5, LedBoardType));
+    EXPECT_FALSE(mailbox.holdsChannel(4, LedBoardType));
+    takeAll(mailbox, LedBoardType);
+    EXPECT_FALSE(mailbox.holdsChannel(5, LedBoardType));
+    EXPECT_TRUE(takeAll(mailbox, LedBoardType).empty());
+}
+
+TEST(CommandMailbox, dutyTime_carriesItsChannelsDutyAndOutputState)
+{
+    CommandMailbox mailbox;
+    mailbox.postDutySwitch(1, true, 70, 200);
+    mailbox.postDutyTime(1, 500);
+    mailbox.postDutyTime(2, 300);
+    EXPECT_EQ(takeAll(mailbox, LedBoardType),
+              (std::vector<Taken>{pulse(CommandKind::DutySwitch, 1, 70, 500, true),
+                                  pulse(CommandKind::DutyTime, 1, 70, 500, true),
+                                  pulse(CommandKind::DutyTime, 2, 50, 300, false)}));
+}
+
+TEST(CommandMailbox, pulseSettingsOfAChannel_persistAfterTake)
+{
+    CommandMailbox mailbox;
+    mailbox.postDuty(3, 20);
+    takeAll(mailbox, LedBoardType);
+    mailbox.postDutyTime(3, 900);
+    EXPECT_EQ(takeAll(mailbox, LedBoardType),
+              std::vector<Taken>{pulse(CommandKind::DutyTime, 3, 20, 900, false)});
+}
+
+TEST(CommandMailbox, outputSwitchedOnAfterDutyTimeWaits_dutyTimeKeepsItOn)
+{
+    CommandMailbox mailbox;
+    mailbox.postDutySwitch(1, false, 40, 100);
+    mailbox.postDutyTime(1, 250);
+    mailbox.postDutySwitch(1, true, 40, 250);
+    EXPECT_EQ(takeAll(mailbox, LedBoardType),
+              (std::vector<Taken>{pulse(CommandKind::DutySwitch, 1, 40, 250, true),
+                                  pulse(CommandKind::DutyTime, 1, 40, 250, true)}));
+}
+
+// Which board type carries out which kind; the others stay waiting.
+struct HandlingCase {
+    CommandKind kind;
+    bool ledTakes;
+    bool laserTakes;
+};
+
+class CommandMailboxHandling : public ::testing::TestWithParam<HandlingCase> {
+protected:
+    static void post(CommandMailbox& mailbox, CommandKind kind)
+    {
+        const int channel = 2;
+        switch (kind) {
+        case CommandKind::Value: mailbox.postValue(channel, 12.5); break;
+        case CommandKind::Open: mailbox.postSwitch(channel, true); break;
+        case CommandKind::Close: mailbox.postSwitch(channel, false); break;
+        case CommandKind::Duty: mailbox.postDuty(channel, 30); break;
+        case CommandKind::DutyTime: mailbox.postDutyTime(channel, 100); break;
+        case CommandKind::DutySwitch: mailbox.postDutySwitch(channel, true, 30, 100); break;
+        case CommandKind::ControlMode: mailbox.postControlMode(1); break;
+        case CommandKind::ShutterOpen: mailbox.postShutter(channel, true); break;
+        case CommandKind::ShutterClose: mailbox.postShutter(channel, false); break;
+        }
+    }
+};
+
+TEST_P(CommandMailboxHandling, unhandledKind_staysWaitingUntilABoardTypeTakesIt)
+{
+    const HandlingCase& c = GetParam();
+    for (int first : {LedBoardType, LaserBoardType}) {
+        const int second = first == LedBoardType ? LaserBoardType : LedBoardType;
+        const bool firstTakes = first == LedBoardType ? c.ledTakes : c.laserTakes;
+        const bool secondTakes = first == LedBoardType ? c.laserTakes : c.ledTakes;
+        CommandMailbox mailbox;
+        post(mailbox, c.kind);
+        // The control mode addresses the board, so it holds back no channel.
+        EXPECT_EQ(mailbox.holdsChannel(2, first),
+                  firstTakes && c.kind != CommandKind::ControlMode);
+        EXPECT_EQ(takeAll(mailbox, 7).size(), 0u) << "an unknown board type takes nothing";
+        EXPECT_EQ(takeAll(mailbox, first).size(), firstTakes ? 1u : 0u);
+        EXPECT_EQ(takeAll(mailbox, second).size(), !firstTakes && secondTakes ? 1u : 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CommandMailboxHandling,
+    ::testing::Values(HandlingCase{CommandKind::Value, true, true},
+                      HandlingCase{CommandKind::Open, true, true},
+                      HandlingCase{CommandKind::Close, true, true},
+                      HandlingCase{CommandKind::Duty, true, false},
+                      HandlingCase{CommandKind::DutyTime, true, false},
+                      HandlingCase{CommandKind::DutySwitch, true, false},
+                      HandlingCase{CommandKind::ControlMode, true, false},
+                      HandlingCase{CommandKind::ShutterOpen, false, true},
+                      HandlingCase{CommandKind::ShutterClose, false, true}));
+
+TEST(CommandMailbox, postingWhileTaking_everyChannelEndsWithItsLastValue)
+{
+    CommandMailbox mailbox;
+    const int channels = 8;
+    const int rounds = 2000;
+    std::thread poster([&] {
+        for (int round = 1; round <= rounds; ++round)
+            for (int channel = 1; channel <= channels; ++channel)
+                mailbox.postValue(channel, round);
+    });
+    std::vector<double> lastValue(channels + 1, 0.0);
+    auto drain = [&] {
+        for (const HostCommand& c : mailbox.take(LedBoardType)) {
+            ASSERT_GE(c.value, lastValue[c.channel]) << "values of a channel go out in order";
+            lastValue[c.channel] = c.value;
+        }
+    };
+    while (lastValue[channels] < rounds)
+        drain();
+    poster.join();
+    drain();
+    for (int channel = 1; channel <= channels; ++channel)
+        EXPECT_EQ(lastValue[channel], rounds) << "channel " << channel;
+}

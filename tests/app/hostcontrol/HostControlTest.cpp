@@ -1,0 +1,397 @@
+// HostControl against the board simulator over a pseudo-terminal, with the
+// real core and modules: connecting, polling, commands, the pulled board and
+// its reconnection, disconnecting and destruction.
+#include "HostControl.h"
+#include "LogCapture.h"
+
+#include "BoardSimulator.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const int EventuallyMs = 10000;
+
+enum class Update { Current, Power, Shutter };
+
+struct PollEvent {
+    Update update;
+    int channel;
+    int value;
+    bool operator==(const PollEvent& other) const
+    {
+        return update == other.update && channel == other.channel && value == other.value;
+    }
+};
+
+// Receives the poll thread's signals queued on the test thread, as QML does.
+class PollRecorder : public QObject {
+public:
+    explicit PollRecorder(HostControl& host)
+    {
+        connect(&host, &HostControl::sigUpdateCurrentValue, this,
+                [this](int ch, int value) { events.push_back({Update::Current, ch, value}); });
+        connect(&host, &HostControl::sigUpdatePowerState, this,
+                [this](int ch, bool on) { events.push_back({Update::Power, ch, on}); });
+        connect(&host, &HostControl::sigUpdateShutterState, this,
+                [this](int ch, bool open) { events.push_back({Update::Shutter, ch, open}); });
+    }
+
+    // Whether events holds `cycle` as one unbroken run.
+    bool holdsCycle(const std::vector<PollEvent>& cycle) const
+    {
+        return std::search(events.begin(), events.end(), cycle.begin(), cycle.end())
+            != events.end();
+    }
+
+    std::vector<PollEvent> events;
+};
+
+int indexOf(const Lines& lines, const std::string& line)
+{
+    auto it = std::find(lines.begin(), lines.end(), line);
+    return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
+}
+
+bool contains(const Lines& lines, const std::string& line)
+{
+    return indexOf(lines, line) >= 0;
+}
+
+} // namespace
+
+class HostControlTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void noBoard_boardTypeIsEightAndCommandsCallNothing();
+    void ledBoard_cycleGivesCurrentThenPowerForEveryChannel();
+    void laserBoard_cycleAddsShutterForEveryChannel();
+    void valueThenSwitchOnOtherChannel_eachReachesItsOwnChannel();
+    void commandsWhileHalted_waitAndRunInPostedOrderAfterRestart();
+    void controlModeAlone_goesOutAtNextPass();
+    void boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack();
+    void reconnectWhileHeldBySequencer_pollsOnlyAfterStartPolling();
+    void startPollingWithoutConnection_startsNoPollThread();
+    void disConnect_haltsPollingAndSendsControlModeZero();
+    void destruction_sendsControlModeZeroToLedBoard();
+    void unknownBoardType_connectFailsWithoutBoard();
+    void portScan_announcesEachSimulatorPortOnce();
+
+private:
+    boardsim::BoardSimulator& startBoard(boardsim::BoardKind kind, int channelCount,
+                                         const std::string& name = {});
+    static QString pathOf(const boardsim::BoardSimulator& board)
+    {
+        return QString::fromStdString(board.linkPath());
+    }
+    static bool waitForLine(const boardsim::BoardSimulator& board, const std::string& line)
+    {
+        return QTest::qWaitFor([&] { return contains(board.requests().lines(), line); },
+                               EventuallyMs);
+    }
+
+    QTemporaryDir m_runtimeDir;
+    std::vector<std::unique_ptr<boardsim::BoardSimulator>> m_boards;
+};
+
+void HostControlTest::initTestCase()
+{
+    // Never see an operator's own simulator.
+    QVERIFY(m_runtimeDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
+}
+
+void HostControlTest::cleanup()
+{
+    m_boards.clear();
+}
+
+boardsim::BoardSimulator& HostControlTest::startBoard(boardsim::BoardKind kind, int channelCount,
+                                                      const std::string& name)
+{
+    boardsim::SimulatorOptions options;
+    options.board = kind;
+    options.channelCount = channelCount;
+    options.portName = name;
+    m_boards.push_back(std::make_unique<boardsim::BoardSimulator>(options));
+    return *m_boards.back();
+}
+
+void HostControlTest::noBoard_boardTypeIsEightAndCommandsCallNothing()
+{
+    HostControl host;
+    QCOMPARE(host.getBoardType(), 8);
+    QVERIFY(!host.lightOpenCmd(1));
+    QVERIFY(!host.lightCloseCmd(1));
+    QVERIFY(!host.disConnect());
+}
+
+void HostControlTest::ledBoard_cycleGivesCurrentThenPowerForEveryChannel()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 8);
+    boardsim::BoardState state(8);
+    state.channels[1].powered = true;
+    state.channels[2].intensityTenths = 255;
+    board.setState(state);
+
+    HostControl host;
+    PollRecorder recorder(host);
+    QVERIFY(host.usartConnect(pathOf(board)));
+    QCOMPARE(host.getBoardType(), 8);
+
+    std::vector<PollEvent> cycle;
+    for (int ch = 1; ch <= 8; ++ch) {
+        cycle.push_back({Update::Current, ch, ch == 3 ? 25 : 0});
+        cycle.push_back({Update::Power, ch, ch == 2});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.holdsCycle(cycle), EventuallyMs);
+}
+
+void HostControlTest::laserBoard_cycleAddsShutterForEveryChannel()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Laser, 4);
+    boardsim::BoardState state(4);
+    state.channels[0].intensityTenths = 800;
+    state.channels[3].powered = true;
+    board.setState(state);
+
+    HostControl host;
+    host.setBoardType(1);
+    PollRecorder recorder(host);
+    QVERIFY(host.usartConnect(pathOf(board)));
+    // The shutter states are what the board reported last; open one.
+    host.setShutterStatus(2, true);
+
+    std::vector<PollEvent> cycle;
+    for (int ch = 1; ch <= 4; ++ch) {
+        cycle.push_back({Update::Current, ch, ch == 1 ? 80 : 0});
+        cycle.push_back({Update::Power, ch, ch == 4});
+        cycle.push_back({Update::Shutter, ch, ch == 2});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.holdsCycle(cycle), EventuallyMs);
+}
+
+void HostControlTest::valueThenSwitchOnOtherChannel_eachReachesItsOwnChannel()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 8);
+    HostControl host;
+    QVERIFY(host.usartConnect(pathOf(board)));
+
+    host.setChannelValue(1, 25.0);
+    host.setChannelSwitch(2);
+    QVERIFY(waitForLine(board, "@AE02T"));
+    const Lines lines = board.requests().lines();
+    QVERIFY(contains(lines, "@AW010250"));
+    QVERIFY(indexOf(lines, "@AW010250") < indexOf(lines, "@AE02T"));
+    QVERIFY(!contains(lines, "@AW020250"));
+}
+
+void HostControlTest::commandsWhileHalted_waitAndRunInPostedOrderAfterRestart()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 8);
+    HostControl host;
+    QVERIFY(host.usartConnect(pathOf(board)));
+
+    host.stopPolling();
+    QVERIFY(!host.isRunning());
+    board.clearRequests();
+    host.setChannelValue(1, 20.0);
+    host.setChannelSwitch(2);
+    host.setChannelDuty(3, 40);
+    host.setShutterStatus(4, true); // no shutter on an LED board: stays waiting
+    host.setControlMode(1);
+    host.setChannelValue(1, 30.0); // replaces the waiting 20 in its place
+    host.setChannelValue(0, 50.0); // no channel: never carried out
+    QTest::qWait(200);
+    QVERIFY(board.requests().lines().empty());
+
+    host.startPolling();
+    QVERIFY(waitForLine(board, "@AR08"));
+    const Lines lines = board.requests().lines();
+    const Lines commands{"@AW010300", "@AE02T", "@AD030400", "@AM1"};
+    QVERIFY(lines.size() > commands.size());
+    QVERIFY(std::equal(commands.begin(), commands.end(), lines.begin()));
+    QCOMPARE(lines[commands.size()], std::string("@AR01"));
+    QVERIFY(!contains(lines, "@AW000500"));
+    QVERIFY(std::none_of(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.rfind("@AB04", 0) == 0; }));
+}
+
+void HostControlTest::controlModeAlone_goesOutAtNextPass()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 2);
+    HostControl host;
+    QVERIFY(host.usartConnect(pathOf(board)));
+    host.setControlMode(1);
+    QVERIFY(waitForLine(board, "@AM1"));
+}
+
+void HostControlTest::boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 4);
+    HostControl host;
+    PollRecorder recorder(host);
+    QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
+    const QString port = pathOf(board);
+    QVERIFY(host.usartConnect(port));
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.events.empty(), EventuallyMs);
+
+    LogCapture log;
+    board.hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 1, EventuallyMs);
+    QCOMPARE(connectFlags.at(0).at(0).toString(), port);
+    QCOMPARE(connectFlags.at(0).at(1).toBool(), false);
+    const QString retry = QStringLiteral("reConnectting--------------");
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(retry) >= 2, EventuallyMs);
+
+    std::vector<qint64> retryTimesMs;
+    for (const LogCapture::Line& line : log.lines())
+        if (line.text == retry)
+            retryTimesMs.push_back(line.atMs);
+    QVERIFY2(retryTimesMs[1] - retryTimesMs[0] >= 1500, "retries come about 2 s apart");
+
+    board.comeBack();
+    QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 2, EventuallyMs);
+    QCOMPARE(connectFlags.at(1).at(0).toString(), port);
+    QCOMPARE(connectFlags.at(1).at(1).toBool(), true);
+    QCOMPARE(log.count(QStringLiteral("port breaked!")), 1);
+    QCOMPARE(log.count(QStringLiteral("reConnectting----successful")), 1);
+
+    recorder.events.clear();
+    board.clearRequests();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.size() >= 8, EventuallyMs);
+    QVERIFY(contains(board.requests().lines(), "@AR04"));
+}
+
+void HostControlTest::reconnectWhileHeldBySequencer_pollsOnlyAfterStartPolling()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 2);
+    HostControl host;
+    QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
+    QVERIFY(host.usartConnect(pathOf(board)));
+
+    board.hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 1, EventuallyMs);
+    host.stopPolling();
+    board.comeBack();
+    QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 2, EventuallyMs);
+    QVERIFY(!host.isRunning());
+    board.clearRequests();
+    QTest::qWait(200);
+    QVERIFY(board.requests().lines().empty());
+
+    host.startPolling();
+    QVERIFY(waitForLine(board, "@AR02"));
+}
+
+void HostControlTest::startPollingWithoutConnection_startsNoPollThread()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 2);
+    HostControl host;
+    host.startPolling();
+    QVERIFY(!host.isRunning());
+
+    QVERIFY(host.usartConnect(pathOf(board)));
+    QVERIFY(host.disConnect());
+    board.clearRequests();
+    host.stopPolling();
+    host.startPolling();
+    QVERIFY(!host.isRunning());
+    QTest::qWait(200);
+    QVERIFY(board.requests().lines().empty());
+}
+
+void HostControlTest::disConnect_haltsPollingAndSendsControlModeZero()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 4);
+    HostControl host;
+    QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
+    QVERIFY(host.usartConnect(pathOf(board)));
+    QVERIFY(waitForLine(board, "@AR04"));
+
+    LogCapture log;
+    QVERIFY(host.disConnect());
+    QVERIFY(!host.isRunning());
+    QCOMPARE(board.requests().lines().back(), std::string("@AM0"));
+    QCOMPARE(log.count(QStringLiteral("unload SerialDevice success!")), 1);
+
+    board.clearRequests();
+    QTest::qWait(200);
+    QVERIFY(board.requests().lines().empty());
+    QCOMPARE(connectFlags.count(), 0);
+
+    // Connecting again after a disconnect works on the same port.
+    QVERIFY(host.usartConnect(pathOf(board)));
+    QVERIFY(waitForLine(board, "@AR04"));
+}
+
+void HostControlTest::destruction_sendsControlModeZeroToLedBoard()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 4);
+    auto host = std::make_unique<HostControl>();
+    QVERIFY(host->usartConnect(pathOf(board)));
+    QVERIFY(waitForLine(board, "@AR04"));
+    board.clearRequests();
+
+    LogCapture log;
+    host.reset();
+    const Lines lines = board.requests().lines();
+    QVERIFY(!lines.empty());
+    QCOMPARE(lines.back(), std::string("@AM0"));
+    QCOMPARE(std::count(lines.begin(), lines.end(), std::string("@AM0")), 1L);
+    QCOMPARE(log.count(QStringLiteral("unload SerialDevice success!")), 1);
+}
+
+void HostControlTest::unknownBoardType_connectFailsWithoutBoard()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 4);
+    HostControl host;
+    host.setBoardType(5);
+    QVERIFY(!host.usartConnect(pathOf(board)));
+    QCOMPARE(host.getBoardType(), 8);
+    QVERIFY(!host.isRunning());
+}
+
+void HostControlTest::portScan_announcesEachSimulatorPortOnce()
+{
+    boardsim::BoardSimulator& first = startBoard(boardsim::BoardKind::Led, 4, "scan-a");
+    HostControl host;
+    QSignalSpy announced(&host, &HostControl::serialGather);
+    auto timesAnnounced = [&](const QString& port) {
+        return std::count_if(announced.begin(), announced.end(),
+                             [&](const QList<QVariant>& args) {
+                                 return args.at(0).toString() == port;
+                             });
+    };
+    host.serialInit();
+    host.serialInit();
+    QCOMPARE(timesAnnounced(pathOf(first)), 1L);
+
+    boardsim::BoardSimulator& second = startBoard(boardsim::BoardKind::Laser, 4, "scan-b");
+    host.serialInit();
+    QCOMPARE(timesAnnounced(pathOf(second)), 1L);
+    QCOMPARE(timesAnnounced(pathOf(first)), 1L);
+
+    // A port that goes away and comes back is not announced again.
+    first.hangUp();
+    host.serialInit();
+    first.comeBack();
+    host.serialInit();
+    QCOMPARE(timesAnnounced(pathOf(first)), 1L);
+}
+
+QTEST_GUILESS_MAIN(HostControlTest)
+#include "HostControlTest.moc"

@@ -1,0 +1,72 @@
+#include "LogCapture.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+struct Store {
+    QMutex mutex;
+    std::vector<LogCapture::Line> lines;
+    QElapsedTimer clock;
+    QtMessageHandler previous = nullptr;
+};
+
+Store& store()
+{
+    static Store instance;
+    return instance;
+}
+
+void capture(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    Store& s = store();
+    QMutexLocker lock(&s.mutex);
+    s.lines.push_back({type, text, s.clock.elapsed()});
+}
+
+} // namespace
+
+LogCapture::LogCapture()
+{
+    Store& s = store();
+    {
+        QMutexLocker lock(&s.mutex);
+        s.lines.clear();
+        s.clock.start();
+    }
+    s.previous = qInstallMessageHandler(capture);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(store().previous);
+}
+
+std::vector<LogCapture::Line> LogCapture::lines() const
+{
+    QMutexLocker lock(&store().mutex);
+    return store().lines;
+}
+
+int LogCapture::count(const QString& text) const
+{
+    int matches = 0;
+    for (const Line& line : lines())
+        matches += line.text == text ? 1 : 0;
+    return matches;
+}
+
+bool LogCapture::containsPart(const QString& part) const
+{
+    for (const Line& line : lines())
+        if (line.text.contains(part))
+            return true;
+    return false;
+}
+
+void LogCapture::clear()
+{
+    QMutexLocker lock(&store().mutex);
+    store().lines.clear();
+}
