@@ -24,14 +24,18 @@ bool write(const QString &pathOrUrl, const SequenceList &sequences)
 {
     // A save file writes beside the target and renames over it on commit,
     // so a failing write never leaves a half-written sequence file behind.
-    QSaveFile file(localPath(pathOrUrl));
+    const QString path = localPath(pathOrUrl);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning() << "Could not open file for writing:" << file.errorString();
         return false;
     }
-    file.write(SequenceJson::toJson(sequences));
+    const QByteArray json = SequenceJson::toJson(sequences);
+    // A full disk shows as a short write, which the save file lets pass.
+    if (file.write(json) != json.size())
+        file.cancelWriting();
     if (!file.commit()) {
-        qWarning() << "Could not write file:" << file.errorString();
+        qWarning() << "Could not write file:" << path << file.errorString();
         return false;
     }
     return true;

@@ -5,9 +5,10 @@ SequenceRunModel::SequenceRunModel(QObject *parent)
 {
 }
 
-int SequenceRunModel::rowCount(const QModelIndex &) const
+int SequenceRunModel::rowCount(const QModelIndex &parent) const
 {
-    return m_seqNames.size();
+    // A row has no rows below it; views that walk the tree must see that.
+    return parent.isValid() ? 0 : m_seqNames.size();
 }
 
 QVariant SequenceRunModel::data(const QModelIndex &index, int role) const

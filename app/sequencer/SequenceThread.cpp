@@ -217,7 +217,6 @@ void sequenceThread::sequenceStop()
 
 void sequenceThread::run()
 {
-    emit sigSetRunningState(true);
     SeqChannelList &steps = m_runSeqs[m_nCurSeqIndex];
     QElapsedTimer elapsed;
     elapsed.start();
@@ -265,6 +264,9 @@ void sequenceThread::prepareSequence(int index)
 
 void sequenceThread::startSequenceThreads()
 {
+    // Said here rather than from the loop, so that the view can never see
+    // it after the "false" of a sequence that was stopped at once.
+    emit sigSetRunningState(true);
     m_pCmdThread->startRun();
     m_pWaitThread->startRun();
     m_bRunning = true;

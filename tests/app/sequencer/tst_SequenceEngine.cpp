@@ -1,0 +1,299 @@
+// The run engine with the real host control object, log model and run-line
+// model: without a board for the run's bookkeeping, and against the board
+// simulator through the real core and modules for what reaches the board.
+#include "MessageCapture.h"
+#include "SequenceRunModel.h"
+#include "SequenceThread.h"
+
+#include "BoardSimulator.h"
+#include "HostControl.h"
+#include "LoggerMode.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int eventuallyMs = 10000;
+
+struct Step
+{
+    int channel;
+    bool bUse;
+    int waitTime;
+    int runTime;
+};
+
+// The engine's signals as they reach the GUI thread, in that order.
+class RunRecorder : public QObject
+{
+public:
+    explicit RunRecorder(sequenceThread &engine)
+    {
+        connect(&engine, &sequenceThread::sigCurrentSeqIndex, this,
+                [this](int index) { events.append(QStringLiteral("index:%1").arg(index)); });
+        connect(&engine, &sequenceThread::sigUpdateProgress, this,
+                [this](int value) { events.append(QStringLiteral("progress:%1").arg(value)); });
+        connect(&engine, &sequenceThread::sigSetRunningState, this, [this](bool state) {
+            events.append(state ? QStringLiteral("running") : QStringLiteral("idle"));
+        });
+    }
+
+    bool ended() const { return events.contains(QStringLiteral("index:-1")); }
+
+    QStringList events;
+};
+
+std::optional<std::chrono::steady_clock::time_point>
+receivedAt(const boardsim::BoardSimulator &board, const std::string &line)
+{
+    for (const boardsim::LoggedRequest &request : board.requests().entries()) {
+        if (request.line == line)
+            return request.receivedAt;
+    }
+    return std::nullopt;
+}
+
+bool received(const boardsim::BoardSimulator &board, const std::string &line)
+{
+    return receivedAt(board, line).has_value();
+}
+
+qint64 msBetween(std::chrono::steady_clock::time_point from,
+                 std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+} // namespace
+
+class SequenceEngineTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // Never meet an operator's own simulator.
+        QVERIFY(m_runtimeDir.isValid());
+        qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
+    }
+
+    void init()
+    {
+        m_host = std::make_unique<HostControl>();
+        m_log = std::make_unique<LoggerMode>();
+        m_runModel = std::make_unique<SequenceRunModel>();
+        m_engine = std::make_unique<sequenceThread>();
+        m_engine->setDeviceControlPtr(m_host->getInstance());
+        m_engine->setSequenceRunModel(m_runModel->getInstance());
+        m_engine->setLogModePtr(m_log->getInstance());
+        m_recorder = std::make_unique<RunRecorder>(*m_engine);
+    }
+
+    void cleanup()
+    {
+        m_recorder.reset();
+        m_engine.reset();
+        m_runModel.reset();
+        m_log.reset();
+        m_host.reset();
+        m_board.reset();
+    }
+
+    void emptyStore_startsNothing()
+    {
+        m_engine->sequenceStart();
+        QTest::qWait(50);
+        QVERIFY(m_recorder->events.isEmpty());
+        QVERIFY(!m_engine->isRunning());
+    }
+
+    void withoutHostControl_runDoesNotStart()
+    {
+        sequenceThread engine;
+        RunRecorder recorder(engine);
+        engine.addSeq();
+        MessageCapture messages;
+        engine.sequenceStart();
+        QTest::qWait(50);
+        QVERIFY(recorder.events.isEmpty());
+        QCOMPARE(messages.countStartingWith(QStringLiteral("sequenceStart: no host control")), 1);
+    }
+
+    void threeSequences_reportIndexProgressAndRunningStateInOrder()
+    {
+        addSequence({});
+        addSequence({{1, false, 0, 0}});
+        addSequence({{1, false, 5, 5}, {2, false, 0, 9}});
+        QSignalSpy modelIndex(m_runModel.get(), &SequenceRunModel::sigSetCurrentIndex);
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QCOMPARE(m_recorder->events,
+                 (QStringList{"index:0", "progress:0", "running", "idle", "index:1", "progress:33",
+                              "running", "idle", "index:2", "progress:66", "running", "idle",
+                              "index:-1", "progress:100"}));
+        QCOMPARE(modelIndex.count(), 4);
+        QCOMPARE(modelIndex.last().at(0).toInt(), -1);
+        QCOMPARE(m_log->rowCount(), 0);
+    }
+
+    void loopRun_startsOverAtZeroUntilStopped()
+    {
+        addSequence({});
+        addSequence({});
+        m_engine->setLoopRun(true);
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->events.count(QStringLiteral("index:0")) >= 3,
+                                 eventuallyMs);
+        QVERIFY(!m_recorder->ended());
+        QVERIFY(!m_recorder->events.contains(QStringLiteral("progress:100")));
+        m_engine->sequenceStop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        const QStringList tail = m_recorder->events.mid(m_recorder->events.size() - 3);
+        QCOMPARE(tail, (QStringList{"idle", "index:-1", "progress:0"}));
+    }
+
+    void loopSwitchedOffDuringRun_endsAfterTheLastSequence()
+    {
+        addSequence({});
+        m_engine->setLoopRun(true);
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->events.count(QStringLiteral("index:0")) >= 2,
+                                 eventuallyMs);
+        m_engine->setLoopRun(false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QCOMPARE(m_recorder->events.last(), QStringLiteral("progress:100"));
+    }
+
+    void stopRightAfterStart_endsTheRun()
+    {
+        addSequence({{1, true, 30, 30}});
+        m_engine->sequenceStart();
+        m_engine->sequenceStop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QCOMPARE(m_recorder->events.last(), QStringLiteral("progress:0"));
+        QCOMPARE(m_log->rowCount(), 0);
+    }
+
+    void startWhileRunning_isRefused()
+    {
+        addSequence({{1, true, 30, 30}});
+        m_engine->sequenceStart();
+        MessageCapture messages;
+        m_engine->sequenceStart();
+        QCOMPARE(messages.countStartingWith(QStringLiteral("sequenceStart: a run is active")), 1);
+        m_engine->sequenceStop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QCOMPARE(m_recorder->events.count(QStringLiteral("index:0")), 1);
+    }
+
+    void destroyedDuringRun_joinsItsThreads()
+    {
+        addSequence({{1, true, 0, 30}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->rowCount() == 1, eventuallyMs);
+        m_recorder.reset();
+        m_engine.reset();
+    }
+
+    void usedChannel_switchesOnAfterItsWaitAndOffAfterItsOnTime()
+    {
+        QVERIFY(connectBoard());
+        const boardsim::BoardSimulator &board = *m_board;
+        addSequence({{2, true, 0, 1}, {3, false, 0, 0}, {4, true, 1, 0}});
+        QSignalSpy powerState(m_host.get(), &HostControl::sigUpdatePowerState);
+        const auto startedAt = std::chrono::steady_clock::now();
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+
+        const auto on2 = receivedAt(board, "@AE02T");
+        const auto off2 = receivedAt(board, "@AE02F");
+        const auto on4 = receivedAt(board, "@AE04T");
+        QVERIFY(on2 && off2 && on4 && received(board, "@AE04F"));
+        QVERIFY(msBetween(startedAt, *off2) >= 1000);
+        QVERIFY(msBetween(startedAt, *on4) >= 1000);
+        QVERIFY(msBetween(*on2, *off2) < 5000);
+        QVERIFY(!received(board, "@AE03T") && !received(board, "@AE03F"));
+        QVERIFY(!board.state().channels[1].powered);
+
+        QCOMPARE(m_log->rowCount(), 4);
+        const QString firstLine = m_log->data(m_log->index(0), LoggerMode::logRole).toString();
+        QVERIFY2(QRegularExpression(QStringLiteral(
+                     "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} : Channel:2 open, current value:15$"))
+                     .match(firstLine)
+                     .hasMatch(),
+                 qPrintable(firstLine));
+        QVERIFY(powerStateOffReported(powerState, 2));
+        QVERIFY(powerStateOffReported(powerState, 4));
+    }
+
+    void stopDuringRun_leavesTheChannelOnAndResumesPolling()
+    {
+        QVERIFY(connectBoard());
+        const boardsim::BoardSimulator &board = *m_board;
+        addSequence({{5, true, 0, 30}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(received(board, "@AE05T"), eventuallyMs);
+        QVERIFY(!m_host->isRunning());
+        m_engine->sequenceStop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QCOMPARE(m_recorder->events.last(), QStringLiteral("progress:0"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->isRunning(), eventuallyMs);
+        QVERIFY(board.state().channels[4].powered);
+        QVERIFY(!received(board, "@AE05F"));
+    }
+
+    void storeEditedDuringRun_runKeepsItsCopy()
+    {
+        QVERIFY(connectBoard());
+        const boardsim::BoardSimulator &board = *m_board;
+        addSequence({{6, true, 0, 1}});
+        m_engine->sequenceStart();
+        m_engine->clearSeq();
+        addSequence({{7, true, 0, 0}});
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QVERIFY(received(board, "@AE06T") && received(board, "@AE06F"));
+        QVERIFY(!received(board, "@AE07T"));
+    }
+
+private:
+    void addSequence(const QVector<Step> &steps)
+    {
+        const QString name = QStringLiteral("seq%1").arg(m_engine->getSequenceCount());
+        for (const Step &step : steps)
+            m_engine->addChannelSeq(name, step.channel, step.bUse, 15.0f, step.runTime,
+                                    step.waitTime);
+        m_engine->addSeq();
+    }
+
+    bool connectBoard()
+    {
+        m_board = std::make_unique<boardsim::BoardSimulator>();
+        m_host->setBoardType(0);
+        return m_host->usartConnect(QString::fromStdString(m_board->linkPath()));
+    }
+
+    static bool powerStateOffReported(const QSignalSpy &spy, int channel)
+    {
+        return std::any_of(spy.begin(), spy.end(), [channel](const QList<QVariant> &args) {
+            return args.at(0).toInt() == channel && !args.at(1).toBool();
+        });
+    }
+
+    QTemporaryDir m_runtimeDir;
+    std::unique_ptr<boardsim::BoardSimulator> m_board;
+    std::unique_ptr<HostControl> m_host;
+    std::unique_ptr<LoggerMode> m_log;
+    std::unique_ptr<SequenceRunModel> m_runModel;
+    std::unique_ptr<sequenceThread> m_engine;
+    std::unique_ptr<RunRecorder> m_recorder;
+};
+
+QTEST_GUILESS_MAIN(SequenceEngineTest)
+#include "tst_SequenceEngine.moc"

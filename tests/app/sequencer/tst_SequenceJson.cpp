@@ -1,0 +1,156 @@
+#include "SequenceJson.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(SeqChannelItem)
+
+namespace {
+
+SeqChannelItem step(int channel, bool bUse, float value, int runTime, int waitTime,
+                    const QString &seqName)
+{
+    SeqChannelItem item;
+    item.channel = channel;
+    item.bUse = bUse;
+    item.value = value;
+    item.runTime = runTime;
+    item.waitTime = waitTime;
+    item.seqName = seqName;
+    return item;
+}
+
+void compareSteps(const SeqChannelItem &actual, const SeqChannelItem &expected)
+{
+    QCOMPARE(actual.bUse, expected.bUse);
+    QCOMPARE(actual.bFinished, expected.bFinished);
+    QCOMPARE(actual.bStarted, expected.bStarted);
+    QCOMPARE(actual.channel, expected.channel);
+    QCOMPARE(actual.runTime, expected.runTime);
+    QCOMPARE(actual.waitTime, expected.waitTime);
+    QCOMPARE(actual.value, expected.value);
+    QCOMPARE(actual.seqName, expected.seqName);
+}
+
+} // namespace
+
+class SequenceJsonTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void oneStep_isWrittenWithEightKeysIndented()
+    {
+        SeqChannelItem item = step(3, true, 0.1f, 10, 2, QStringLiteral("序列1"));
+        item.bStarted = true;
+        const QByteArray expected =
+            "[\n"
+            "    [\n"
+            "        {\n"
+            "            \"bFinished\": false,\n"
+            "            \"bStarted\": true,\n"
+            "            \"bUse\": true,\n"
+            "            \"channel\": 3,\n"
+            "            \"runTime\": 10,\n"
+            "            \"seqName\": \"序列1\",\n"
+            "            \"value\": 0.10000000149011612,\n"
+            "            \"waitTime\": 2\n"
+            "        }\n"
+            "    ]\n"
+            "]\n";
+        QCOMPARE(SequenceJson::toJson({{item}}), expected);
+    }
+
+    void emptySequences_keepTheirPlace()
+    {
+        const SequenceList sequences{{}, {step(1, false, 15.0f, 1, 1, QStringLiteral("b"))}, {}};
+        const std::optional<SequenceList> read =
+            SequenceJson::fromJson(SequenceJson::toJson(sequences));
+        QVERIFY(read);
+        QCOMPARE(read->size(), 3);
+        QCOMPARE(read->at(0).size(), 0);
+        QCOMPARE(read->at(1).size(), 1);
+        QCOMPARE(read->at(2).size(), 0);
+    }
+
+    void writtenAndRead_givesTheSameSteps_data()
+    {
+        QTest::addColumn<SeqChannelItem>("item");
+        QTest::newRow("tenth") << step(1, true, 0.1f, 10, 10, QStringLiteral("序列1"));
+        QTest::newRow("unused") << step(8, false, 100.0f, 0, 0, QString());
+        QTest::newRow("negative times") << step(-1, true, -2.5f, -3, -4, QStringLiteral("n"));
+        QTest::newRow("smallest float") << step(2, true, 1e-38f, 1, 1, QStringLiteral("s"));
+    }
+
+    void writtenAndRead_givesTheSameSteps()
+    {
+        QFETCH(SeqChannelItem, item);
+        const std::optional<SequenceList> read = SequenceJson::fromJson(SequenceJson::toJson({{item}}));
+        QVERIFY(read);
+        QCOMPARE(read->size(), 1);
+        QCOMPARE(read->at(0).size(), 1);
+        compareSteps(read->at(0).at(0), item);
+    }
+
+    void notAnArrayOfSequences_givesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("not JSON") << QByteArray("[[{\"channel\": 1}]");
+        QTest::newRow("empty text") << QByteArray();
+        QTest::newRow("top-level object") << QByteArray("{\"seq\": [[]]}");
+    }
+
+    void notAnArrayOfSequences_givesNothing()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY(!SequenceJson::fromJson(json));
+    }
+
+    void oddContent_takesDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("sequenceCount");
+        QTest::addColumn<SeqChannelItem>("firstStep");
+        const SeqChannelItem defaults;
+        QTest::newRow("empty object") << QByteArray("[[{}]]") << 1 << defaults;
+        QTest::newRow("step not an object") << QByteArray("[[5]]") << 1 << defaults;
+        QTest::newRow("fractional integers")
+            << QByteArray("[[{\"runTime\": 2.5, \"waitTime\": 1.5, \"channel\": 1.1}]]") << 1
+            << defaults;
+        QTest::newRow("wrong types")
+            << QByteArray("[[{\"bUse\": 1, \"channel\": \"2\", \"value\": \"x\", \"seqName\": 7}]]")
+            << 1 << defaults;
+        SeqChannelItem whole = defaults;
+        whole.runTime = 3;
+        QTest::newRow("integral double") << QByteArray("[[{\"runTime\": 3.0}]]") << 1 << whole;
+        SeqChannelItem third = defaults;
+        third.channel = 3;
+        QTest::newRow("sequence not an array")
+            << QByteArray("[7, [{\"channel\": 3}]]") << 2 << third;
+        QTest::newRow("unknown keys ignored")
+            << QByteArray("[[{\"channel\": 3, \"colour\": \"red\"}]]") << 1 << third;
+    }
+
+    void oddContent_takesDefaults()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, sequenceCount);
+        QFETCH(SeqChannelItem, firstStep);
+        const std::optional<SequenceList> read = SequenceJson::fromJson(json);
+        QVERIFY(read);
+        QCOMPARE(read->size(), sequenceCount);
+        const SeqChannelList &steps = read->first().isEmpty() ? read->last() : read->first();
+        QVERIFY(!steps.isEmpty());
+        compareSteps(steps.first(), firstStep);
+    }
+
+    void runFlagsInTheFile_areRead()
+    {
+        const std::optional<SequenceList> read =
+            SequenceJson::fromJson("[[{\"bFinished\": true, \"bStarted\": true}]]");
+        QVERIFY(read);
+        QVERIFY(read->at(0).at(0).bFinished);
+        QVERIFY(read->at(0).at(0).bStarted);
+    }
+};
+
+QTEST_GUILESS_MAIN(SequenceJsonTest)
+#include "tst_SequenceJson.moc"

@@ -1,0 +1,275 @@
+#include "MessageCapture.h"
+#include "SequenceRunModel.h"
+#include "SequenceThread.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Lets every write of this process beyond maxBytes fail with EFBIG, as a
+// full disk would, until it goes out of scope.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t maxBytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = maxBytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class SequenceStoreTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_store = std::make_unique<sequenceThread>();
+        m_runModel = std::make_unique<SequenceRunModel>();
+        m_store->setSequenceRunModel(m_runModel->getInstance());
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+    }
+
+    void cleanup()
+    {
+        m_store.reset();
+        m_runModel.reset();
+        m_folder.reset();
+    }
+
+    void buildingOrder_storesSequencesAndListsEachNameOnce()
+    {
+        addTwoSequences();
+        QCOMPARE(m_store->getSequenceCount(), 2);
+        QCOMPARE(m_runModel->rowCount(), 2);
+        QCOMPARE(m_runModel->data(m_runModel->index(1), SequenceRunModel::SeqRole).toString(),
+                 QStringLiteral("序列2"));
+        QCOMPARE(m_store->getChannelValue(1, 1), 20.5f);
+    }
+
+    void clearSeq_leavesTheRunModelAlone()
+    {
+        addTwoSequences();
+        m_store->clearSeq();
+        QCOMPARE(m_store->getSequenceCount(), 0);
+        QCOMPARE(m_runModel->rowCount(), 2);
+    }
+
+    void withoutRunModel_stepIsKept()
+    {
+        sequenceThread store;
+        store.addChannelSeq(QStringLiteral("a"), 1, true, 5.0f, 1, 2);
+        store.addSeq();
+        QCOMPARE(store.getSequenceCount(), 1);
+        QCOMPARE(store.getChannelWaitTime(0, 1), 2);
+    }
+
+    void pendingStepsCleared_areNeitherStoredNorListedAgain()
+    {
+        m_store->addChannelSeq(QStringLiteral("a"), 1, true, 5.0f, 1, 2);
+        m_store->clearChannelSeq();
+        m_store->addSeq();
+        QCOMPARE(m_store->getSequenceCount(), 1);
+        QCOMPARE(m_store->getChannelCount(), 0);
+    }
+
+    void channelCount_isThatOfTheFirstSequenceOnly()
+    {
+        m_store->addSeq();
+        m_store->addChannelSeq(QStringLiteral("b"), 1, true, 5.0f, 1, 2);
+        m_store->addSeq();
+        QCOMPARE(m_store->getSequenceCount(), 2);
+        QCOMPARE(m_store->getChannelCount(), 0);
+    }
+
+    void getters_findTheFirstStepOfAChannelNumber_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<bool>("bUse");
+        QTest::addColumn<QString>("seqName");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<int>("waitTime");
+        QTest::addColumn<int>("runTime");
+        QTest::newRow("channel number, not position")
+            << 0 << 3 << true << QStringLiteral("s") << 30.0f << 3 << 13;
+        QTest::newRow("first of two steps for a channel")
+            << 0 << 5 << false << QStringLiteral("s") << 50.0f << 5 << 15;
+        QTest::newRow("unknown channel") << 0 << 4 << false << QString() << 0.0f << 0 << 0;
+        QTest::newRow("index below range") << -1 << 3 << false << QString() << 0.0f << 0 << 0;
+        QTest::newRow("index past range") << 1 << 3 << false << QString() << 0.0f << 0 << 0;
+    }
+
+    void getters_findTheFirstStepOfAChannelNumber()
+    {
+        m_store->addChannelSeq(QStringLiteral("s"), 3, true, 30.0f, 13, 3);
+        m_store->addChannelSeq(QStringLiteral("s"), 5, false, 50.0f, 15, 5);
+        m_store->addChannelSeq(QStringLiteral("t"), 5, true, 60.0f, 16, 6);
+        m_store->addSeq();
+        QFETCH(int, index);
+        QFETCH(int, channel);
+        QFETCH(bool, bUse);
+        QFETCH(QString, seqName);
+        QFETCH(float, value);
+        QFETCH(int, waitTime);
+        QFETCH(int, runTime);
+        QCOMPARE(m_store->getSeqChannelIsUse(index, channel), bUse);
+        QCOMPARE(m_store->getSeqName(index, channel), seqName);
+        QCOMPARE(m_store->getChannelValue(index, channel), value);
+        QCOMPARE(m_store->getChannelWaitTime(index, channel), waitTime);
+        QCOMPARE(m_store->getChannelRunTime(index, channel), runTime);
+    }
+
+    void writtenFileReadTwice_doublesTheStore()
+    {
+        addTwoSequences();
+        const QString path = m_folder->filePath(QStringLiteral("two.json"));
+        QVERIFY(m_store->writeSequenceFile(path));
+        m_store->clearSeq();
+        MessageCapture messages;
+        m_store->readSequenceFile(path);
+        m_store->readSequenceFile(path);
+        QCOMPARE(m_store->getSequenceCount(), 4);
+        QCOMPARE(messages.count(QStringLiteral("m_vecSeq size = 2")), 1);
+        QCOMPARE(messages.count(QStringLiteral("m_vecSeq size = 4")), 1);
+        QCOMPARE(m_store->getSeqName(3, 1), QStringLiteral("序列2"));
+        QCOMPARE(m_store->getChannelValue(0, 2), 0.1f);
+    }
+
+    void readAppends_behindTheStoredSequences()
+    {
+        addTwoSequences();
+        const QString path = m_folder->filePath(QStringLiteral("two.json"));
+        QVERIFY(m_store->writeSequenceFile(path));
+        m_store->clearSeq();
+        m_store->addChannelSeq(QStringLiteral("first"), 1, true, 1.0f, 1, 1);
+        m_store->addSeq();
+        m_store->readSequenceFile(path);
+        QCOMPARE(m_store->getSequenceCount(), 3);
+        QCOMPARE(m_store->getSeqName(0, 1), QStringLiteral("first"));
+        QCOMPARE(m_store->getSeqName(1, 1), QStringLiteral("序列1"));
+    }
+
+    void fileDialogUrl_namesTheLocalFile()
+    {
+        addTwoSequences();
+        const QString path = m_folder->filePath(QStringLiteral("url.json"));
+        QVERIFY(m_store->writeSequenceFile(QStringLiteral("file://") + path));
+        QVERIFY(QFile::exists(path));
+        m_store->clearSeq();
+        m_store->readSequenceFile(QStringLiteral("file://") + path);
+        QCOMPARE(m_store->getSequenceCount(), 2);
+    }
+
+    void writeOverExistingFile_replacesIt()
+    {
+        const QString path = m_folder->filePath(QStringLiteral("old.json"));
+        addTwoSequences();
+        QVERIFY(m_store->writeSequenceFile(path));
+        m_store->clearSeq();
+        m_store->addSeq();
+        QVERIFY(m_store->writeSequenceFile(path));
+        QCOMPARE(fileContent(path), QByteArray("[\n    [\n    ]\n]\n"));
+    }
+
+    void folderMissing_writeFailsWithWarning()
+    {
+        addTwoSequences();
+        MessageCapture messages;
+        QVERIFY(!m_store->writeSequenceFile(m_folder->filePath(QStringLiteral("none/x.json"))));
+        QCOMPARE(messages.countStartingWith(QStringLiteral("Could not open file for writing: \"")),
+                 1);
+    }
+
+    void writeFailingHalfWay_keepsTheOldFile()
+    {
+        const QString path = m_folder->filePath(QStringLiteral("keep.json"));
+        addTwoSequences();
+        QVERIFY(m_store->writeSequenceFile(path));
+        const QByteArray good = fileContent(path);
+        for (int i = 0; i < 200; ++i) {
+            m_store->addChannelSeq(QStringLiteral("long"), i, true, 1.0f, 1, 1);
+            m_store->addSeq();
+        }
+        {
+            FileSizeLimit limit(4096);
+            MessageCapture messages;
+            QVERIFY(!m_store->writeSequenceFile(path));
+            QCOMPARE(messages.countStartingWith(QStringLiteral("Could not write file: \"") + path),
+                     1);
+        }
+        QCOMPARE(fileContent(path), good);
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{"keep.json"});
+    }
+
+    void missingFile_logsItsPathAndLeavesTheStore()
+    {
+        addTwoSequences();
+        const QString path = m_folder->filePath(QStringLiteral("missing.json"));
+        MessageCapture messages;
+        m_store->readSequenceFile(QStringLiteral("file://") + path);
+        QCOMPARE(messages.count(QStringLiteral("无法打开文件 \"") + path + QStringLiteral("\"")), 1);
+        QCOMPARE(m_store->getSequenceCount(), 2);
+    }
+
+    void fileNotAnArray_isIgnoredSilently()
+    {
+        addTwoSequences();
+        const QString path = m_folder->filePath(QStringLiteral("object.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"sequences\": [[{\"channel\": 1}]]}");
+        file.close();
+        MessageCapture messages;
+        m_store->readSequenceFile(path);
+        QCOMPARE(m_store->getSequenceCount(), 2);
+        QVERIFY(messages.lines().isEmpty());
+    }
+
+private:
+    void addTwoSequences()
+    {
+        m_store->clearChannelSeq();
+        m_store->clearSeq();
+        m_store->addChannelSeq(QStringLiteral("序列1"), 1, true, 15.0f, 10, 10);
+        m_store->addChannelSeq(QStringLiteral("序列1"), 2, false, 0.1f, 0, 0);
+        m_store->addSeq();
+        m_store->addChannelSeq(QStringLiteral("序列2"), 1, true, 20.5f, 3, 1);
+        m_store->addSeq();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<sequenceThread> m_store;
+    std::unique_ptr<SequenceRunModel> m_runModel;
+};
+
+QTEST_GUILESS_MAIN(SequenceStoreTest)
+#include "tst_SequenceStore.moc"
