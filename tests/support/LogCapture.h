@@ -1,5 +1,6 @@
 // A synchronous sink on a core's logging core that keeps every entry, for
-// tests that check the core's log lines:
+// tests that check the core's log lines. The entries stay readable after the
+// core is gone, so a test can check what its destructor wrote:
 //   CZRCore core;
 //   LogCapture log(core);
 //   ... ; EXPECT_EQ(log.count("Core", "Error occurred in device Port: "), 1);
@@ -22,13 +23,9 @@ struct LogEntry {
 
 class LogCapture {
 public:
-    explicit LogCapture(CZRCore& core) : core_(core), sink_(std::make_shared<Sink>())
+    explicit LogCapture(CZRCore& core) : sink_(std::make_shared<Sink>())
     {
-        core_.getLogManager().addSink(sink_, zr::logging::SinkMode::Synchronous);
-    }
-    ~LogCapture()
-    {
-        core_.getLogManager().removeSink(sink_, zr::logging::SinkMode::Synchronous);
+        core.getLogManager().addSink(sink_, zr::logging::SinkMode::Synchronous);
     }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -90,6 +87,5 @@ private:
         std::vector<LogEntry> entries_;
     };
 
-    CZRCore& core_;
     std::shared_ptr<Sink> sink_;
 };
