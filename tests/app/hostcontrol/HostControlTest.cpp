@@ -2,7 +2,7 @@
 // real core and modules: connecting, polling, commands, the pulled board and
 // its reconnection, disconnecting and destruction.
 #include "HostControl.h"
-#include "LogCapture.h"
+#include "QtMessageCapture.h"
 
 #include "BoardSimulator.h"
 
@@ -249,7 +249,7 @@ void HostControlTest::boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack(
     QVERIFY(host.usartConnect(port));
     QTRY_VERIFY_WITH_TIMEOUT(!recorder.events.empty(), EventuallyMs);
 
-    LogCapture log;
+    QtMessageCapture log;
     board.hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 1, EventuallyMs);
     QCOMPARE(connectFlags.at(0).at(0).toString(), port);
@@ -258,7 +258,7 @@ void HostControlTest::boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack(
     QTRY_VERIFY_WITH_TIMEOUT(log.count(retry) >= 2, EventuallyMs);
 
     std::vector<qint64> retryTimesMs;
-    for (const LogCapture::Line& line : log.lines())
+    for (const QtMessageCapture::Line& line : log.lines())
         if (line.text == retry)
             retryTimesMs.push_back(line.atMs);
     QVERIFY2(retryTimesMs[1] - retryTimesMs[0] >= 1500, "retries come about 2 s apart");
@@ -322,7 +322,7 @@ void HostControlTest::disConnect_haltsPollingAndSendsControlModeZero()
     QVERIFY(host.usartConnect(pathOf(board)));
     QVERIFY(waitForLine(board, "@AR04"));
 
-    LogCapture log;
+    QtMessageCapture log;
     QVERIFY(host.disConnect());
     QVERIFY(!host.isRunning());
     QCOMPARE(board.requests().lines().back(), std::string("@AM0"));
@@ -346,7 +346,7 @@ void HostControlTest::destruction_sendsControlModeZeroToLedBoard()
     QVERIFY(waitForLine(board, "@AR04"));
     board.clearRequests();
 
-    LogCapture log;
+    QtMessageCapture log;
     host.reset();
     const Lines lines = board.requests().lines();
     QVERIFY(!lines.empty());

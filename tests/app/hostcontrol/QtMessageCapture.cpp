@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "QtMessageCapture.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -7,7 +7,7 @@ namespace {
 
 struct Store {
     QMutex mutex;
-    std::vector<LogCapture::Line> lines;
+    std::vector<QtMessageCapture::Line> lines;
     QElapsedTimer clock;
     QtMessageHandler previous = nullptr;
 };
@@ -27,7 +27,7 @@ void capture(QtMsgType type, const QMessageLogContext&, const QString& text)
 
 } // namespace
 
-LogCapture::LogCapture()
+QtMessageCapture::QtMessageCapture()
 {
     Store& s = store();
     {
@@ -38,18 +38,18 @@ LogCapture::LogCapture()
     s.previous = qInstallMessageHandler(capture);
 }
 
-LogCapture::~LogCapture()
+QtMessageCapture::~QtMessageCapture()
 {
     qInstallMessageHandler(store().previous);
 }
 
-std::vector<LogCapture::Line> LogCapture::lines() const
+std::vector<QtMessageCapture::Line> QtMessageCapture::lines() const
 {
     QMutexLocker lock(&store().mutex);
     return store().lines;
 }
 
-int LogCapture::count(const QString& text) const
+int QtMessageCapture::count(const QString& text) const
 {
     int matches = 0;
     for (const Line& line : lines())
@@ -57,7 +57,7 @@ int LogCapture::count(const QString& text) const
     return matches;
 }
 
-bool LogCapture::containsPart(const QString& part) const
+bool QtMessageCapture::containsPart(const QString& part) const
 {
     for (const Line& line : lines())
         if (line.text.contains(part))
@@ -65,7 +65,7 @@ bool LogCapture::containsPart(const QString& part) const
     return false;
 }
 
-void LogCapture::clear()
+void QtMessageCapture::clear()
 {
     QMutexLocker lock(&store().mutex);
     store().lines.clear();

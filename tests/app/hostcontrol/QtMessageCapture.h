@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class LogCapture {
+class QtMessageCapture {
 public:
     struct Line {
         QtMsgType type;
@@ -17,10 +17,10 @@ public:
         qint64 atMs; // since the capture began
     };
 
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    QtMessageCapture();
+    ~QtMessageCapture();
+    QtMessageCapture(const QtMessageCapture&) = delete;
+    QtMessageCapture& operator=(const QtMessageCapture&) = delete;
 
     std::vector<Line> lines() const;
     int count(const QString& text) const;
