@@ -19,6 +19,8 @@ constexpr const char* StopBitsProperty = "StopBits";
 constexpr const char* HandshakingProperty = "Handshaking";
 constexpr const char* AnswerTimeoutProperty = "AnswerTimeout";
 constexpr const char* DelayBetweenCharsProperty = "DelayBetweenCharsMs";
+constexpr const char* LineProperties[] = {BaudRateProperty, DataBitsProperty, ParityProperty,
+                                          StopBitsProperty, HandshakingProperty};
 
 constexpr int DefaultAnswerTimeoutMs = 500;
 constexpr double MaxAnswerTimeoutMs = 60000;
@@ -111,12 +113,25 @@ LineSettings ComLinkPort::lineSettingsFromProperties() const
 }
 
 // The allowed values have checked the text already; an open port takes the
-// new line at once, so a value it cannot apply is refused right here.
-int ComLinkPort::onLineSetting(ZR::PropertyBase*, ZR::ActionKind kind)
+// new line at once, so a value it cannot apply is refused right here and the
+// property goes back to the value in force.
+int ComLinkPort::onLineSetting(ZR::PropertyBase* property, ZR::ActionKind kind)
 {
     if (kind != ZR::AfterWrite || !m_port.isOpen())
         return ZR::Ok;
-    return failPort(m_port.configure(lineSettingsFromProperties()), Operation::Configuring);
+    const int result = failPort(m_port.configure(lineSettingsFromProperties()),
+                                Operation::Configuring);
+    if (result == ZR::Ok)
+        rememberAppliedLine();
+    else
+        property->SetFromText(m_appliedLine[property->CopyName()]);
+    return result;
+}
+
+void ComLinkPort::rememberAppliedLine()
+{
+    for (const char* name : LineProperties)
+        m_appliedLine[name] = textOf(Properties().Find(name));
 }
 
 int ComLinkPort::onAnswerTimeout(ZR::PropertyBase* property, ZR::ActionKind kind)
@@ -147,6 +162,7 @@ int ComLinkPort::Initialize()
         m_port.close();
         return failPort(configured, Operation::Configuring);
     }
+    rememberAppliedLine();
     m_port.discardInput();
     m_received.reset();
     return ZR::Ok;

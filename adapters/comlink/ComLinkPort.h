@@ -7,6 +7,7 @@
 #include "SerialPort.h"
 
 #include <chrono>
+#include <map>
 #include <string>
 
 class ComLinkPort : public CDeviceBase<ZR::Serial, ComLinkPort> {
@@ -36,6 +37,7 @@ private:
     void createProperties();
     comlink::LineSettings lineSettingsFromProperties() const;
     int onLineSetting(ZR::PropertyBase* property, ZR::ActionKind kind);
+    void rememberAppliedLine();
     int onAnswerTimeout(ZR::PropertyBase* property, ZR::ActionKind kind);
     int onDelayBetweenChars(ZR::PropertyBase* property, ZR::ActionKind kind);
 
@@ -51,6 +53,8 @@ private:
     const std::string m_path;
     comlink::SerialPort m_port;
     comlink::LineSplitter m_received;
+    // The line property texts in force on the open port, by name.
+    std::map<std::string, std::string> m_appliedLine;
     std::chrono::milliseconds m_answerTimeout;
     std::chrono::microseconds m_delayBetweenChars{0};
 };
