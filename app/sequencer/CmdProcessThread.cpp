@@ -8,25 +8,20 @@
 #include <QMutexLocker>
 #include <QTime>
 
+namespace {
+
+constexpr unsigned long commandPassPauseUs = 5;
+
+} // namespace
+
 cmdProcessThread::cmdProcessThread(QObject *parent)
-    : QThread(parent)
+    : RunFlagThread(parent)
 {
 }
 
 void cmdProcessThread::setDeviceControl(HostControl *deviceControl)
 {
     m_pDeviceControl = deviceControl;
-}
-
-void cmdProcessThread::startRun()
-{
-    m_bRun = true;
-    start(QThread::InheritPriority);
-}
-
-void cmdProcessThread::stopRun()
-{
-    m_bRun = false;
 }
 
 void cmdProcessThread::clearQueue()
@@ -59,7 +54,7 @@ void cmdProcessThread::run()
                 m_cmdQueue.dequeue();
             }
         }
-        QThread::usleep(5);
+        QThread::usleep(commandPassPauseUs);
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LightCmd.h"
+#include "RunFlagThread.h"
 
 #include <QMutex>
 #include <QQueue>
-#include <QThread>
 
 #include <atomic>
 
@@ -13,7 +13,7 @@ class HostControl;
 // The command executor of a sequence run: carries out queued light commands
 // one at a time through the host control object, so that only this thread
 // talks to the board during a run. Its loop ends at a sequence's end marker.
-class cmdProcessThread : public QThread
+class cmdProcessThread : public RunFlagThread
 {
     Q_OBJECT
 public:
@@ -21,10 +21,6 @@ public:
 
     // Not owned; the loop needs one, so set it before the first run.
     void setDeviceControl(HostControl *deviceControl);
-    // Raises the run flag before the thread starts, so that a stop that
-    // follows at once is not lost.
-    void startRun();
-    void stopRun();
     // Drops commands left over from an earlier run.
     void clearQueue();
 
@@ -41,7 +37,6 @@ private:
     void switchOn(const LightCmd &cmd);
     void switchOff(const LightCmd &cmd);
 
-    std::atomic<bool> m_bRun{false};
     QMutex m_queueMutex;
     QQueue<LightCmd> m_cmdQueue;
     std::atomic<HostControl *> m_pDeviceControl{nullptr};

@@ -4,13 +4,13 @@
 #include "RunTimeStamp.h"
 #include "SequenceFile.h"
 #include "SequenceRunModel.h"
+#include "StepTiming.h"
 #include "WaitSeqThread.h"
 
 #include "HostControl.h"
 #include "LoggerMode.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 
 namespace {
 
@@ -217,24 +217,18 @@ void sequenceThread::sequenceStop()
 
 void sequenceThread::run()
 {
-    SeqChannelList &steps = m_runSeqs[m_nCurSeqIndex];
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (m_bRunning) {
-        bool allFinished = true;
-        for (SeqChannelItem &step : steps) {
-            if (!step.bFinished && step.bUse && elapsed.elapsed() >= switchOffDueMs(step)) {
-                emit sigAddCmd(false, false, step.channel, step.value);
-                step.bFinished = true;
-            }
-            allFinished = allFinished && step.bFinished;
-        }
-        if (allFinished) {
-            emit sigAddCmd(false, true, 0, 0.0f);
-            m_bRunning = false;
-        }
-        QThread::usleep(5);
-    }
+    // A switch-off waits for its switch-on: with an on-time of 0 both are
+    // due together, and the switch-on must not queue up behind the
+    // switch-off or the end marker and leave the channel on.
+    const bool allSwitchedOff = fireStepsWhenDue(
+        m_bRunning, m_runSeqs[m_nCurSeqIndex], &SeqChannelItem::bFinished, switchOffDueMs,
+        [this](int index) { return m_pWaitThread->hasSwitchedOn(index); },
+        [this](int, const SeqChannelItem &step) {
+            emit sigAddCmd(false, false, step.channel, step.value);
+        });
+    if (allSwitchedOff)
+        emit sigAddCmd(false, true, 0, 0.0f);
+    m_bRunning = false;
 }
 
 void sequenceThread::beginRun()
@@ -275,8 +269,8 @@ void sequenceThread::startSequenceThreads()
 
 void sequenceThread::joinSequenceThreads()
 {
-    // A switch-on still pending when its sequence has ended is dropped, and
-    // both loops have really ended before they are started again.
+    // Both loops have really ended before they are started again; after a
+    // stop the wait thread may still be polling.
     m_pWaitThread->stopRun();
     m_pWaitThread->wait();
     wait();

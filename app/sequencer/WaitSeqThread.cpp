@@ -1,43 +1,32 @@
 #include "WaitSeqThread.h"
 
-#include <QElapsedTimer>
+#include "StepTiming.h"
 
 waitSeqThread::waitSeqThread(QObject *parent)
-    : QThread(parent)
+    : RunFlagThread(parent)
 {
 }
 
 void waitSeqThread::setSteps(const SeqChannelList &steps)
 {
     m_steps = steps;
+    m_switchedOn = std::make_unique<std::atomic<bool>[]>(steps.size());
+    for (int index = 0; index < steps.size(); ++index)
+        m_switchedOn[index] = false;
 }
 
-void waitSeqThread::startRun()
+bool waitSeqThread::hasSwitchedOn(int stepIndex) const
 {
-    m_bRun = true;
-    start(QThread::InheritPriority);
-}
-
-void waitSeqThread::stopRun()
-{
-    m_bRun = false;
+    return m_switchedOn[stepIndex];
 }
 
 void waitSeqThread::run()
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (m_bRun) {
-        bool switchOnPending = false;
-        for (SeqChannelItem &step : m_steps) {
-            if (!step.bStarted && step.bUse && elapsed.elapsed() >= switchOnDueMs(step)) {
-                emit sigAddCmd(true, false, step.channel, step.value);
-                step.bStarted = true;
-            }
-            switchOnPending = switchOnPending || (step.bUse && !step.bStarted);
-        }
-        if (!switchOnPending)
-            m_bRun = false;
-        QThread::usleep(5);
-    }
+    fireStepsWhenDue(
+        m_bRun, m_steps, &SeqChannelItem::bStarted, switchOnDueMs, [](int) { return true; },
+        [this](int index, const SeqChannelItem &step) {
+            emit sigAddCmd(true, false, step.channel, step.value);
+            m_switchedOn[index] = true;
+        });
+    m_bRun = false;
 }

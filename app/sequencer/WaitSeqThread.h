@@ -1,14 +1,14 @@
 #pragma once
 
+#include "RunFlagThread.h"
 #include "SeqChannelItem.h"
 
-#include <QThread>
-
 #include <atomic>
+#include <memory>
 
 // Times the switch-on of every used channel of one sequence, from its own
 // copy of the steps; ends when every used channel has been switched on.
-class waitSeqThread : public QThread
+class waitSeqThread : public RunFlagThread
 {
     Q_OBJECT
 public:
@@ -16,10 +16,9 @@ public:
 
     // Only while the thread is not running.
     void setSteps(const SeqChannelList &steps);
-    // Raises the run flag before the thread starts, so that a stop that
-    // follows at once is not lost.
-    void startRun();
-    void stopRun();
+    // Whether the switch-on of the step at that position has been sent;
+    // may be asked from any thread.
+    bool hasSwitchedOn(int stepIndex) const;
 
 signals:
     void sigAddCmd(bool bOpen, bool bFinished, int channel, float lightValue);
@@ -28,6 +27,6 @@ protected:
     void run() override;
 
 private:
-    std::atomic<bool> m_bRun{false};
     SeqChannelList m_steps;
+    std::unique_ptr<std::atomic<bool>[]> m_switchedOn;
 };

@@ -233,6 +233,20 @@ private slots:
         QVERIFY(powerStateOffReported(powerState, 4));
     }
 
+    void switchOffDueBeforeSwitchOn_followsTheSwitchOn()
+    {
+        QVERIFY(connectBoard());
+        const boardsim::BoardSimulator &board = *m_board;
+        addSequence({{8, true, 1, -1}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        const auto on = receivedAt(board, "@AE08T");
+        const auto off = receivedAt(board, "@AE08F");
+        QVERIFY(on && off);
+        QVERIFY(*on <= *off);
+        QVERIFY(!board.state().channels[7].powered);
+    }
+
     void stopDuringRun_leavesTheChannelOnAndResumesPolling()
     {
         QVERIFY(connectBoard());
