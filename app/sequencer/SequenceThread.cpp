@@ -2,7 +2,6 @@
 
 #include "CmdProcessThread.h"
 #include "RunTimeStamp.h"
-#include "SequenceFile.h"
 #include "SequenceRunModel.h"
 #include "StepTiming.h"
 #include "WaitSeqThread.h"
@@ -72,90 +71,6 @@ sequenceThread::~sequenceThread()
     wait();
     m_pCmdThread.reset();
     m_pWaitThread.reset();
-}
-
-void sequenceThread::addChannelSeq(QString seqName, int channel, bool bUse, float value,
-                                   int runTime, int waitTime)
-{
-    SeqChannelItem step;
-    step.bUse = bUse;
-    step.channel = channel;
-    step.runTime = runTime;
-    step.waitTime = waitTime;
-    step.value = value;
-    step.seqName = seqName;
-    m_store.addChannelSeq(step);
-    if (m_pSeqRunModel)
-        m_pSeqRunModel->addSeq(seqName);
-}
-
-void sequenceThread::clearChannelSeq()
-{
-    m_store.clearChannelSeq();
-}
-
-void sequenceThread::addSeq()
-{
-    m_store.addSeq();
-}
-
-void sequenceThread::clearSeq()
-{
-    m_store.clearSeq();
-}
-
-bool sequenceThread::writeSequenceFile(QString fileName)
-{
-    return SequenceFile::write(fileName, m_store.sequences());
-}
-
-void sequenceThread::readSequenceFile(QString filePath)
-{
-    const std::optional<SequenceList> sequences = SequenceFile::read(filePath);
-    if (!sequences)
-        return;
-    m_store.appendSequences(*sequences);
-    qDebug() << "m_vecSeq size =" << m_store.sequenceCount();
-}
-
-int sequenceThread::getSequenceCount()
-{
-    return m_store.sequenceCount();
-}
-
-int sequenceThread::getChannelCount()
-{
-    return m_store.channelCount();
-}
-
-bool sequenceThread::getSeqChannelIsUse(int index, int channel)
-{
-    const SeqChannelItem *step = m_store.findStep(index, channel);
-    return step ? step->bUse : false;
-}
-
-QString sequenceThread::getSeqName(int index, int channel)
-{
-    const SeqChannelItem *step = m_store.findStep(index, channel);
-    return step ? step->seqName : QString();
-}
-
-float sequenceThread::getChannelValue(int index, int channel)
-{
-    const SeqChannelItem *step = m_store.findStep(index, channel);
-    return step ? step->value : 0.0f;
-}
-
-int sequenceThread::getChannelWaitTime(int index, int channel)
-{
-    const SeqChannelItem *step = m_store.findStep(index, channel);
-    return step ? step->waitTime : 0;
-}
-
-int sequenceThread::getChannelRunTime(int index, int channel)
-{
-    const SeqChannelItem *step = m_store.findStep(index, channel);
-    return step ? step->runTime : 0;
 }
 
 void sequenceThread::setDeviceControlPtr(qlonglong ptr)
