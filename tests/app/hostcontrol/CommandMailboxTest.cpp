@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -54,50 +55,80 @@ Taken pulse(CommandKind kind, int channel, int duty, int periodMs, bool enabled)
 
 } // namespace
 
-TEST(CommandMailbox, valueThenSwitchOnOtherChannel_eachKeepsItsOwnChannel)
+// What a sequence of posts leaves for the poll thread to take.
+struct OrderCase {
+    const char* name;
+    std::function<void(CommandMailbox&)> post;
+    int boardType;
+    std::vector<Taken> taken;
+};
+
+class CommandMailboxOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(CommandMailboxOrder, postedCommands_areTakenAsListed)
 {
     CommandMailbox mailbox;
-    mailbox.postValue(1, 25.0);
-    mailbox.postSwitch(2, true);
-    EXPECT_EQ(takeAll(mailbox, LedBoardType),
-              (std::vector<Taken>{plain(CommandKind::Value, 1, 25.0),
-                                  plain(CommandKind::Open, 2)}));
+    GetParam().post(mailbox);
+    EXPECT_EQ(takeAll(mailbox, GetParam().boardType), GetParam().taken);
 }
 
-TEST(CommandMailbox, sliderDrag_sendsOnlyLastValueInFirstPlace)
-{
-    CommandMailbox mailbox;
-    mailbox.postValue(3, 10.0);
-    mailbox.postSwitch(4, true);
-    mailbox.postValue(3, 20.0);
-    mailbox.postValue(3, 30.0);
-    EXPECT_EQ(takeAll(mailbox, LedBoardType),
-              (std::vector<Taken>{plain(CommandKind::Value, 3, 30.0),
-                                  plain(CommandKind::Open, 4)}));
-}
-
-TEST(CommandMailbox, openThenCloseSameChannel_lastSwitchWins)
-{
-    CommandMailbox mailbox;
-    mailbox.postSwitch(1, true);
-    mailbox.postValue(2, 5.0);
-    mailbox.postSwitch(1, false);
-    mailbox.postShutter(1, true);
-    mailbox.postShutter(1, false);
-    EXPECT_EQ(takeAll(mailbox, LaserBoardType),
-              (std::vector<Taken>{plain(CommandKind::Close, 1), plain(CommandKind::Value, 2, 5.0),
-                                  plain(CommandKind::ShutterClose, 1)}));
-}
-
-TEST(CommandMailbox, sameKindOnDifferentChannels_bothWaitInPostedOrder)
-{
-    CommandMailbox mailbox;
-    mailbox.postValue(2, 40.0);
-    mailbox.postValue(1, 60.0);
-    EXPECT_EQ(takeAll(mailbox, LaserBoardType),
-              (std::vector<Taken>{plain(CommandKind::Value, 2, 40.0),
-                                  plain(CommandKind::Value, 1, 60.0)}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandMailboxOrder,
+    ::testing::Values(
+        OrderCase{"valueThenSwitchOnOtherChannel_eachKeepsItsOwnChannel",
+                  [](CommandMailbox& m) {
+                      m.postValue(1, 25.0);
+                      m.postSwitch(2, true);
+                  },
+                  LedBoardType,
+                  {plain(CommandKind::Value, 1, 25.0), plain(CommandKind::Open, 2)}},
+        OrderCase{"sliderDrag_sendsOnlyLastValueInFirstPlace",
+                  [](CommandMailbox& m) {
+                      m.postValue(3, 10.0);
+                      m.postSwitch(4, true);
+                      m.postValue(3, 20.0);
+                      m.postValue(3, 30.0);
+                  },
+                  LedBoardType,
+                  {plain(CommandKind::Value, 3, 30.0), plain(CommandKind::Open, 4)}},
+        OrderCase{"openThenCloseSameChannel_lastSwitchWins",
+                  [](CommandMailbox& m) {
+                      m.postSwitch(1, true);
+                      m.postValue(2, 5.0);
+                      m.postSwitch(1, false);
+                      m.postShutter(1, true);
+                      m.postShutter(1, false);
+                  },
+                  LaserBoardType,
+                  {plain(CommandKind::Close, 1), plain(CommandKind::Value, 2, 5.0),
+                   plain(CommandKind::ShutterClose, 1)}},
+        OrderCase{"sameKindOnDifferentChannels_bothWaitInPostedOrder",
+                  [](CommandMailbox& m) {
+                      m.postValue(2, 40.0);
+                      m.postValue(1, 60.0);
+                  },
+                  LaserBoardType,
+                  {plain(CommandKind::Value, 2, 40.0), plain(CommandKind::Value, 1, 60.0)}},
+        OrderCase{"dutyTime_carriesItsChannelsDutyAndOutputState",
+                  [](CommandMailbox& m) {
+                      m.postDutySwitch(1, true, 70, 200);
+                      m.postDutyTime(1, 500);
+                      m.postDutyTime(2, 300);
+                  },
+                  LedBoardType,
+                  {pulse(CommandKind::DutySwitch, 1, 70, 500, true),
+                   pulse(CommandKind::DutyTime, 1, 70, 500, true),
+                   pulse(CommandKind::DutyTime, 2, 50, 300, false)}},
+        OrderCase{"outputSwitchedOnAfterDutyTimeWaits_dutyTimeKeepsItOn",
+                  [](CommandMailbox& m) {
+                      m.postDutySwitch(1, false, 40, 100);
+                      m.postDutyTime(1, 250);
+                      m.postDutySwitch(1, true, 40, 250);
+                  },
+                  LedBoardType,
+                  {pulse(CommandKind::DutySwitch, 1, 40, 250, true),
+                   pulse(CommandKind::DutyTime, 1, 40, 250, true)}}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
 
 TEST(CommandMailbox, commandsForChannelZero_areNeverTaken)
 {
@@ -134,18 +165,6 @@ TEST(CommandMailbox, takenCommands_areGoneAndReleaseTheChannel)
     EXPECT_TRUE(takeAll(mailbox, LedBoardType).empty());
 }
 
-TEST(CommandMailbox, dutyTime_carriesItsChannelsDutyAndOutputState)
-{
-    CommandMailbox mailbox;
-    mailbox.postDutySwitch(1, true, 70, 200);
-    mailbox.postDutyTime(1, 500);
-    mailbox.postDutyTime(2, 300);
-    EXPECT_EQ(takeAll(mailbox, LedBoardType),
-              (std::vector<Taken>{pulse(CommandKind::DutySwitch, 1, 70, 500, true),
-                                  pulse(CommandKind::DutyTime, 1, 70, 500, true),
-                                  pulse(CommandKind::DutyTime, 2, 50, 300, false)}));
-}
-
 TEST(CommandMailbox, pulseSettingsOfAChannel_persistAfterTake)
 {
     CommandMailbox mailbox;
@@ -154,17 +173,6 @@ TEST(CommandMailbox, pulseSettingsOfAChannel_persistAfterTake)
     mailbox.postDutyTime(3, 900);
     EXPECT_EQ(takeAll(mailbox, LedBoardType),
               std::vector<Taken>{pulse(CommandKind::DutyTime, 3, 20, 900, false)});
-}
-
-TEST(CommandMailbox, outputSwitchedOnAfterDutyTimeWaits_dutyTimeKeepsItOn)
-{
-    CommandMailbox mailbox;
-    mailbox.postDutySwitch(1, false, 40, 100);
-    mailbox.postDutyTime(1, 250);
-    mailbox.postDutySwitch(1, true, 40, 250);
-    EXPECT_EQ(takeAll(mailbox, LedBoardType),
-              (std::vector<Taken>{pulse(CommandKind::DutySwitch, 1, 40, 250, true),
-                                  pulse(CommandKind::DutyTime, 1, 40, 250, true)}));
 }
 
 // Which board type carries out which kind; the others stay waiting.

@@ -83,6 +83,7 @@ private slots:
     void commandsWhileHalted_waitAndRunInPostedOrderAfterRestart();
     void controlModeAlone_goesOutAtNextPass();
     void boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack();
+    void laserBoardPulled_reportsTheBrokenConnectionOnce();
     void reconnectWhileHeldBySequencer_pollsOnlyAfterStartPolling();
     void startPollingWithoutConnection_startsNoPollThread();
     void disConnect_haltsPollingAndSendsControlModeZero();
@@ -274,6 +275,24 @@ void HostControlTest::boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack(
     board.clearRequests();
     QTRY_VERIFY_WITH_TIMEOUT(recorder.events.size() >= 8, EventuallyMs);
     QVERIFY(contains(board.requests().lines(), "@AR04"));
+}
+
+void HostControlTest::laserBoardPulled_reportsTheBrokenConnectionOnce()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Laser, 4);
+    HostControl host;
+    host.setBoardType(1);
+    QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
+    QVERIFY(host.usartConnect(pathOf(board)));
+    QVERIFY(waitForLine(board, "@AR04"));
+
+    QtMessageCapture log;
+    board.hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 1, EventuallyMs);
+    QCOMPARE(connectFlags.at(0).at(1).toBool(), false);
+    QCOMPARE(log.count(QStringLiteral("port breaked!")), 1);
+    QCOMPARE(log.count(QStringLiteral("...thread exit")), 0);
+    QVERIFY(!host.isRunning());
 }
 
 void HostControlTest::reconnectWhileHeldBySequencer_pollsOnlyAfterStartPolling()

@@ -1,12 +1,11 @@
 #include "QtMessageCapture.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 namespace {
 
 struct Store {
-    QMutex mutex;
+    std::mutex mutex;
     std::vector<QtMessageCapture::Line> lines;
     QElapsedTimer clock;
     QtMessageHandler previous = nullptr;
@@ -21,7 +20,7 @@ Store& store()
 void capture(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     Store& s = store();
-    QMutexLocker lock(&s.mutex);
+    std::lock_guard<std::mutex> lock(s.mutex);
     s.lines.push_back({type, text, s.clock.elapsed()});
 }
 
@@ -31,7 +30,7 @@ QtMessageCapture::QtMessageCapture()
 {
     Store& s = store();
     {
-        QMutexLocker lock(&s.mutex);
+        std::lock_guard<std::mutex> lock(s.mutex);
         s.lines.clear();
         s.clock.start();
     }
@@ -45,7 +44,7 @@ QtMessageCapture::~QtMessageCapture()
 
 std::vector<QtMessageCapture::Line> QtMessageCapture::lines() const
 {
-    QMutexLocker lock(&store().mutex);
+    std::lock_guard<std::mutex> lock(store().mutex);
     return store().lines;
 }
 
@@ -67,6 +66,6 @@ bool QtMessageCapture::containsPart(const QString& part) const
 
 void QtMessageCapture::clear()
 {
-    QMutexLocker lock(&store().mutex);
+    std::lock_guard<std::mutex> lock(store().mutex);
     store().lines.clear();
 }

@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QString>
-#include <QStringList>
 #include <QtGlobal>
 
 #include <vector>
