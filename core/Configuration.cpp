@@ -13,6 +13,16 @@ std::string PropertySetting::makeKey(const std::string& deviceLabel,
     return deviceLabel + "-" + propertyName;
 }
 
+void Configuration::setValue(const std::string& deviceLabel, const std::string& propertyName,
+                             const std::string& value)
+{
+    const auto found = indexByKey_.find(PropertySetting::makeKey(deviceLabel, propertyName));
+    if (found != indexByKey_.end())
+        settings_[found->second].value = value;
+    else
+        addSetting(PropertySetting(deviceLabel, propertyName, value));
+}
+
 void Configuration::addSetting(const PropertySetting& setting)
 {
     const auto found = indexByKey_.find(setting.key);

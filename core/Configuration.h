@@ -26,6 +26,9 @@ class Configuration {
 public:
     // A setting whose key is present replaces that entry in place.
     void addSetting(const PropertySetting& setting);
+    // As addSetting; an entry already present only takes the new value.
+    void setValue(const std::string& deviceLabel, const std::string& propertyName,
+                  const std::string& value);
     bool isPropertyIncluded(const std::string& deviceLabel,
                             const std::string& propertyName) const;
     // Null when the key is not present.

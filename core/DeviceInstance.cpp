@@ -5,6 +5,8 @@
 #include "LoadedDeviceAdapter.h"
 #include "Quoted.h"
 
+#include <cstring>
+
 using zr::logging::LogDebug;
 using zr::logging::LogError;
 using zr::logging::LogInfo;
@@ -105,7 +107,9 @@ std::string DeviceInstance::getProperty(const char* name) const
 
 void DeviceInstance::setProperty(const char* name, const char* value)
 {
-    const std::string setting = quoted(name) + " to " + quoted(value);
+    std::string setting;
+    setting.reserve(std::strlen(name) + std::strlen(value) + 8);
+    setting.append("\"").append(name).append("\" to \"").append(value).append("\"");
     coreLogger_(LogDebug, "Will set property " + setting);
     try {
         check(device_->SetProperty(name, value));

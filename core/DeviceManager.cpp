@@ -65,9 +65,10 @@ std::shared_ptr<DeviceInstance> DeviceManager::getDevice(const char* label) cons
 {
     if (!label)
         throw CZRError("Null device label", CoreErrGeneric);
+    const std::string_view wanted(label);
     std::shared_lock<std::shared_mutex> lock(registryMutex_);
     for (const Entry& entry : devices_)
-        if (entry.first == label)
+        if (entry.first == wanted)
             return entry.second;
     throw CZRError("No device with label " + quoted(label), CoreErrGeneric);
 }

@@ -36,9 +36,11 @@ GenericLoggingCore::~GenericLoggingCore()
 
 void GenericLoggingCore::log(const char* loggerName, LogLevel level, std::string_view text)
 {
-    GenericPacketArray packets;
+    // Reused per thread: an entry then costs no allocation of its own.
+    thread_local GenericPacketArray packets;
+    packets.clear();
     appendPackets(packets, {{loggerName}, {level}, StampData::now()}, text);
-    {
+    if (hasSynchronousSinks_.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(synchronousMutex_);
         for (const auto& sink : synchronousSinks_)
             sink->consume(packets);
@@ -59,6 +61,7 @@ void GenericLoggingCore::addSink(const std::shared_ptr<GenericSink>& sink, SinkM
     if (mode == SinkMode::Synchronous) {
         std::lock_guard<std::mutex> lock(synchronousMutex_);
         synchronousSinks_.push_back(sink);
+        hasSynchronousSinks_ = true;
     } else {
         std::lock_guard<std::mutex> lock(asynchronousMutex_);
         asynchronousSinks_.push_back(sink);
@@ -70,6 +73,7 @@ void GenericLoggingCore::removeSink(const std::shared_ptr<GenericSink>& sink, Si
     if (mode == SinkMode::Synchronous) {
         std::lock_guard<std::mutex> lock(synchronousMutex_);
         removeFrom(synchronousSinks_, sink);
+        hasSynchronousSinks_ = !synchronousSinks_.empty();
     } else {
         std::lock_guard<std::mutex> lock(asynchronousMutex_);
         removeFrom(asynchronousSinks_, sink);
@@ -84,13 +88,14 @@ void GenericLoggingCore::deliverQueuedPackets()
         stopRequested_.wait_until(lock, lastWake + deliveryIntervalMs, [this] { return stop_; });
         packetsQueued_.wait(lock, [this] { return stop_ || !queue_.empty(); });
         lastWake = std::chrono::steady_clock::now();
-        GenericPacketArray packets;
-        packets.swap(queue_);
+        // The delivered array keeps its capacity for the next swap.
+        delivering_.swap(queue_);
         const auto sinks = asynchronousSinks_;
         const bool stopping = stop_;
         lock.unlock();
         for (const auto& sink : sinks)
-            sink->consume(packets);
+            sink->consume(delivering_);
+        delivering_.clear();
         lock.lock();
         if (stopping && queue_.empty())
             return;

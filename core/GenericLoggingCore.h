@@ -4,6 +4,7 @@
 
 #include "GenericSink.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -33,12 +34,15 @@ private:
 
     std::mutex synchronousMutex_;
     std::vector<std::shared_ptr<GenericSink>> synchronousSinks_;
+    // Spares entries the first mutex while no synchronous sink is installed.
+    std::atomic<bool> hasSynchronousSinks_{false};
 
     std::mutex asynchronousMutex_;
     std::condition_variable packetsQueued_;
     std::condition_variable stopRequested_;
     bool stop_ = false;
     GenericPacketArray queue_;
+    GenericPacketArray delivering_;
     std::vector<std::shared_ptr<GenericSink>> asynchronousSinks_;
 
     std::thread deliveryThread_;

@@ -1,6 +1,8 @@
 #include "LogPacket.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace zr {
 namespace logging {
@@ -13,6 +15,20 @@ StampData StampData::now()
             std::this_thread::get_id()};
 }
 
+namespace {
+
+// The first "\r" or "\n" among the first length characters, or null.
+const char* firstLineBreak(const char* text, std::size_t length)
+{
+    const void* newline = std::memchr(text, '\n', length);
+    const void* carriageReturn = std::memchr(text, '\r', length);
+    if (!newline || !carriageReturn)
+        return static_cast<const char*>(newline ? newline : carriageReturn);
+    return std::min(static_cast<const char*>(newline), static_cast<const char*>(carriageReturn));
+}
+
+} // namespace
+
 void appendPackets(GenericPacketArray& packets, const GenericMetadata& metadata,
                    std::string_view text)
 {
@@ -24,24 +40,21 @@ void appendPackets(GenericPacketArray& packets, const GenericMetadata& metadata,
         Packet& packet = packets.emplace_back();
         packet.metadata = metadata;
         packet.state = state;
-        std::size_t length = 0;
-        while (pos < text.size()) {
-            const char c = text[pos];
-            if (c == '\r' || c == '\n') {
-                ++pos;
-                if (c == '\r' && pos < text.size() && text[pos] == '\n')
-                    ++pos;
-                state = AfterLineBreak;
-                break;
-            }
-            if (length == maxChars) {
-                state = AfterFullPacket;
-                break;
-            }
-            packet.text[length++] = c;
-            ++pos;
+        const char* rest = text.data() + pos;
+        const std::size_t scanned = std::min(text.size() - pos, maxChars + 1);
+        const char* lineBreak = firstLineBreak(rest, scanned);
+        const std::size_t lineLength = lineBreak ? static_cast<std::size_t>(lineBreak - rest)
+                                                 : scanned;
+        const std::size_t copied = std::min(lineLength, maxChars);
+        std::memcpy(packet.text, rest, copied);
+        packet.text[copied] = '\0';
+        pos += copied;
+        if (copied < lineLength) {
+            state = AfterFullPacket;
+        } else if (lineBreak) {
+            pos += (lineBreak[0] == '\r' && pos + 1 < text.size() && lineBreak[1] == '\n') ? 2 : 1;
+            state = AfterLineBreak;
         }
-        packet.text[length] = '\0';
     } while (pos < text.size());
 
     while (packets.size() > firstPacket + 1 && packets.back().text[0] == '\0')

@@ -42,6 +42,9 @@ enum PacketState : int {
 constexpr std::size_t PacketTextSize = 128;
 
 struct Packet {
+    // Filled by appendPackets; left uninitialised so a packet costs no clearing.
+    Packet() {}
+
     GenericMetadata metadata;
     PacketState state;
     char text[PacketTextSize];

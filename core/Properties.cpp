@@ -7,6 +7,7 @@
 #include "Quoted.h"
 
 #include <charconv>
+#include <cstring>
 
 using zr::logging::LogDebug;
 
@@ -16,7 +17,7 @@ const char* const coreLabel = "Core";
 
 bool isCoreLabel(const char* label)
 {
-    return std::string(label) == coreLabel;
+    return std::strcmp(label, coreLabel) == 0;
 }
 
 } // namespace
@@ -69,7 +70,7 @@ void CZRCore::record(const std::string& label, const std::string& propName,
                      const std::string& value)
 {
     std::lock_guard<std::recursive_mutex> settingsLock(settingsLock_);
-    settings_.addSetting(PropertySetting(label, propName, value));
+    settings_.setValue(label, propName, value);
 }
 
 std::string CZRCore::getProperty(const char* label, const char* propName)
