@@ -80,7 +80,7 @@ private:
     Wait waitFor(int fd, short events, std::optional<Clock::time_point> deadline);
     void readRequests();
     void handleRequest(const std::string& line);
-    void sendPaced(const std::string& bytes);
+    void sendPaced(const std::string& bytes, Clock::time_point answerAt);
     void useTerminal(std::unique_ptr<PseudoTerminal> terminal);
 
     const SimulatorOptions m_options;
@@ -325,27 +325,26 @@ void BoardSimulator::Board::handleRequest(const std::string& line)
         bytes = answerBytes(reply, m_dataLineOrder, m_fault);
         answerDelayMs = m_answerDelayMs;
     }
-    if (bytes.empty())
-        return;
-    const auto answerAt = std::max(Clock::now(), m_receiveLineFreeAt)
-                          + std::chrono::milliseconds(answerDelayMs);
-    if (waitFor(-1, 0, answerAt) == Wait::Deadline)
-        sendPaced(bytes);
+    if (!bytes.empty())
+        sendPaced(bytes, m_receiveLineFreeAt + std::chrono::milliseconds(answerDelayMs));
 }
 
-// Each byte leaves when its frame would have ended on a real line; the
-// deadlines are absolute, so wake-up latency never adds up along a line.
-void BoardSimulator::Board::sendPaced(const std::string& bytes)
+// Each byte leaves when its frame would have ended on a real line, counted
+// from when the request's last byte arrived. The deadlines are absolute, so
+// a late wake-up of this thread never adds to the time a line takes.
+void BoardSimulator::Board::sendPaced(const std::string& bytes, Clock::time_point answerAt)
 {
-    const auto start = std::max(Clock::now(), m_sendLineFreeAt);
+    const auto start = std::max(answerAt, m_sendLineFreeAt);
     m_sendLineFreeAt = start + static_cast<long>(bytes.size()) * m_byteDuration;
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        std::size_t due = bytes.size();
-        if (m_byteDuration.count() > 0) {
-            const auto elapsed = std::max(Clock::duration::zero(), Clock::now() - start);
-            due = std::min<std::size_t>(due, static_cast<std::size_t>(elapsed / m_byteDuration));
-        }
+        const auto now = Clock::now();
+        std::size_t due = 0;
+        if (now >= start)
+            due = m_byteDuration.count() == 0
+                      ? bytes.size()
+                      : std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(
+                                                                (now - start) / m_byteDuration));
         if (due <= sent) {
             if (waitFor(-1, 0, start + static_cast<long>(sent + 1) * m_byteDuration) == Wait::Woken)
                 return;
