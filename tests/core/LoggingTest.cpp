@@ -100,24 +100,25 @@ TEST(LoggingTest, stoppingLoggingCore_deliversWhatIsQueued)
     EXPECT_EQ(sink->texts().size(), 100u);
 }
 
-TEST(LoggingTest, removedSink_getsNothingMore)
-{
+class SynchronousSinkTest : public ::testing::Test {
+protected:
+    void SetUp() override { manager.addSink(sink, SinkMode::Synchronous); }
+
     zr::LogManager manager;
-    auto sink = std::make_shared<CollectingSink>();
-    manager.addSink(sink, SinkMode::Synchronous);
+    std::shared_ptr<CollectingSink> sink = std::make_shared<CollectingSink>();
     const Logger logger = manager.newLogger("Test");
+};
+
+TEST_F(SynchronousSinkTest, removedSink_getsNothingMore)
+{
     logger(LogInfo, "kept");
     manager.removeSink(sink, SinkMode::Synchronous);
     logger(LogInfo, "dropped");
     EXPECT_EQ(sink->texts(), std::vector<std::string>{"kept"});
 }
 
-TEST(LoggingTest, logStream_sendsOneEntryWithNumbersEvenWhenEmpty)
+TEST_F(SynchronousSinkTest, logStream_sendsOneEntryWithNumbersEvenWhenEmpty)
 {
-    zr::LogManager manager;
-    auto sink = std::make_shared<CollectingSink>();
-    manager.addSink(sink, SinkMode::Synchronous);
-    const Logger logger = manager.newLogger("Test");
     GenericLogStream(logger, LogInfo) << "Will initialize " << 3 << " devices, " << 2.5;
     { GenericLogStream empty(logger, LogInfo); }
     EXPECT_EQ(sink->texts(), (std::vector<std::string>{"Will initialize 3 devices, 2.5", ""}));

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -17,7 +19,7 @@ constexpr int shutdownFailedCode = 122;
 // A shutter that logs its shutdown, so tests see the order of unloading.
 class TestShutter : public testsupport::TestDevice<ZR::Shutter> {
 public:
-    explicit TestShutter(const std::string& name) : TestDevice(name, ZR::ShutterDevice)
+    TestShutter(const std::string& name, int type) : TestDevice(name, type)
     {
         defineProperty("Port", "");
         defineProperty("Value", "0");
@@ -61,7 +63,7 @@ public:
 // "Level" takes a value only while "Mode" is "manual".
 class InterdependentDevice : public TestGeneric {
 public:
-    explicit InterdependentDevice(const std::string& name) : TestGeneric(name, ZR::GenericDevice)
+    InterdependentDevice(const std::string& name, int type) : TestGeneric(name, type)
     {
         defineProperty("Mode", "auto");
         defineProperty("Level", "0");
@@ -102,6 +104,11 @@ public:
     }
 };
 
+class OtherNameDevice : public TestGeneric {
+public:
+    OtherNameDevice(const std::string&, int type) : TestGeneric("SomethingElse", type) {}
+};
+
 // Writes its name one byte past the contract's buffer.
 class OverlongNameDevice : public TestGeneric {
 public:
@@ -134,34 +141,36 @@ void InitializeModuleData()
     ZR::RegisterDevice("Description1023", ZR::GenericDevice, std::string(1023, 'd').c_str());
 }
 
+namespace {
+
+template <typename Device, int Type = ZR::GenericDevice>
+ZR::Device* make(const std::string& name)
+{
+    return new Device(name, Type);
+}
+
+} // namespace
+
 ZR::Device* CreateDevice(const char* name)
 {
+    using Factory = ZR::Device* (*)(const std::string&);
+    static const std::map<std::string, Factory> factories = {
+        {"Shutter", make<TestShutter, ZR::ShutterDevice>},
+        {"Generic", make<TestGeneric>},
+        {"Description1023", make<TestGeneric>},
+        {"Busy", make<BusyDevice>},
+        {"Interdependent", make<InterdependentDevice>},
+        {"Refusing", make<RefusingDevice>},
+        {"FailingInitialize", make<FailingInitializeDevice>},
+        {"FailingShutdown", make<FailingShutdownDevice>},
+        {"OtherName", make<OtherNameDevice>},
+        {"OverlongName", make<OverlongNameDevice>},
+        {"CoreTyped", make<TestGeneric, ZR::CoreDevice>},
+        {"WrongType", make<TestGeneric>},
+        {"Stage", make<TestGeneric, ZR::StageDevice>},
+    };
     if (!name)
         return nullptr;
-    const std::string device = name;
-    if (device == "Shutter")
-        return new TestShutter(device);
-    if (device == "Generic" || device == "Description1023")
-        return new TestGeneric(device, ZR::GenericDevice);
-    if (device == "Busy")
-        return new BusyDevice(device, ZR::GenericDevice);
-    if (device == "Interdependent")
-        return new InterdependentDevice(device);
-    if (device == "Refusing")
-        return new RefusingDevice(device, ZR::GenericDevice);
-    if (device == "FailingInitialize")
-        return new FailingInitializeDevice(device, ZR::GenericDevice);
-    if (device == "FailingShutdown")
-        return new FailingShutdownDevice(device, ZR::GenericDevice);
-    if (device == "OtherName")
-        return new TestGeneric("SomethingElse", ZR::GenericDevice);
-    if (device == "OverlongName")
-        return new OverlongNameDevice(device, ZR::GenericDevice);
-    if (device == "CoreTyped")
-        return new TestGeneric(device, ZR::CoreDevice);
-    if (device == "WrongType")
-        return new TestGeneric(device, ZR::GenericDevice);
-    if (device == "Stage")
-        return new TestGeneric(device, ZR::StageDevice);
-    return nullptr;
+    const auto found = factories.find(name);
+    return found == factories.end() ? nullptr : found->second(name);
 }
