@@ -28,6 +28,7 @@ constexpr double MaxDelayBetweenCharsMs = 1000;
 // A device that never stops sending must not keep Purge reading forever.
 constexpr std::size_t MaxPurgeBytes = 64 * 1024;
 constexpr std::size_t ReadChunkBytes = 4096;
+constexpr const char* NotOpenCause = "the port is not open; initialize the device first";
 // The port type a plain serial port reports.
 constexpr int SerialPortType = 1;
 
@@ -53,7 +54,7 @@ ComLinkPort::ComLinkPort(const std::string& portName, const std::string& path)
         {ErrPortInUse, "the port is in use by another program or device"},
         {ErrNotSerialPort, "not a serial port"},
         {ErrLineSettingsRefused, "the driver refused the line settings"},
-        {ErrPortNotOpen, "the port is not open; initialize the device first"},
+        {ErrPortNotOpen, NotOpenCause},
         {ErrPortWriteFailed, "writing to the port failed"},
         {ErrPortReadFailed, "reading from the port failed"},
         {ErrPortHungUp, "the port hung up (device unplugged or closed)"},
@@ -201,7 +202,7 @@ int ComLinkPort::Write(const unsigned char* bytes, uint32_t length)
 int ComLinkPort::writeBytes(const char* bytes, std::size_t count)
 {
     if (!m_port.isOpen())
-        return fail(ErrPortNotOpen, "the port is not open; initialize the device first");
+        return failNotOpen();
     return failPort(m_port.writeAll(bytes, count, m_delayBetweenChars, m_answerTimeout),
                     Operation::Writing);
 }
@@ -218,7 +219,7 @@ PortResult ComLinkPort::receive(std::chrono::milliseconds timeout)
 int ComLinkPort::GetAnswer(char* answer, unsigned length, const char* terminator)
 {
     if (!m_port.isOpen())
-        return fail(ErrPortNotOpen, "the port is not open; initialize the device first");
+        return failNotOpen();
     if (!answer || length == 0 || !terminator || terminator[0] == '\0')
         return fail(ErrNoTerminator, "an answer needs a terminator and a buffer");
 
@@ -253,7 +254,7 @@ int ComLinkPort::Read(unsigned char* buffer, uint32_t length, uint32_t& count)
 {
     count = 0;
     if (!m_port.isOpen())
-        return fail(ErrPortNotOpen, "the port is not open; initialize the device first");
+        return failNotOpen();
     if (!buffer)
         return ZR::Ok;
     char* out = reinterpret_cast<char*>(buffer);
@@ -272,7 +273,7 @@ int ComLinkPort::Read(unsigned char* buffer, uint32_t length, uint32_t& count)
 int ComLinkPort::Purge()
 {
     if (!m_port.isOpen())
-        return fail(ErrPortNotOpen, "the port is not open; initialize the device first");
+        return failNotOpen();
     for (std::size_t drained = 0; drained < MaxPurgeBytes;) {
         const std::size_t before = m_received.bufferedBytes();
         const PortResult received = receive(std::chrono::milliseconds(0));
@@ -297,6 +298,11 @@ int ComLinkPort::fail(int code, const std::string& cause)
 {
     SetErrorText(code, portText(cause).c_str());
     return code;
+}
+
+int ComLinkPort::failNotOpen()
+{
+    return fail(ErrPortNotOpen, NotOpenCause);
 }
 
 int ComLinkPort::failPort(const PortResult& result, Operation operation)

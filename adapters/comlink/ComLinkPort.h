@@ -47,6 +47,7 @@ private:
 
     std::string portText(const std::string& cause) const;
     int fail(int code, const std::string& cause);
+    int failNotOpen();
     int failPort(const comlink::PortResult& result, Operation operation);
 
     const std::string m_portName;

@@ -5,6 +5,7 @@
 #include "LineSplitter.h"
 #include "PortLink.h"
 #include "PseudoTerminal.h"
+#include "SystemError.h"
 
 #include <atomic>
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <queue>
 #include <stdexcept>
 #include <sys/eventfd.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 #ifdef __linux__
@@ -117,7 +117,7 @@ BoardSimulator::Board::Board(const SimulatorOptions& options)
 {
     m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wakeFd < 0)
-        throw std::system_error(errno, std::generic_category(), "eventfd");
+        throwSystemError("eventfd");
     try {
         auto terminal = std::make_unique<PseudoTerminal>();
         m_link = std::make_unique<PortLink>(
@@ -269,7 +269,7 @@ BoardSimulator::Board::Wait BoardSimulator::Board::waitFor(int fd, short events,
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
-            throw std::system_error(errno, std::generic_category(), "ppoll");
+            throwSystemError("ppoll");
         if (fds[0].revents != 0)
             return Wait::Woken;
         if (ready > 0)

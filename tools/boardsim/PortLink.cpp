@@ -1,4 +1,5 @@
 #include "PortLink.h"
+#include "SystemError.h"
 
 #include "BoardSimulator.h"
 
@@ -8,16 +9,10 @@
 #include <cstring>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace boardsim {
 namespace {
-
-[[noreturn]] void throwSystemError(const std::string& what)
-{
-    throw std::system_error(errno, std::generic_category(), what);
-}
 
 bool privateToUs(const struct stat& info)
 {
@@ -115,7 +110,7 @@ void PortLink::repoint(const std::string& target)
     if (rename(temporary.c_str(), m_path.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
-        throw std::system_error(error, std::generic_category(), m_path);
+        throwSystemError(m_path, error);
     }
     m_target = target;
 }

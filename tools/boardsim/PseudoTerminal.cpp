@@ -1,23 +1,15 @@
 #include "PseudoTerminal.h"
+#include "SystemError.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
-#include <system_error>
 #include <termios.h>
 #include <unistd.h>
 
 namespace boardsim {
-namespace {
-
-[[noreturn]] void throwSystemError(const char* what)
-{
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
-} // namespace
 
 PseudoTerminal::PseudoTerminal()
 {
@@ -29,7 +21,7 @@ PseudoTerminal::PseudoTerminal()
         || ptsname_r(m_masterFd, path, sizeof path) != 0) {
         const int error = errno;
         close(m_masterFd);
-        throw std::system_error(error, std::generic_category(), "pseudo-terminal set-up");
+        throwSystemError("pseudo-terminal set-up", error);
     }
     m_slavePath = path;
     fcntl(m_masterFd, F_SETFL, fcntl(m_masterFd, F_GETFL) | O_NONBLOCK);
@@ -42,7 +34,7 @@ PseudoTerminal::PseudoTerminal()
         if (m_slaveFd >= 0)
             close(m_slaveFd);
         close(m_masterFd);
-        throw std::system_error(error, std::generic_category(), m_slavePath);
+        throwSystemError(m_slavePath, error);
     }
     cfmakeraw(&settings);
     settings.c_cflag |= CLOCAL | CREAD;
