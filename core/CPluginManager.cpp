@@ -9,7 +9,11 @@
 namespace {
 
 const char* const moduleFilePrefix = "ZRDevice_";
+#ifdef _WIN32
+const char* const moduleFileExtension = ".dll";
+#else
 const char* const moduleFileExtension = ".so";
+#endif
 
 std::vector<std::string> computeDefaultSearchPaths()
 {

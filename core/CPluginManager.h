@@ -16,8 +16,9 @@ public:
     // Throws CZRError for a null or empty name or a failed load; a failed
     // load is not cached.
     std::shared_ptr<LoadedDeviceAdapter> getDeviceAdapter(const char* moduleName);
-    // The first search path holding fileName + ".so"; otherwise the bare
-    // file name with its extension, for the system loader's own search.
+    // The first search path holding fileName + ".so" (".dll" on Windows);
+    // otherwise the bare file name with its extension, for the system
+    // loader's own search.
     std::string findModuleFile(const std::string& fileName) const;
 
     // The program file's folder, then "../lib/lucivo" beside it; empty when
