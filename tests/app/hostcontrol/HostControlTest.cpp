@@ -88,6 +88,7 @@ private slots:
     void startPollingWithoutConnection_startsNoPollThread();
     void disConnect_haltsPollingAndSendsControlModeZero();
     void destruction_sendsControlModeZeroToLedBoard();
+    void connectWhileConnected_replacesTheBoardOnTheSamePort();
     void unknownBoardType_connectFailsWithoutBoard();
     void portScan_announcesEachSimulatorPortOnce();
 
@@ -372,6 +373,18 @@ void HostControlTest::destruction_sendsControlModeZeroToLedBoard()
     QCOMPARE(lines.back(), std::string("@AM0"));
     QCOMPARE(std::count(lines.begin(), lines.end(), std::string("@AM0")), 1L);
     QCOMPARE(log.count(QStringLiteral("unload SerialDevice success!")), 1);
+}
+
+void HostControlTest::connectWhileConnected_replacesTheBoardOnTheSamePort()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 4);
+    HostControl host;
+    QVERIFY(host.usartConnect(pathOf(board)));
+    QVERIFY(waitForLine(board, "@AR04"));
+    // The port opens exclusively: the old board must have let it go.
+    QVERIFY(host.usartConnect(pathOf(board)));
+    board.clearRequests();
+    QVERIFY(waitForLine(board, "@AR04"));
 }
 
 void HostControlTest::unknownBoardType_connectFailsWithoutBoard()
