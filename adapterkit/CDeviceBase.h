@@ -60,47 +60,27 @@ public:
 
     int IsPropertyReadOnly(const char* name, bool& readOnly) const override
     {
-        const ZR::Property* property = FindRecordingMissing(name);
-        if (!property)
-            return ZR::ErrInvalidProperty;
-        readOnly = property->IsReadOnly();
-        return ZR::Ok;
+        return ReadAttribute(name, readOnly, &ZR::Property::IsReadOnly);
     }
 
     int IsPropertyPreInit(const char* name, bool& preInit) const override
     {
-        const ZR::Property* property = FindRecordingMissing(name);
-        if (!property)
-            return ZR::ErrInvalidProperty;
-        preInit = property->IsPreInit();
-        return ZR::Ok;
+        return ReadAttribute(name, preInit, &ZR::Property::IsPreInit);
     }
 
     int PropertyHasLimits(const char* name, bool& hasLimits) const override
     {
-        const ZR::Property* property = FindRecordingMissing(name);
-        if (!property)
-            return ZR::ErrInvalidProperty;
-        hasLimits = property->HasLimits();
-        return ZR::Ok;
+        return ReadAttribute(name, hasLimits, &ZR::Property::HasLimits);
     }
 
     int GetPropertyLowLimit(const char* name, double& low) const override
     {
-        const ZR::Property* property = FindRecordingMissing(name);
-        if (!property)
-            return ZR::ErrInvalidProperty;
-        low = property->GetLowLimit();
-        return ZR::Ok;
+        return ReadAttribute(name, low, &ZR::Property::GetLowLimit);
     }
 
     int GetPropertyHighLimit(const char* name, double& high) const override
     {
-        const ZR::Property* property = FindRecordingMissing(name);
-        if (!property)
-            return ZR::ErrInvalidProperty;
-        high = property->GetHighLimit();
-        return ZR::Ok;
+        return ReadAttribute(name, high, &ZR::Property::GetHighLimit);
     }
 
     // Unlike its neighbours, leaves the error subject alone.
@@ -286,6 +266,17 @@ private:
         if (!property)
             m_errorSubject = propertyName;
         return property;
+    }
+
+    // One attribute of a named property; 2, naming it, when it is missing.
+    template <class Value, class Attribute>
+    int ReadAttribute(const char* name, Value& value, Attribute attribute) const
+    {
+        const ZR::Property* property = FindRecordingMissing(name);
+        if (!property)
+            return ZR::ErrInvalidProperty;
+        value = (property->*attribute)();
+        return ZR::Ok;
     }
 
     // 2 or 38 (both naming the property) unless the property can take a

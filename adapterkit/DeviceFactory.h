@@ -4,7 +4,7 @@
 #include "Device.h"
 
 #include <cstring>
-#include <new>
+#include <exception>
 
 namespace ZR {
 
@@ -17,7 +17,7 @@ Device* createDeviceNamed(const char* requested, const char* deviceName)
         return nullptr;
     try {
         return new Board();
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return nullptr;
     }
 }
