@@ -16,7 +16,6 @@ public:
     Logger(std::shared_ptr<GenericLoggingCore> loggingCore, const char* internedName);
 
     void operator()(LogLevel level, std::string_view text) const;
-    const char* name() const { return name_; }
 
 private:
     std::shared_ptr<GenericLoggingCore> loggingCore_;

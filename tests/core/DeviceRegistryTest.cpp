@@ -1,7 +1,10 @@
 // Device creation, type decisions, look-ups and unloading in the registry,
 // driven through the core with the test modules.
 #include "CoreTestHelpers.h"
+#include "CPluginManager.h"
+#include "DeviceManager.h"
 #include "DeviceTypeName.h"
+#include "LogManager.h"
 #include "TestSerial.h"
 
 namespace {
@@ -122,6 +125,25 @@ TEST_F(DeviceRegistryTest, unloadedDevice_isGoneAndOthersKeepOrder)
     EXPECT_TRUE(log.contains("Core", 4,
                              "Error occurred in device ZRCore::unloadDevice: No device with "
                              "label \"B\""));
+}
+
+TEST(DeviceManagerTest, description_isKeptOrEmptyWhenModuleHasNone)
+{
+    zr::LogManager logs;
+    CPluginManager plugins;
+    zr::DeviceManager registry;
+    const auto load = [&](const char* moduleName, const char* deviceName, const char* label) {
+        return registry.loadDevice(plugins.getDeviceAdapter(moduleName), deviceName, label,
+                                   logs.newLogger("dev:"), logs.newLogger("Core:dev:"));
+    };
+    EXPECT_EQ(load("TestDevices", "Description1023", "Long")->description(),
+              std::string(1023, 'd'));
+    EXPECT_EQ(load("TestUnregistered", "Unregistered", "None")->description(), "");
+    const auto found = registry.getDevice("Long");
+    EXPECT_EQ(registry.getDevice(found->raw()), found);
+    registry.unloadDevice(found);
+    EXPECT_EQ(thrownBy([&] { registry.getDevice(found->raw()); }).getMessage(),
+              "Invalid device pointer");
 }
 
 TEST(DeviceTypeNameTest, everyNumber_hasItsName)
