@@ -1,6 +1,7 @@
 #include "CLog.h"
 
 #include "CLoggerWorker.h"
+#include "LogClock.h"
 #include "LogMessageHandler.h"
 #include "LogRecord.h"
 
@@ -27,7 +28,8 @@ void CLog::init(const QString& logRoot, const QString& appName)
     front->m_writer.worker = std::make_unique<CLoggerWorker>(logRoot, appName);
     front->m_writer.worker->moveToThread(front->m_writer.thread.get());
     front->m_writer.thread->start(QThread::InheritPriority);
-    connect(front, &CLog::sgLogMsg, front->m_writer.worker.get(), &CLoggerWorker::onLogMsg);
+    // Direct: the worker's inbox takes the line in the caller's thread and wakes the writer thread once per batch.
+    connect(front, &CLog::sgLogMsg, front->m_writer.worker.get(), &CLoggerWorker::queueLine, Qt::DirectConnection);
     s_instance.store(front);
     s_previousHandler = qInstallMessageHandler(logMessageHandler);
     qAddPostRoutine(&CLog::shutdown);
@@ -42,7 +44,7 @@ void CLog::shutdown()
         QThread::yieldCurrentThread();
     qInstallMessageHandler(s_previousHandler);
     QThread* thread = front->m_writer.thread.get();
-    // Queued behind every line posted so far, so the writer drains them before its loop ends.
+    // Queued behind the wake-up for every line taken so far, so the writer drains them before its loop ends.
     QMetaObject::invokeMethod(front->m_writer.worker.get(), [thread] { thread->quit(); }, Qt::QueuedConnection);
     thread->wait();
     delete front;
@@ -58,7 +60,7 @@ void CLog::logToInstance(const QString& category, const QString& level, const QS
 
 void CLog::logMsg(const QString& category, const QString& level, const QString& text)
 {
-    const LogRecord record{QDateTime::currentDateTime(), category, level, text};
+    const LogRecord record{systemLocalTime(), category, level, text};
     emit sgLogMsg(formatLogLine(record));
 }
 

@@ -10,9 +10,9 @@ CLoggerWorker::CLoggerWorker(const QString& logRoot, const QString& appName, QOb
     , m_clock(std::move(clock))
     , m_sLogRoot(logRoot)
     , m_sAppName(appName)
+    , m_dayDirDate(m_clock().date())
     , m_file(this)
 {
-    m_sDayDir = dayDirFor(m_clock().date());
     m_sFileName = newFileName();
     prepareLogFile();
     cleanUp();
@@ -21,6 +21,19 @@ CLoggerWorker::CLoggerWorker(const QString& logRoot, const QString& appName, QOb
 QString CLoggerWorker::currentFilePath() const
 {
     return m_file.fileName();
+}
+
+void CLoggerWorker::queueLine(const QString& sLogMsg)
+{
+    if (m_inbox.append(sLogMsg))
+        QMetaObject::invokeMethod(this, &CLoggerWorker::writeQueuedLines, Qt::QueuedConnection);
+}
+
+void CLoggerWorker::writeQueuedLines()
+{
+    const QStringList lines = m_inbox.takeAll();
+    for (const QString& line : lines)
+        onLogMsg(line);
 }
 
 void CLoggerWorker::onLogMsg(const QString& sLogMsg)
@@ -50,10 +63,11 @@ void CLoggerWorker::prepareLogFile()
     if (root.exists() && !root.isDir())
         QFile::remove(m_sLogRoot);
     QDir().mkpath(m_sLogRoot);
-    const QString todayDir = dayDirFor(m_clock().date());
+    const QDate today = m_clock().date();
+    const QString todayDir = dayDirFor(today);
     if (!QFileInfo::exists(todayDir)) {
         QDir().mkpath(todayDir);
-        m_sDayDir = todayDir;
+        m_dayDirDate = today;
     }
     QString path = QDir(todayDir).filePath(m_sFileName);
     if (!path.endsWith(QLatin1String(".log")))
@@ -71,10 +85,11 @@ void CLoggerWorker::cleanUp()
 // then keeps writing to its current file.
 void CLoggerWorker::followDayChange()
 {
-    const QString todayDir = dayDirFor(m_clock().date());
-    if (todayDir == m_sDayDir)
+    const QDate today = m_clock().date();
+    if (today == m_dayDirDate)
         return;
-    m_sDayDir = todayDir;
+    m_dayDirDate = today;
+    const QString todayDir = dayDirFor(today);
     if (QFileInfo::exists(todayDir))
         return;
     QDir().mkpath(todayDir);

@@ -1,8 +1,9 @@
-// Writes finished log lines into day folders under the log root; lives in the
-// log's writer thread, so it needs no lock.
+// Writes finished log lines into day folders under the log root. Lives in the
+// log's writer thread; only queueLine() is called from other threads.
 #pragma once
 
 #include "LogClock.h"
+#include "LogLineInbox.h"
 
 #include <QDate>
 #include <QFile>
@@ -22,10 +23,14 @@ public:
     // Path of the file that the next line goes to.
     QString currentFilePath() const;
 
+    // Thread-safe: hands one line to the writer thread, waking it when it was idle.
+    void queueLine(const QString& sLogMsg);
+
 public slots:
     void onLogMsg(const QString& sLogMsg);
 
 private:
+    void writeQueuedLines();
     QString dayDirFor(const QDate& day) const;
     QString newFileName() const;
     void prepareLogFile();
@@ -37,7 +42,8 @@ private:
     LogClock m_clock;
     QString m_sLogRoot;
     QString m_sAppName;
-    QString m_sDayDir;
+    QDate m_dayDirDate;
     QString m_sFileName;
     QFile m_file;
+    LogLineInbox m_inbox;
 };

@@ -1,4 +1,4 @@
-// The writer asks this for "now", so tests can move it across midnight.
+// The writer asks a LogClock for "now", so tests can move it across midnight.
 #pragma once
 
 #include <QDateTime>
@@ -7,7 +7,5 @@
 
 using LogClock = std::function<QDateTime()>;
 
-inline QDateTime systemLocalTime()
-{
-    return QDateTime::currentDateTime();
-}
+// The local date and time to the millisecond, cheap enough to take per message.
+QDateTime systemLocalTime();

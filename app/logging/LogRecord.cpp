@@ -18,16 +18,19 @@ void appendDigits(QString& out, int value, int width)
 
 QString formatLogLine(const LogRecord& record)
 {
-    const QDate date = record.time.date();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    record.time.date().getDate(&year, &month, &day);
     const QTime time = record.time.time();
     QString line;
     line.reserve(32 + record.category.size() + record.text.size());
     line.append(u'[');
-    appendDigits(line, date.year() % 100, 2);
+    appendDigits(line, year % 100, 2);
     line.append(u'-');
-    appendDigits(line, date.month(), 2);
+    appendDigits(line, month, 2);
     line.append(u'-');
-    appendDigits(line, date.day(), 2);
+    appendDigits(line, day, 2);
     line.append(u',');
     appendDigits(line, time.hour(), 2);
     line.append(u':');

@@ -1,7 +1,10 @@
+#include "LogClock.h"
 #include "LogMessageHandler.h"
 #include "LogRecord.h"
 
 #include <QtTest>
+
+#include <ctime>
 
 class LogRecordTest : public QObject
 {
@@ -12,6 +15,8 @@ private slots:
     void timeField_agreesWithQtDateFormat_data();
     void timeField_agreesWithQtDateFormat();
     void messageTypes_mapToOneLetterEach();
+    void systemLocalTime_agreesWithQtLocalTime_data();
+    void systemLocalTime_agreesWithQtLocalTime();
 };
 
 void LogRecordTest::formattedRecord_matchesLineFormatToTheByte_data()
@@ -65,6 +70,36 @@ void LogRecordTest::messageTypes_mapToOneLetterEach()
     QCOMPARE(levelLetter(QtCriticalMsg), QStringLiteral("C"));
     QCOMPARE(levelLetter(QtFatalMsg), QStringLiteral("F"));
     QVERIFY(levelLetter(static_cast<QtMsgType>(42)).isEmpty());
+}
+
+// POSIX zone strings need no zone database.
+void LogRecordTest::systemLocalTime_agreesWithQtLocalTime_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("east of UTC") << QByteArray("CST-8");
+    QTest::newRow("west of UTC, half hour") << QByteArray("NST3:30");
+    QTest::newRow("UTC") << QByteArray("UTC0");
+}
+
+void LogRecordTest::systemLocalTime_agreesWithQtLocalTime()
+{
+    QFETCH(QByteArray, zone);
+    const bool zoneWasSet = qEnvironmentVariableIsSet("TZ");
+    const QByteArray previousZone = qgetenv("TZ");
+    const auto restoreZone = qScopeGuard([zoneWasSet, &previousZone] {
+        if (zoneWasSet)
+            qputenv("TZ", previousZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    qputenv("TZ", zone);
+    tzset();
+    const QDateTime expected = QDateTime::currentDateTime();
+    const QDateTime actual = systemLocalTime();
+    QCOMPARE(actual.offsetFromUtc(), expected.offsetFromUtc());
+    QVERIFY(qAbs(expected.msecsTo(actual)) < 2000);
+    QVERIFY(qAbs(expected.time().secsTo(actual.time())) < 2);
 }
 
 QTEST_APPLESS_MAIN(LogRecordTest)
