@@ -111,9 +111,18 @@ void CLoggerWorker::rotateWhenFull()
 void CLoggerWorker::ensureFileOpen()
 {
     if (!m_file.isOpen())
-        m_file.open(QIODevice::ReadWrite | QIODevice::Append);
+        openForAppend();
     if (m_file.isOpen() && !m_file.exists()) {
         m_file.close();
-        m_file.open(QIODevice::ReadWrite | QIODevice::Append);
+        openForAppend();
     }
+}
+
+void CLoggerWorker::openForAppend()
+{
+    if (m_file.open(QIODevice::ReadWrite | QIODevice::Append))
+        return;
+    // The day folder may have gone behind the program's back as well as the file.
+    QDir().mkpath(QFileInfo(m_file.fileName()).path());
+    m_file.open(QIODevice::ReadWrite | QIODevice::Append);
 }

@@ -38,6 +38,7 @@ private:
     void followDayChange();
     void rotateWhenFull();
     void ensureFileOpen();
+    void openForAppend();
 
     LogClock m_clock;
     QString m_sLogRoot;

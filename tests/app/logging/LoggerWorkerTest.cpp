@@ -17,6 +17,7 @@ private slots:
     void fileBelowSizeLimit_staysCurrent();
     void twoRotationsInOneSecond_appendToSameFile();
     void fileDeletedWhileOpen_isRecreatedByNextLine();
+    void logRootDeletedWhileOpen_isRecreatedByNextLine();
     void firstLineAfterMidnight_startsNewDayFolderAndFile();
     void dayFolderMadeByAnotherInstance_keepsCurrentFile();
     void logRootIsPlainFile_isReplacedByFolder();
@@ -145,6 +146,15 @@ void LoggerWorkerTest::fileDeletedWhileOpen_isRecreatedByNextLine()
     auto worker = makeWorker();
     worker->onLogMsg(QStringLiteral("before\r\n"));
     QVERIFY(QFile::remove(filePath(m_now)));
+    worker->onLogMsg(QStringLiteral("after\r\n"));
+    QCOMPARE(contents(filePath(m_now)), QByteArray("after\r\n"));
+}
+
+void LoggerWorkerTest::logRootDeletedWhileOpen_isRecreatedByNextLine()
+{
+    auto worker = makeWorker();
+    worker->onLogMsg(QStringLiteral("before\r\n"));
+    QVERIFY(QDir(m_logRoot).removeRecursively());
     worker->onLogMsg(QStringLiteral("after\r\n"));
     QCOMPARE(contents(filePath(m_now)), QByteArray("after\r\n"));
 }
