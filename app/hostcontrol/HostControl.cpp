@@ -155,6 +155,11 @@ bool HostControl::lightCloseCmd(int controlTableNum)
     return m_pBoard && m_pBoard->closeChannel(controlTableNum);
 }
 
+bool HostControl::lightValueCmd(int channel, double value)
+{
+    return m_pBoard && m_pBoard->setChanelCurrentValue(channel, value);
+}
+
 void HostControl::stopPolling()
 {
     m_bPollingHeld = true;

@@ -44,6 +44,10 @@ public:
     Q_INVOKABLE bool lightOpenCmd(int controlTableNum);
     Q_INVOKABLE bool lightCloseCmd(int controlTableNum);
 
+    // A step's intensity, at once on the caller's thread, so that a sequence
+    // switches each channel on at its own intensity; only while polling is halted.
+    bool lightValueCmd(int channel, double value);
+
     // The sequencer halts polling for the length of a run and resumes it after.
     void stopPolling();
     void startPolling();

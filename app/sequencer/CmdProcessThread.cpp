@@ -65,7 +65,7 @@ void cmdProcessThread::switchOn(const LightCmd &cmd)
                     + QString::number(cmd.lightValue, 'g', 6));
     HostControl *deviceControl = m_pDeviceControl;
     qDebug() << QTime::currentTime();
-    deviceControl->setChannelValue(cmd.channel, double(cmd.lightValue));
+    deviceControl->lightValueCmd(cmd.channel, double(cmd.lightValue));
     deviceControl->lightOpenCmd(cmd.channel);
     qDebug() << "....open cost time:" << QTime::currentTime();
 }

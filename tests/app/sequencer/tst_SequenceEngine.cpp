@@ -233,6 +233,20 @@ private slots:
         QVERIFY(powerStateOffReported(powerState, 4));
     }
 
+    void usedChannel_getsItsIntensityJustBeforeItsSwitchOn()
+    {
+        QVERIFY(connectBoard());
+        const boardsim::BoardSimulator &board = *m_board;
+        addSequence({{3, true, 0, 0}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        const auto intensity = receivedAt(board, "@AW030150");
+        const auto on = receivedAt(board, "@AE03T");
+        QVERIFY(intensity && on);
+        QVERIFY(*intensity <= *on);
+        QCOMPARE(board.state().channels[2].intensityTenths, 150);
+    }
+
     void switchOffDueBeforeSwitchOn_followsTheSwitchOn()
     {
         QVERIFY(connectBoard());
