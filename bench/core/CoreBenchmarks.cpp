@@ -112,8 +112,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions only the median stands for a benchmark.
         for (const Run& run : runs)
-            nsPerCall[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.aggregate_name.empty() || run.aggregate_name == "median")
+                nsPerCall[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
 
     void printOverhead(const std::string& operation) const
