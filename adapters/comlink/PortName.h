@@ -11,4 +11,8 @@ namespace comlink {
 // it is. Anything else, a relative path among it, names no port.
 std::optional<std::string> portPathFor(const std::string& portName);
 
+// The folder in which board simulators announce their ports as links:
+// $XDG_RUNTIME_DIR/lucivo/ports, or /tmp/lucivo-<uid>/ports without it.
+std::string virtualPortFolder();
+
 } // namespace comlink

@@ -5,9 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-// $XDG_RUNTIME_DIR/lucivo/ports, or /tmp/lucivo-<uid>/ports without it.
-QString virtualPortFolder();
-
 // The machine's port names, then every entry of the virtual-port folder as a
 // full path, each name once.
 QStringList availablePortNames();

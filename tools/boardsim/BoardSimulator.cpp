@@ -3,6 +3,7 @@
 #include "AnswerShaping.h"
 #include "BoardProtocol.h"
 #include "LineSplitter.h"
+#include "PortName.h"
 #include "PortLink.h"
 #include "PseudoTerminal.h"
 #include "SystemError.h"
@@ -121,7 +122,7 @@ BoardSimulator::Board::Board(const SimulatorOptions& options)
     try {
         auto terminal = std::make_unique<PseudoTerminal>();
         m_link = std::make_unique<PortLink>(
-            options.portFolder.empty() ? defaultPortFolder() : options.portFolder,
+            options.portFolder.empty() ? comlink::virtualPortFolder() : options.portFolder,
             options.portName.empty() ? defaultPortName(options.board) : options.portName,
             terminal->slavePath());
         useTerminal(std::move(terminal));

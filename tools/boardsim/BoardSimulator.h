@@ -43,7 +43,7 @@ struct SimulatorOptions {
     int channelCount = 8;           // 1 to 99; also what query V reports ("@08")
     unsigned baudRate = 115200;     // paced as 8N1 both ways; 0 = as fast as possible
     DataLineOrder dataLineOrder = DataLineOrder::DataFirst;
-    std::string portFolder;         // empty: defaultPortFolder()
+    std::string portFolder;         // empty: the virtual-port folder the app scans
     std::string portName;           // empty: "led-sim" or "laser-sim"
     // Called on the board's thread for every request line received.
     std::function<void(const LoggedRequest&)> onRequest;
@@ -85,8 +85,5 @@ private:
     class Board;
     std::unique_ptr<Board> m_board;
 };
-
-// $XDG_RUNTIME_DIR/lucivo/ports, or /tmp/lucivo-<uid>/ports without it.
-std::string defaultPortFolder();
 
 } // namespace boardsim

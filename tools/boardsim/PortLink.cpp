@@ -65,14 +65,6 @@ void checkNameFree(const std::string& path)
 
 } // namespace
 
-std::string defaultPortFolder()
-{
-    const char* runtimeFolder = std::getenv("XDG_RUNTIME_DIR");
-    if (runtimeFolder && runtimeFolder[0] == '/')
-        return std::string(runtimeFolder) + "/lucivo/ports";
-    return "/tmp/lucivo-" + std::to_string(getuid()) + "/ports";
-}
-
 PortLink::PortLink(const std::string& requestedFolder, const std::string& name,
                    const std::string& target)
 {
