@@ -1,0 +1,18 @@
+#include "QmlRegistration.h"
+
+#include "HostControl.h"
+#include "LoggerMode.h"
+#include "SequenceControl.h"
+#include "SequenceRunModel.h"
+#include "SequenceThread.h"
+
+#include <QtQml>
+
+void registerQmlTypes()
+{
+    qmlRegisterType<HostControl>("hostControl", 1, 0, "HostControl");
+    qmlRegisterType<sequenceControl>("sequenceControl", 1, 0, "SequenceControl");
+    qmlRegisterType<SequenceRunModel>("SequenceRunModel", 1, 0, "SequenceRunModel");
+    qmlRegisterType<LoggerMode>("LoggerMode", 1, 0, "LoggerMode");
+    qmlRegisterType<sequenceThread>("SequenceThread", 1, 0, "SequenceThread");
+}
