@@ -18,8 +18,8 @@ private slots:
     void twoRotationsInOneSecond_appendToSameFile();
     void fileDeletedWhileOpen_isRecreatedByNextLine();
     void logRootDeletedWhileOpen_isRecreatedByNextLine();
-    void firstLineAfterMidnight_startsNewDayFolderAndFile();
-    void dayFolderMadeByAnotherInstance_keepsCurrentFile();
+    void firstLineAfterMidnight_followsDayFolder_data();
+    void firstLineAfterMidnight_followsDayFolder();
     void logRootIsPlainFile_isReplacedByFolder();
 
 private:
@@ -159,29 +159,33 @@ void LoggerWorkerTest::logRootDeletedWhileOpen_isRecreatedByNextLine()
     QCOMPARE(contents(filePath(m_now)), QByteArray("after\r\n"));
 }
 
-void LoggerWorkerTest::firstLineAfterMidnight_startsNewDayFolderAndFile()
+void LoggerWorkerTest::firstLineAfterMidnight_followsDayFolder_data()
 {
-    m_now = QDateTime(QDate(2025, 6, 26), QTime(23, 59, 59, 900));
-    const QDateTime firstName = m_now;
-    auto worker = makeWorker();
-    worker->onLogMsg(QStringLiteral("evening\r\n"));
-    m_now = QDateTime(QDate(2025, 6, 27), QTime(0, 0, 0, 200));
-    worker->onLogMsg(QStringLiteral("morning\r\n"));
-    QCOMPARE(contents(filePath(firstName)), QByteArray("evening\r\n"));
-    QCOMPARE(contents(filePath(m_now)), QByteArray("morning\r\n"));
+    QTest::addColumn<bool>("dayFolderExists");
+    QTest::addColumn<QByteArray>("previousFile");
+    QTest::addColumn<QByteArray>("newDayFile");
+    QTest::newRow("new folder starts a new file") << false << QByteArray("evening\r\n") << QByteArray("morning\r\n");
+    QTest::newRow("folder made by another instance keeps the current file")
+        << true << QByteArray("evening\r\nmorning\r\n") << QByteArray();
 }
 
-void LoggerWorkerTest::dayFolderMadeByAnotherInstance_keepsCurrentFile()
+void LoggerWorkerTest::firstLineAfterMidnight_followsDayFolder()
 {
+    QFETCH(bool, dayFolderExists);
+    QFETCH(QByteArray, previousFile);
+    QFETCH(QByteArray, newDayFile);
     m_now = QDateTime(QDate(2025, 6, 26), QTime(23, 59, 59, 900));
-    const QDateTime firstName = m_now;
+    const QDateTime evening = m_now;
+    const QDateTime morning(QDate(2025, 6, 27), QTime(0, 0, 0, 200));
     auto worker = makeWorker();
     worker->onLogMsg(QStringLiteral("evening\r\n"));
-    QVERIFY(QDir().mkpath(dayDir(QDate(2025, 6, 27))));
-    m_now = QDateTime(QDate(2025, 6, 27), QTime(0, 0, 1));
+    if (dayFolderExists)
+        QVERIFY(QDir().mkpath(dayDir(morning.date())));
+    m_now = morning;
     worker->onLogMsg(QStringLiteral("morning\r\n"));
-    QCOMPARE(contents(filePath(firstName)), QByteArray("evening\r\nmorning\r\n"));
-    QVERIFY(QDir(dayDir(m_now.date())).isEmpty());
+    QCOMPARE(contents(filePath(evening)), previousFile);
+    QCOMPARE(contents(filePath(morning)), newDayFile);
+    QCOMPARE(QFileInfo::exists(filePath(morning)), !dayFolderExists);
 }
 
 void LoggerWorkerTest::logRootIsPlainFile_isReplacedByFolder()
