@@ -92,6 +92,7 @@ private:
 
     // CoreProperties.cpp
     void setCoreProperty(const char* propName, const char* value);
+    std::string coreProperty(const char* propName) const;
     void setRole(Role role, const char* label);
     void setChannelGroup(const char* name);
     void refreshCoreProperties();

@@ -27,6 +27,15 @@ long long leadingPositiveNumber(const char* text)
 
 } // namespace
 
+// Core properties are looked up by name as they are: a name with a comma is
+// simply not one of them.
+std::string CZRCore::coreProperty(const char* propName) const
+{
+    if (!propName)
+        throw CZRError("Null property name", zr::CoreErrNullPointer);
+    return properties_->get(propName);
+}
+
 void CZRCore::setCoreProperty(const char* propName, const char* value)
 {
     properties_->set(propName, value);

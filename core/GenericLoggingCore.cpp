@@ -36,11 +36,14 @@ GenericLoggingCore::~GenericLoggingCore()
 
 void GenericLoggingCore::log(const char* loggerName, LogLevel level, std::string_view text)
 {
+    const bool toSynchronousSinks = hasSynchronousSinks_.load(std::memory_order_acquire);
+    if (!toSynchronousSinks && !hasAsynchronousSinks_.load(std::memory_order_acquire))
+        return;
     // Reused per thread: an entry then costs no allocation of its own.
     thread_local GenericPacketArray packets;
     packets.clear();
     appendPackets(packets, {{loggerName}, {level}, StampData::now()}, text);
-    if (hasSynchronousSinks_.load(std::memory_order_acquire)) {
+    if (toSynchronousSinks) {
         std::lock_guard<std::mutex> lock(synchronousMutex_);
         for (const auto& sink : synchronousSinks_)
             sink->consume(packets);
@@ -65,6 +68,7 @@ void GenericLoggingCore::addSink(const std::shared_ptr<GenericSink>& sink, SinkM
     } else {
         std::lock_guard<std::mutex> lock(asynchronousMutex_);
         asynchronousSinks_.push_back(sink);
+        hasAsynchronousSinks_ = true;
     }
 }
 
@@ -77,6 +81,7 @@ void GenericLoggingCore::removeSink(const std::shared_ptr<GenericSink>& sink, Si
     } else {
         std::lock_guard<std::mutex> lock(asynchronousMutex_);
         removeFrom(asynchronousSinks_, sink);
+        hasAsynchronousSinks_ = !asynchronousSinks_.empty();
     }
 }
 

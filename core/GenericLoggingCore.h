@@ -44,6 +44,9 @@ private:
     GenericPacketArray queue_;
     GenericPacketArray delivering_;
     std::vector<std::shared_ptr<GenericSink>> asynchronousSinks_;
+    // With no sink at all an entry would only be queued and dropped, so it
+    // is not made in the first place.
+    std::atomic<bool> hasAsynchronousSinks_{false};
 
     std::thread deliveryThread_;
 };

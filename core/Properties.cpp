@@ -77,10 +77,8 @@ std::string CZRCore::getProperty(const char* label, const char* propName)
 {
     if (!label)
         throw CZRError("Null device label", zr::CoreErrNullPointer);
-    if (isCoreLabel(label)) {
-        checkPropertyName(propName);
-        return properties_->get(propName);
-    }
+    if (isCoreLabel(label))
+        return coreProperty(propName);
     const auto instance = deviceManager_->getDevice(label);
     checkPropertyName(propName);
     std::lock_guard<std::recursive_mutex> moduleLock(instance->moduleLock());
@@ -93,10 +91,8 @@ std::string CZRCore::getPropertyFromCache(const char* label, const char* propNam
 {
     if (!label)
         throw CZRError("Null device label", zr::CoreErrNullPointer);
-    if (isCoreLabel(label)) {
-        checkPropertyName(propName);
-        return properties_->get(propName);
-    }
+    if (isCoreLabel(label))
+        return coreProperty(propName);
     checkLabel(label);
     checkPropertyName(propName);
     std::lock_guard<std::recursive_mutex> settingsLock(settingsLock_);

@@ -149,9 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PropertiesTest, unknownCoreProperty_readFailsWith34)
 {
-    const CZRError error = thrownBy([&] { core.getProperty("Core", "Nonsense"); });
-    EXPECT_EQ(error.getCode(), 34);
-    EXPECT_EQ(error.getMessage(), "Cannot get value of invalid Core property (Nonsense)");
+    for (const char* name : {"Nonsense", "Timeout,Ms"}) {
+        const CZRError error = thrownBy([&] { core.getProperty("Core", name); });
+        EXPECT_EQ(error.getCode(), 34) << name;
+        EXPECT_EQ(error.getMessage(),
+                  std::string("Cannot get value of invalid Core property (") + name + ")");
+    }
+    EXPECT_EQ(thrownBy([&] { core.getProperty("Core", nullptr); }).getCode(), 49);
 }
 
 TEST_F(PropertiesTest, newCore_hasTableValues)
