@@ -1,5 +1,7 @@
 #include "Property.h"
 
+#include "ScopedCommaLocale.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,19 @@ TEST(Property, stringFromNumbers_usesDecimalAndTwoSignificantDigits)
     int32_t asInt = 0;
     property.GetAsInt(asInt);
     EXPECT_EQ(asInt, 42);
+}
+
+TEST(Property, numberTextsInCommaLocale_keepThePoint)
+{
+    const ScopedCommaLocale commaLocale;
+    if (!commaLocale.active())
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    ZR::FloatProperty number("f");
+    EXPECT_TRUE(number.SetFromText("2.5"));
+    EXPECT_EQ(textOf(number), "2.500000");
+    ZR::StringProperty text("s");
+    text.SetFromDouble(2.5);
+    EXPECT_EQ(textOf(text), "2.5");
 }
 
 TEST(Property, equalLimits_areRefusedAndReportNoLimits)

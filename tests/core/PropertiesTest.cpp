@@ -2,7 +2,7 @@
 // property table and the record of settings.
 #include "CoreTestHelpers.h"
 
-#include <clocale>
+#include "ScopedCommaLocale.h"
 
 namespace {
 
@@ -67,18 +67,12 @@ TEST_F(PropertiesTest, numberForms_sendDecimalAndSixDigits)
 
 TEST_F(PropertiesTest, doubleFormInCommaLocale_stillWritesPoint)
 {
-    const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"};
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    bool switched = false;
-    for (const char* name : commaLocales)
-        if (std::setlocale(LC_NUMERIC, name)) {
-            switched = true;
-            break;
-        }
-    if (!switched)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    core.setProperty("Gen", "Value", 2.5);
-    std::setlocale(LC_NUMERIC, previous.c_str());
+    {
+        const ScopedCommaLocale commaLocale;
+        if (!commaLocale.active())
+            GTEST_SKIP() << "no locale with a decimal comma installed";
+        core.setProperty("Gen", "Value", 2.5);
+    }
     EXPECT_EQ(core.getProperty("Gen", "Value"), "2.500000");
 }
 
