@@ -1,4 +1,5 @@
 #include "Action.h"
+#include "CaseName.h"
 #include "CShutterBase.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,11 @@ struct ErrorTextCase {
     const char* text;
 };
 
+void PrintTo(const ErrorTextCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName("code", c.code);
+}
+
 class RegisteredErrorText : public DeviceBaseTest,
                             public testing::WithParamInterface<ErrorTextCase> {};
 
@@ -118,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorTextCase{37, "Duplicate Device Library Name"},
         ErrorTextCase{38, "This property is not sequenceable"},
         ErrorTextCase{39, "Sequence is too large for this device"},
-        ErrorTextCase{41, "This command has not yet been implemented for this device."}));
+        ErrorTextCase{41, "This command has not yet been implemented for this device."}),
+    testsupport::ParamName());
 
 class UnregisteredErrorText : public DeviceBaseTest,
                               public testing::WithParamInterface<ErrorTextCase> {};
@@ -136,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Table, UnregisteredErrorText,
                                          ErrorTextCase{33, "Error code 33 (21 hex)"},
                                          ErrorTextCase{40, "Error code 40 (28 hex)"},
                                          ErrorTextCase{101, "Error code 101 (65 hex)"},
-                                         ErrorTextCase{-2, "Error code -2 (fffffffe hex)"}));
+                                         ErrorTextCase{-2, "Error code -2 (fffffffe hex)"}),
+                         testsupport::ParamName());
 
 TEST_F(DeviceBaseTest, unknownPropertyRead_namesItOnceInTheNextErrorText)
 {

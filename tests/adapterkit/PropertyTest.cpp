@@ -1,5 +1,6 @@
 #include "Property.h"
 
+#include "CaseName.h"
 #include "ScopedCommaLocale.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,11 @@ struct TextCase {
     const char* read;
 };
 
+void PrintTo(const TextCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.written);
+}
+
 class IntegerFromText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(IntegerFromText, storesTheLeadingInteger)
@@ -30,7 +36,8 @@ TEST_P(IntegerFromText, storesTheLeadingInteger)
 INSTANTIATE_TEST_SUITE_P(Conversions, IntegerFromText,
                          testing::Values(TextCase{"12.7", "12"}, TextCase{"abc", "0"},
                                          TextCase{"-3", "-3"}, TextCase{"12.500000", "12"},
-                                         TextCase{"99999999999", "2147483647"}));
+                                         TextCase{"99999999999", "2147483647"}),
+                         testsupport::ParamName());
 
 class FloatFromText : public testing::TestWithParam<TextCase> {};
 
@@ -46,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Conversions, FloatFromText,
                                          TextCase{"0.25", "0.250000"},
                                          TextCase{"0.1234564", "0.123456"},
                                          TextCase{"-0.0000005", "-0.000001"},
-                                         TextCase{"abc", "0.000000"}));
+                                         TextCase{"abc", "0.000000"}),
+                         testsupport::ParamName());
 
 TEST(Property, integerSetFromDouble_truncatesTowardZero)
 {

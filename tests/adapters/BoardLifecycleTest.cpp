@@ -3,6 +3,7 @@
 // module exports.
 #include "BoardModule.h"
 #include "BoardThroughCore.h"
+#include "CaseName.h"
 #include "CoreCallback.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,8 @@ TEST_P(BoardLifecycle, wrongDeviceName_isRefusedByTheCore)
     EXPECT_THROW(board.core.loadDevice("Other", GetParam().moduleName, "zeverive"), CZRError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, BoardLifecycle, testing::Values(LedModule, LaserModule));
+INSTANTIATE_TEST_SUITE_P(Boards, BoardLifecycle, testing::Values(LedModule, LaserModule),
+                         testsupport::ParamName());
 
 // The core has no shutter operation, so the shutter slots are called on a
 // device made by the module itself, with the real core's callback routing
@@ -210,7 +212,8 @@ TEST_P(ShutterSlots, identity_isAlwaysBusyShutterWithItsName)
     EXPECT_STREQ(text, "Error code 101 (65 hex)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, ShutterSlots, testing::Values(LedModule, LaserModule));
+INSTANTIATE_TEST_SUITE_P(Boards, ShutterSlots, testing::Values(LedModule, LaserModule),
+                         testsupport::ParamName());
 
 class ModuleExports : public testing::TestWithParam<BoardModuleInfo> {
 protected:
@@ -253,6 +256,7 @@ TEST_P(ModuleExports, registerTheOneShutterDevice)
     EXPECT_EQ(createDevice(lowerCase.c_str()), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, ModuleExports, testing::Values(LedModule, LaserModule));
+INSTANTIATE_TEST_SUITE_P(Boards, ModuleExports, testing::Values(LedModule, LaserModule),
+                         testsupport::ParamName());
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "BoardProtocol.h"
+#include "CaseName.h"
 #include "DarovAzovavaProtocol.h"
 #include "ZEVEriveProtocol.h"
 
@@ -21,9 +22,15 @@ TEST(BoardProtocol, channelField_isPaddedToTwoDigits)
 }
 
 struct RequestCase {
+    const char* name;
     std::string built;
     const char* expected;
 };
+
+void PrintTo(const RequestCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.name);
+}
 
 class Request : public testing::TestWithParam<RequestCase> {};
 
@@ -34,46 +41,60 @@ TEST_P(Request, isExact)
 
 INSTANTIATE_TEST_SUITE_P(
     Shared, Request,
-    testing::Values(RequestCase{switchRequest(3, 1), "@AE03T"},
-                    RequestCase{switchRequest(2, 2), "@AE02F"},
-                    RequestCase{switchRequest(0, 0), "@AE00F"},
-                    RequestCase{currentWriteRequest(1, 25), "@AW010250"},
-                    RequestCase{currentWriteRequest(3, 80), "@AW030800"},
-                    RequestCase{currentWriteRequest(1, -5), "@AW010-50"},
-                    RequestCase{currentWriteRequest(1, 2147483647), "@AW0121474836470"},
-                    RequestCase{currentReadRequest(2), "@AR02"},
-                    RequestCase{typeRequest(), "@AV"},
-                    RequestCase{saveRequest(), "@AS"}));
+    testing::Values(
+        RequestCase{"switchOne_sendsT", switchRequest(3, 1), "@AE03T"},
+        RequestCase{"switchTwo_sendsF", switchRequest(2, 2), "@AE02F"},
+        RequestCase{"switchZeroOnChannel0_sendsF", switchRequest(0, 0), "@AE00F"},
+        RequestCase{"current25_sendsTenths", currentWriteRequest(1, 25), "@AW010250"},
+        RequestCase{"current80_sendsTenths", currentWriteRequest(3, 80), "@AW030800"},
+        RequestCase{"currentNegative_keepsTheSign", currentWriteRequest(1, -5), "@AW010-50"},
+        RequestCase{"currentIntMax_sendsTenthsWithoutOverflow", currentWriteRequest(1, 2147483647),
+                    "@AW0121474836470"},
+        RequestCase{"currentRead", currentReadRequest(2), "@AR02"},
+        RequestCase{"type", typeRequest(), "@AV"},
+        RequestCase{"save", saveRequest(), "@AS"}),
+    testsupport::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     LedBoard, Request,
-    testing::Values(RequestCase{ZEVEriveProtocol::allChannelPowerRequest(1), "@AEFFT"},
-                    RequestCase{ZEVEriveProtocol::allChannelPowerRequest(0), "@AEFFF"},
-                    RequestCase{ZEVEriveProtocol::periodRequest(2, 500), "@AP020500"},
-                    RequestCase{ZEVEriveProtocol::periodRequest(1, 10000), "@AP0110000"},
-                    RequestCase{ZEVEriveProtocol::periodRequest(1, 999), "@AP010999"},
-                    RequestCase{ZEVEriveProtocol::periodRequest(1, 0), "@AP010001"},
-                    RequestCase{ZEVEriveProtocol::periodRequest(1, 20000), "@AP0110000"},
-                    RequestCase{ZEVEriveProtocol::dutyRequest(1, 50, 1), "@AD010050"},
-                    RequestCase{ZEVEriveProtocol::dutyRequest(1, 50, 2), "@AD010500"},
-                    RequestCase{ZEVEriveProtocol::dutyRequest(1, 150, 1), "@AD010100"},
-                    RequestCase{ZEVEriveProtocol::dutyRequest(1, 150, 12), "@AD011000"},
-                    RequestCase{ZEVEriveProtocol::dutyRequest(1, -3, 1), "@AD010000"},
-                    RequestCase{ZEVEriveProtocol::outputEnableRequest(4, 0), "@AI04F"},
-                    RequestCase{ZEVEriveProtocol::outputEnableRequest(4, 1), "@AI04T"},
-                    RequestCase{ZEVEriveProtocol::controlModeRequest(1), "@AM1"},
-                    RequestCase{ZEVEriveProtocol::controlModeRequest(5), "@AM0"},
-                    RequestCase{ZEVEriveProtocol::switchStatesRequest(), "@AB"}));
+    testing::Values(
+        RequestCase{"allChannelsOn_useFF", ZEVEriveProtocol::allChannelPowerRequest(1), "@AEFFT"},
+        RequestCase{"allChannelsOff_useFF", ZEVEriveProtocol::allChannelPowerRequest(0), "@AEFFF"},
+        RequestCase{"period500_isPadded", ZEVEriveProtocol::periodRequest(2, 500), "@AP020500"},
+        RequestCase{"period10000_isUnpadded", ZEVEriveProtocol::periodRequest(1, 10000),
+                    "@AP0110000"},
+        RequestCase{"period999_isPadded", ZEVEriveProtocol::periodRequest(1, 999), "@AP010999"},
+        RequestCase{"periodZero_sends1", ZEVEriveProtocol::periodRequest(1, 0), "@AP010001"},
+        RequestCase{"periodAboveMax_sends10000", ZEVEriveProtocol::periodRequest(1, 20000),
+                    "@AP0110000"},
+        RequestCase{"dutyOnFirstBoardType_isWholePercent", ZEVEriveProtocol::dutyRequest(1, 50, 1),
+                    "@AD010050"},
+        RequestCase{"dutyOnOtherBoardType_isTenths", ZEVEriveProtocol::dutyRequest(1, 50, 2),
+                    "@AD010500"},
+        RequestCase{"dutyAbove100_sends100", ZEVEriveProtocol::dutyRequest(1, 150, 1), "@AD010100"},
+        RequestCase{"dutyAbove100InTenths_sends1000", ZEVEriveProtocol::dutyRequest(1, 150, 12),
+                    "@AD011000"},
+        RequestCase{"dutyNegative_sends0", ZEVEriveProtocol::dutyRequest(1, -3, 1), "@AD010000"},
+        RequestCase{"outputDisable_sendsF", ZEVEriveProtocol::outputEnableRequest(4, 0), "@AI04F"},
+        RequestCase{"outputEnable_sendsT", ZEVEriveProtocol::outputEnableRequest(4, 1), "@AI04T"},
+        RequestCase{"controlModeOne_sendsM1", ZEVEriveProtocol::controlModeRequest(1), "@AM1"},
+        RequestCase{"controlModeOther_sendsM0", ZEVEriveProtocol::controlModeRequest(5), "@AM0"},
+        RequestCase{"switchStates", ZEVEriveProtocol::switchStatesRequest(), "@AB"}),
+    testsupport::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     LaserBoard, Request,
-    testing::Values(RequestCase{DarovAzovavaProtocol::allChannelPowerRequest(1), "@AE-1T"},
-                    RequestCase{DarovAzovavaProtocol::allChannelPowerRequest(0), "@AE-1F"},
-                    RequestCase{DarovAzovavaProtocol::shutterRequest(1, 0), "@AB01F"},
-                    RequestCase{DarovAzovavaProtocol::shutterRequest(2, 1), "@AB02T"},
-                    RequestCase{DarovAzovavaProtocol::powerStatesRequest(), "@Ae"},
-                    RequestCase{DarovAzovavaProtocol::shutterStatesRequest(), "@Ab"},
-                    RequestCase{DarovAzovavaProtocol::hardwareRequest(), "@AG"}));
+    testing::Values(
+        RequestCase{"allChannelsOn_useMinusOne", DarovAzovavaProtocol::allChannelPowerRequest(1),
+                    "@AE-1T"},
+        RequestCase{"allChannelsOff_useMinusOne", DarovAzovavaProtocol::allChannelPowerRequest(0),
+                    "@AE-1F"},
+        RequestCase{"shutterClose_sendsF", DarovAzovavaProtocol::shutterRequest(1, 0), "@AB01F"},
+        RequestCase{"shutterOpen_sendsT", DarovAzovavaProtocol::shutterRequest(2, 1), "@AB02T"},
+        RequestCase{"powerStates", DarovAzovavaProtocol::powerStatesRequest(), "@Ae"},
+        RequestCase{"shutterStates", DarovAzovavaProtocol::shutterStatesRequest(), "@Ab"},
+        RequestCase{"hardware", DarovAzovavaProtocol::hardwareRequest(), "@AG"}),
+    testsupport::ParamName());
 
 struct LinePairCase {
     const char* first;
@@ -81,6 +102,11 @@ struct LinePairCase {
     bool selected;
     const char* dataLine;
 };
+
+void PrintTo(const LinePairCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.first, c.second);
+}
 
 class TwoLineAnswer : public testing::TestWithParam<LinePairCase> {};
 
@@ -102,13 +128,19 @@ INSTANTIATE_TEST_SUITE_P(Rules, TwoLineAnswer,
                                          LinePairCase{"", "", false, ""},
                                          LinePairCase{"@OK", "", true, ""},
                                          LinePairCase{"@OK ", "@0500", false, ""},
-                                         LinePairCase{"@0500", "@ok", false, ""}));
+                                         LinePairCase{"@0500", "@ok", false, ""}),
+                         testsupport::ParamName());
 
 struct IntensityCase {
     std::string line;
     bool parsed;
     int percent;
 };
+
+void PrintTo(const IntensityCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.line);
+}
 
 class Intensity : public testing::TestWithParam<IntensityCase> {};
 
@@ -129,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                     IntensityCase{"@+-5", false, 0}, IntensityCase{"@abc", false, 0},
                     IntensityCase{"@" + std::string(1990, '9'), false, 0},
                     IntensityCase{"@2147483647", true, 214748364},
-                    IntensityCase{"@2147483648", false, 0}));
+                    IntensityCase{"@2147483648", false, 0}),
+    testsupport::ParamName());
 
 TEST(BoardProtocol, states_areEverythingAfterTheFirstAt)
 {

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"@AW030800\n"}, 0, nullptr},
         PropertyCase{"writeWithoutAck_fails1", "current", "80", 3, {}, {"@AW030800\n"}, 1,
                      nullptr}),
-    rowName);
+    testsupport::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     Power, LaserProperty,
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"@AE-1T", ack}}, {"@AE-1T\n"}, 0, nullptr},
         PropertyCase{"allChannelsWithoutAck_fails1", "allChannelPower", "1", 1, {},
                      {"@AE-1T\n"}, 1, nullptr}),
-    rowName);
+    testsupport::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     Shutter, LaserProperty,
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr},
         PropertyCase{"readChannelZero_fails1", "shutter", nullptr, 0, {}, {}, 1, nullptr},
         PropertyCase{"readInitialStates_givesZero", "shutter", nullptr, 4, {}, {}, 0, "0"}),
-    rowName);
+    testsupport::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     Other, LaserProperty,
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         PropertyCase{"allSet_isAPlainText", "AllSet", "abc", 1, {}, {}, 0, nullptr},
         PropertyCase{"noOutputDutyOnLaserBoard_fails2", "outputDuty", "5", 1, {}, {}, 2,
                      nullptr}),
-    rowName);
+    testsupport::ParamName());
 
 TEST_F(LaserBoard, shutterStates_comeFromTheRefreshAfterAWrite)
 {

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"@AW030120", ack}}, {"@AW030120\n"}, 0, nullptr},
         PropertyCase{"writeWithoutAck_stillSucceeds", "current", "25", 1, {}, {"@AW010250\n"},
                      0, nullptr}),
-    rowName);
+    testsupport::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     Switch, LedProperty,
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"@AEFFT\n"}, 0, nullptr},
         PropertyCase{"allChannelsWithoutAck_fails1", "allChannelPower", "0", 2, {},
                      {"@AEFFF\n"}, 1, nullptr}),
-    rowName);
+    testsupport::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     Output, LedProperty,
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr},
         PropertyCase{"controlModeOther_sendsM0", "controlMode", "7", 1, {}, {"@AM0\n"}, 0,
                      nullptr}),
-    rowName);
+    testsupport::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     Other, LedProperty,
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         PropertyCase{"noShutterOnLedBoard_fails2", "shutter", nullptr, 1, {}, {}, 2, nullptr},
         PropertyCase{"noHardwaveOnLedBoard_fails2", "hardwave", nullptr, 1, {}, {}, 2,
                      nullptr}),
-    rowName);
+    testsupport::ParamName());
 
 TEST_F(LedBoard, everyExchange_purgesThePortBeforeItsRequest)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BoardThroughCore.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@ struct PropertyCase {
 
 inline void PrintTo(const PropertyCase& c, std::ostream* out)
 {
-    *out << c.name;
-}
-
-// Names each instantiated test after its row.
-inline std::string rowName(const testing::TestParamInfo<PropertyCase>& info)
-{
-    return info.param.name;
+    *out << testsupport::caseName(c.name);
 }
 
 const Lines ack{"@OK"};

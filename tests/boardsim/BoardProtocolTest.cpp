@@ -1,4 +1,6 @@
 #include "BoardProtocol.h"
+#include "CaseName.h"
+#include "SimulatorPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +18,9 @@ struct ReplyCase {
     const char* data; // nullptr: no data line
 };
 
-std::ostream& operator<<(std::ostream& out, const ReplyCase& c)
+void PrintTo(const ReplyCase& c, std::ostream* out)
 {
-    return out << (c.board == BoardKind::Led ? "led " : "laser ") << '"' << c.request << '"';
+    *out << testsupport::caseName(c.board, c.request);
 }
 
 class BoardReplyTest : public testing::TestWithParam<ReplyCase> {};
@@ -86,7 +88,8 @@ const ReplyCase Cases[] = {
     {BoardKind::Laser, "@AM1", false, nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(Requests, BoardReplyTest, testing::ValuesIn(Cases));
+INSTANTIATE_TEST_SUITE_P(Requests, BoardReplyTest, testing::ValuesIn(Cases),
+                         testsupport::ParamName());
 
 TEST(BoardStateTest, intensityWrittenThenRead_givesTenthsInFourDigits)
 {

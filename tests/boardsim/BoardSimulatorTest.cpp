@@ -1,5 +1,7 @@
 #include "BoardSimulator.h"
+#include "CaseName.h"
 #include "PortClient.h"
+#include "SimulatorPrinting.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,11 @@ struct FaultCase {
     int lines; // line feeds to wait for; 0: wait a while and expect exactly `expected`
 };
 
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.fault, c.request);
+}
+
 class FaultTest : public SimulatorTest, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultTest, faultSwitchedOn_shapesTheAnswerAndLaterOffRestoresIt)
@@ -120,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{Fault::DropAck, "@AE01T", "", 0},
                     FaultCase{Fault::HalfLine, "@AR01", "@00", 0},
                     FaultCase{Fault::OverlongLine, "@ ",
-                              std::string(boardsim::OverlongLineLength, '#') + "\n", 1}));
+                              std::string(boardsim::OverlongLineLength, '#') + "\n", 1}),
+    testsupport::ParamName());
 
 TEST_F(SimulatorTest, answerDelay_holdsBackTheAnswer)
 {

@@ -1,7 +1,9 @@
 // The core drives a board module through the serial-port module to the
 // board simulator, as the program does on connect.
 #include "BoardSimulator.h"
+#include "CaseName.h"
 #include "CZRCore.h"
+#include "SimulatorPrinting.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -203,7 +205,8 @@ TEST_P(LedFaultTest, misbehavingBoard_failsOneExchangeAndNextWorks)
 
 INSTANTIATE_TEST_SUITE_P(Faults, LedFaultTest,
                          testing::Values(Fault::Garbage, Fault::OverlongLine, Fault::HalfLine,
-                                         Fault::DropAck));
+                                         Fault::DropAck),
+                         testsupport::ParamName());
 
 TEST_F(LaserEndToEndTest, shutterAndPower_reachTheBoardAndReadBack)
 {

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "LineSplitter.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"smallLimit", "\n", 2,
                   {{"abc\nab\n", Outcome::Overlong, ""}, {"", Outcome::Line, "ab"}}},
         SplitCase{"binaryBytesPassThrough", "\n", 1023,
-                  {{std::string("\x01\xfe\0z\n", 5), Outcome::Line, std::string("\x01\xfe\0z", 4)}}}));
+                  {{std::string("\x01\xfe\0z\n", 5), Outcome::Line, std::string("\x01\xfe\0z", 4)}}}),
+    testsupport::ParamName());
 
 TEST(LineSplitterDiscardTest, discardWhileDroppingOverlongLine_stillDropsItsRest)
 {

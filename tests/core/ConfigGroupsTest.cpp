@@ -1,5 +1,6 @@
 // Configuration groups: name rules, applying presets with retry passes,
 // waiting and matching the current state.
+#include "CaseName.h"
 #include "CoreTestHelpers.h"
 
 namespace {
@@ -40,6 +41,11 @@ struct BadNames {
     const char* message;
 };
 
+void PrintTo(const BadNames& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.group, c.preset);
+}
+
 class ConfigNameTest : public ConfigGroupsTest, public ::testing::WithParamInterface<BadNames> {};
 
 TEST_P(ConfigNameTest, badName_failsWithItsCode)
@@ -69,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadNames{"G", "a!", 44,
                  "Configuration preset name \"a!\" contains reserved or invalid characters"},
         BadNames{"G", "it's", 44,
-                 "Configuration preset name \"it's\" contains reserved or invalid characters"}));
+                 "Configuration preset name \"it's\" contains reserved or invalid characters"}),
+    testsupport::ParamName());
 
 TEST_F(ConfigGroupsTest, dependentSettingsInWrongOrder_succeedAfterOneRetry)
 {

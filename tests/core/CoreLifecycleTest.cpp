@@ -1,5 +1,6 @@
 // CZRCore's lifecycle: load checks, initialising, waiting, reset, the error
 // class and the core error texts.
+#include "CaseName.h"
 #include "CoreTestHelpers.h"
 
 #include <chrono>
@@ -16,6 +17,11 @@ struct BadLoad {
     int code;
     const char* message;
 };
+
+void PrintTo(const BadLoad& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.label, c.moduleName, c.deviceName);
+}
 
 class BadLoadTest : public CoreLifecycleTest, public ::testing::WithParamInterface<BadLoad> {};
 
@@ -37,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLoad{"A,B", "TestDevices", "Generic", 33,
                 "Device label \"A,B\" contains reserved characters"},
         BadLoad{"A", nullptr, "Generic", 1, "Null device adapter name"},
-        BadLoad{"A", "TestDevices", nullptr, 1, "Null device name"}));
+        BadLoad{"A", "TestDevices", nullptr, 1, "Null device name"}),
+    testsupport::ParamName());
 
 TEST_F(CoreLifecycleTest, loadDevice_logsAndWrapsFailures)
 {

@@ -1,5 +1,6 @@
 // Device creation, type decisions, look-ups and unloading in the registry,
 // driven through the core with the test modules.
+#include "CaseName.h"
 #include "CoreTestHelpers.h"
 #include "CPluginManager.h"
 #include "DeviceManager.h"
@@ -47,6 +48,11 @@ struct RefusedDevice {
     const char* cause;
 };
 
+void PrintTo(const RefusedDevice& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.deviceName);
+}
+
 class RefusedDeviceTest : public DeviceRegistryTest,
                           public ::testing::WithParamInterface<RefusedDevice> {};
 
@@ -72,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedDevice{"OverlongName", "Buffer overflow in device \"D\" while calling GetName(); "
                                       "this is most likely a bug in the device adapter"},
         RefusedDevice{"NoSuchDevice", "Device adapter \"TestDevices\" failed to instantiate "
-                                      "device \"NoSuchDevice\""}));
+                                      "device \"NoSuchDevice\""}),
+    testsupport::ParamName());
 
 TEST_F(DeviceRegistryTest, devicesOfType_listLabelsInLoadOrder)
 {

@@ -1,5 +1,6 @@
 // Core logging: cutting entries into packets, synchronous and background
 // delivery, and the log stream.
+#include "CaseName.h"
 #include "GenericLogStream.h"
 #include "LogManager.h"
 #include "LoggerName.h"
@@ -19,6 +20,11 @@ struct PacketsCase {
     std::string text;
     std::vector<std::pair<PacketState, std::string>> packets;
 };
+
+void PrintTo(const PacketsCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.text);
+}
 
 class PacketCuttingTest : public ::testing::TestWithParam<PacketsCase> {};
 
@@ -47,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         PacketsCase{"\n", {{FirstPacket, ""}}},
         PacketsCase{chars127, {{FirstPacket, chars127}}},
         PacketsCase{chars127 + "bc", {{FirstPacket, chars127}, {AfterFullPacket, "bc"}}},
-        PacketsCase{chars127 + "\nz", {{FirstPacket, chars127}, {AfterLineBreak, "z"}}}));
+        PacketsCase{chars127 + "\nz", {{FirstPacket, chars127}, {AfterLineBreak, "z"}}}),
+    testsupport::ParamName());
 
 class CollectingSink : public GenericSink {
 public:

@@ -1,5 +1,6 @@
 // Module loading through the real loader: versions, exports, file search
 // and the guarded description buffer.
+#include "CaseName.h"
 #include "CPluginManager.h"
 #include "CZRError.h"
 #include "LoadedDeviceAdapter.h"
@@ -45,6 +46,11 @@ struct RefusedModule {
     const char* expectedCause;
 };
 
+void PrintTo(const RefusedModule& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.moduleName);
+}
+
 class RefusedModuleTest : public ::testing::TestWithParam<RefusedModule> {};
 
 TEST_P(RefusedModuleTest, loading_failsWithCauseInChain)
@@ -65,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Incompatible device interface version (required = 71; found = 70) ]"},
         RefusedModule{"TestNoInterfaceVersion",
                       "Cannot verify interface compatibility of device adapter [ Cannot find "
-                      "function GetDeviceInterfaceVersion() in module \""}));
+                      "function GetDeviceInterfaceVersion() in module \""}),
+    testsupport::ParamName());
 
 TEST(ModuleLoadingTest, missingInitializeModuleData_failsUnwrapped)
 {
@@ -182,6 +189,11 @@ struct DirectoryCase {
     const char* directory;
 };
 
+void PrintTo(const DirectoryCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.path);
+}
+
 class DirectoryOfFileTest : public ::testing::TestWithParam<DirectoryCase> {};
 
 TEST_P(DirectoryOfFileTest, lastSeparator_endsDirectory)
@@ -194,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, DirectoryOfFileTest,
                                            DirectoryCase{"bin/Lucivo", "bin"},
                                            DirectoryCase{"Lucivo", "."},
                                            DirectoryCase{"/Lucivo", "/"},
-                                           DirectoryCase{"C:\\Lucivo\\Lucivo.exe", "C:\\Lucivo"}));
+                                           DirectoryCase{"C:\\Lucivo\\Lucivo.exe", "C:\\Lucivo"}),
+                         testsupport::ParamName());
 
 } // namespace

@@ -2,6 +2,7 @@
 // property table and the record of settings.
 #include "CoreTestHelpers.h"
 
+#include "CaseName.h"
 #include "ScopedCommaLocale.h"
 
 namespace {
@@ -22,6 +23,11 @@ struct BadWrite {
     int code;
     const char* message;
 };
+
+void PrintTo(const BadWrite& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.label, c.name, c.value);
+}
 
 class BadWriteTest : public PropertiesTest, public ::testing::WithParamInterface<BadWrite> {};
 
@@ -45,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadWrite{"Gen", "Va,lue", "1", 33, "Property name \"Va,lue\" contains reserved characters"},
         BadWrite{"Gen", "Value", nullptr, 49, "Null property value"},
         BadWrite{"Gen", "Value", "1,5", 33, "Property value \"1,5\" contains reserved characters"},
-        BadWrite{"Nobody", "Value", "1", 1, "No device with label \"Nobody\""}));
+        BadWrite{"Nobody", "Value", "1", 1, "No device with label \"Nobody\""}),
+    testsupport::ParamName());
 
 TEST_F(PropertiesTest, writeThenRead_goesThroughDeviceAndIsLogged)
 {
@@ -122,6 +129,11 @@ struct CoreWrite {
     const char* message;
 };
 
+void PrintTo(const CoreWrite& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.name, c.value);
+}
+
 class CoreWriteTest : public PropertiesTest, public ::testing::WithParamInterface<CoreWrite> {};
 
 TEST_P(CoreWriteTest, refusedCoreWrite_failsWithItsCode)
@@ -139,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         CoreWrite{"Shutter", "Port", 35, "Cannot set Core property Shutter to invalid value \"Port\""},
         CoreWrite{"ChannelGroup", "Channels", 35,
                   "Cannot set Core property ChannelGroup to invalid value \"Channels\""},
-        CoreWrite{"Nonsense", "1", 34, "Cannot set invalid Core property (Nonsense) to value \"1\""}));
+        CoreWrite{"Nonsense", "1", 34, "Cannot set invalid Core property (Nonsense) to value \"1\""}),
+    testsupport::ParamName());
 
 TEST_F(PropertiesTest, unknownCoreProperty_readFailsWith34)
 {
@@ -180,6 +193,11 @@ struct TimeoutWrite {
     const char* valueAfterRefresh;
 };
 
+void PrintTo(const TimeoutWrite& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.value);
+}
+
 class TimeoutWriteTest : public PropertiesTest,
                          public ::testing::WithParamInterface<TimeoutWrite> {};
 
@@ -198,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Values, TimeoutWriteTest,
                                            TimeoutWrite{"-5", "-5", "5000"},
                                            TimeoutWrite{"soon", "soon", "5000"},
                                            TimeoutWrite{"99999999999999999999", "99999999999999999999",
-                                                        "5000"}));
+                                                        "5000"}),
+                         testsupport::ParamName());
 
 TEST_F(PropertiesTest, shutterRole_setsClearsLogsAndRecords)
 {

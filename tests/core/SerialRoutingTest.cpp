@@ -1,5 +1,6 @@
 // Serial routing through the core: a probe device calls the callback's
 // serial slots with the scripted port of the TestSerial module as peer.
+#include "CaseName.h"
 #include "CoreTestHelpers.h"
 #include "TestSerial.h"
 
@@ -54,6 +55,11 @@ struct AnswerCase {
     const char* copied;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.answer, c.length);
+}
+
 class AnswerLengthTest : public SerialRoutingTest,
                          public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -70,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, AnswerLengthTest,
                          ::testing::Values(AnswerCase{"123456789", "10", 0, "123456789"},
                                            AnswerCase{"1234567890", "10", 15, ""},
                                            AnswerCase{"", "1", 0, ""},
-                                           AnswerCase{"@OK", "2000", 0, "@OK"}));
+                                           AnswerCase{"@OK", "2000", 0, "@OK"}),
+                         testsupport::ParamName());
 
 TEST_F(SerialRoutingTest, emptyTerminator_gives14WithoutAskingPort)
 {
@@ -105,6 +112,11 @@ struct RawCase {
     int result;
 };
 
+void PrintTo(const RawCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.action, c.portLabel);
+}
+
 class RawPortTest : public SerialRoutingTest, public ::testing::WithParamInterface<RawCase> {};
 
 TEST_P(RawPortTest, rawSlot_givesPortResultOrLookupCode)
@@ -121,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Slots, RawPortTest,
                                            RawCase{"purge", "Nowhere", 1},
                                            RawCase{"write", "Board", 1},
                                            RawCase{"porttype", "Port", 1},
-                                           RawCase{"porttype", "Board", 0}));
+                                           RawCase{"porttype", "Board", 0}),
+                         testsupport::ParamName());
 
 TEST_F(SerialRoutingTest, rawSlots_passBytesAndPortFailures)
 {
@@ -150,7 +163,8 @@ TEST_P(SelfReferenceTest, portNamingItself_gives18)
     EXPECT_TRUE(port.writes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(RawSlots, SelfReferenceTest, ::testing::Values("write", "read", "purge"));
+INSTANTIATE_TEST_SUITE_P(RawSlots, SelfReferenceTest, ::testing::Values("write", "read", "purge"),
+                         testsupport::ParamName());
 
 TEST_F(SerialRoutingTest, setSerialPropertiesSlot_setsPortProperties)
 {

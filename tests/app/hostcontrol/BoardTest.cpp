@@ -1,6 +1,7 @@
 // The board objects against the board simulator, through the real core, the
 // real board modules and the real serial-port module on a pseudo-terminal.
 #include "BoardFactory.h"
+#include "CaseName.h"
 #include "CBaseBoard.h"
 #include "QtMessageCapture.h"
 
@@ -86,6 +87,11 @@ struct PulseCase {
     Lines lines;
 };
 
+void PrintTo(const PulseCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.name);
+}
+
 class LedPulseTest : public BoardTest, public ::testing::WithParamInterface<PulseCase> {};
 
 TEST_P(LedPulseTest, pulseWidthOperation_sendsExactlyItsLines)
@@ -117,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true, {"@AP030200", "@AD030040", "@AI03T"}},
         PulseCase{"controlMode", [](CBaseBoard& b) { return b.setContolMode(1); }, true,
                   {"@AM1"}}),
-    [](const ::testing::TestParamInfo<PulseCase>& info) { return info.param.name; });
+    testsupport::ParamName());
 
 TEST_F(BoardTest, laserBoard_refusesPulseWidthAndControlModeWithoutTraffic)
 {

@@ -1,4 +1,5 @@
 #include "BoardFactory.h"
+#include "CaseName.h"
 #include "CommandMailbox.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,21 @@
 #include <thread>
 #include <tuple>
 #include <vector>
+
+void PrintTo(CommandKind kind, std::ostream* out)
+{
+    switch (kind) {
+    case CommandKind::Value: *out << "Value"; return;
+    case CommandKind::Open: *out << "Open"; return;
+    case CommandKind::Close: *out << "Close"; return;
+    case CommandKind::Duty: *out << "Duty"; return;
+    case CommandKind::DutyTime: *out << "DutyTime"; return;
+    case CommandKind::DutySwitch: *out << "DutySwitch"; return;
+    case CommandKind::ControlMode: *out << "ControlMode"; return;
+    case CommandKind::ShutterOpen: *out << "ShutterOpen"; return;
+    case CommandKind::ShutterClose: *out << "ShutterClose"; return;
+    }
+}
 
 namespace {
 
@@ -29,9 +45,9 @@ bool operator==(const Taken& a, const Taken& b)
 
 std::ostream& operator<<(std::ostream& out, const Taken& t)
 {
-    return out << "{kind " << static_cast<int>(t.kind) << " ch " << t.channel << " value "
-               << t.value << " duty " << t.duty << " period " << t.periodMs << " enabled "
-               << t.enabled << " mode " << t.controlMode << "}";
+    return out << "{kind " << testing::PrintToString(t.kind) << " ch " << t.channel
+               << " value " << t.value << " duty " << t.duty << " period " << t.periodMs
+               << " enabled " << t.enabled << " mode " << t.controlMode << "}";
 }
 
 std::vector<Taken> takeAll(CommandMailbox& mailbox, int boardType)
@@ -62,6 +78,11 @@ struct OrderCase {
     int boardType;
     std::vector<Taken> taken;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.name);
+}
 
 class CommandMailboxOrder : public ::testing::TestWithParam<OrderCase> {};
 
@@ -128,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                   LedBoardType,
                   {pulse(CommandKind::DutySwitch, 1, 40, 250, true),
                    pulse(CommandKind::DutyTime, 1, 40, 250, true)}}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+    testsupport::ParamName());
 
 TEST(CommandMailbox, commandsForChannelZero_areNeverTaken)
 {
@@ -182,6 +203,11 @@ struct HandlingCase {
     bool laserTakes;
 };
 
+void PrintTo(const HandlingCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.kind);
+}
+
 class CommandMailboxHandling : public ::testing::TestWithParam<HandlingCase> {
 protected:
     static void post(CommandMailbox& mailbox, CommandKind kind)
@@ -229,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HandlingCase{CommandKind::DutySwitch, true, false},
                       HandlingCase{CommandKind::ControlMode, true, false},
                       HandlingCase{CommandKind::ShutterOpen, false, true},
-                      HandlingCase{CommandKind::ShutterClose, false, true}));
+                      HandlingCase{CommandKind::ShutterClose, false, true}),
+    testsupport::ParamName());
 
 TEST(CommandMailbox, postingWhileTaking_everyChannelEndsWithItsLastValue)
 {
