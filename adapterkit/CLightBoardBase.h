@@ -110,15 +110,16 @@ public:
         return ZR::Ok;
     }
 
-    // "type": the board type from query V; 1 when the query fails, so a
-    // stale type is never reported as the board's answer.
+    // "type": the board type from query V. A board whose FailedTypeReadIsError
+    // is false reports its last known type whatever the query gave.
     int OnType(ZR::PropertyBase* property, ZR::ActionKind kind)
     {
         if (kind != ZR::BeforeRead)
             return ZR::Ok;
         std::string dataLine;
-        if (!Exchange().Query(ZR::BoardProtocol::typeRequest(), dataLine)
-            || !ZR::BoardProtocol::parseBoardType(dataLine, m_boardType))
+        const bool answered = Exchange().Query(ZR::BoardProtocol::typeRequest(), dataLine)
+                              && ZR::BoardProtocol::parseBoardType(dataLine, m_boardType);
+        if (!answered && Board::FailedTypeReadIsError)
             return ZR::ErrUnknown;
         property->SetFromInt(m_boardType);
         return ZR::Ok;

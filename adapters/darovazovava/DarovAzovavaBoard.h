@@ -9,6 +9,7 @@
 class DarovAzovavaBoard : public CLightBoardBase<DarovAzovavaBoard> {
 public:
     static constexpr const char* DeviceName = "DarovAzovava";
+    static constexpr bool FailedTypeReadIsError = true;
 
     DarovAzovavaBoard();
 

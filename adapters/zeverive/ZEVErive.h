@@ -9,6 +9,8 @@
 class ZEVErive : public CLightBoardBase<ZEVErive> {
 public:
     static constexpr const char* DeviceName = "ZEVErive";
+    // The LED board ignores how query V went and reports its last known type.
+    static constexpr bool FailedTypeReadIsError = false;
 
     ZEVErive();
 
