@@ -36,6 +36,11 @@ int SequenceStore::channelCount() const
     return m_vecSeq.isEmpty() ? 0 : m_vecSeq.first().size();
 }
 
+int SequenceStore::stepCount(int index) const
+{
+    return index >= 0 && index < m_vecSeq.size() ? m_vecSeq.at(index).size() : 0;
+}
+
 const SeqChannelItem *SequenceStore::findStep(int index, int channel) const
 {
     if (index < 0 || index >= m_vecSeq.size())

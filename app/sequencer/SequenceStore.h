@@ -18,6 +18,8 @@ public:
     int sequenceCount() const;
     // Steps of the first sequence; 0 when there is none.
     int channelCount() const;
+    // Steps of sequence index; 0 for an invalid index.
+    int stepCount(int index) const;
     // The first step of sequence index with that channel number, or null.
     const SeqChannelItem *findStep(int index, int channel) const;
 

@@ -9,6 +9,7 @@
 #include "HostControl.h"
 #include "LoggerMode.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -128,6 +129,19 @@ void sequenceThread::sequenceStop()
     m_pWaitThread->stopRun();
     m_bRunning = false;
     m_pCmdThread->stopRun();
+}
+
+void sequenceThread::sequenceStopAndWait()
+{
+    if (!m_bRunActive)
+        return;
+    sequenceStop();
+    m_pCmdThread->wait();
+    joinSequenceThreads();
+    // The executor's end is already posted; it is carried out here instead,
+    // so that it can't reach a host control object that has gone meanwhile.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    onCmdProcessFinished();
 }
 
 void sequenceThread::run()

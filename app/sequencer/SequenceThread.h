@@ -38,6 +38,9 @@ public:
     Q_INVOKABLE void readSequenceFile(QString filePath);
     Q_INVOKABLE int getSequenceCount();
     Q_INVOKABLE int getChannelCount();
+    // Steps of sequence index, so that each sequence of a file can be shown
+    // whole; 0 for an invalid index.
+    Q_INVOKABLE int getSeqChannelCount(int index);
     // The per-step getters look the step up by channel number, not position.
     Q_INVOKABLE bool getSeqChannelIsUse(int index, int channel);
     Q_INVOKABLE QString getSeqName(int index, int channel);
@@ -54,6 +57,10 @@ public:
     Q_INVOKABLE void setLoopRun(bool loop);
     // Channels that are on stay on.
     Q_INVOKABLE void sequenceStop();
+    // Stops a run and returns only when its threads have ended and its end
+    // has been carried out, so that the objects the run calls may go right
+    // after; nothing of the run stays queued. Does nothing while idle.
+    Q_INVOKABLE void sequenceStopAndWait();
 
 signals:
     void sigCurrentSeqIndex(int index);

@@ -61,6 +61,11 @@ int sequenceThread::getChannelCount()
     return m_store.channelCount();
 }
 
+int sequenceThread::getSeqChannelCount(int index)
+{
+    return m_store.stepCount(index);
+}
+
 bool sequenceThread::getSeqChannelIsUse(int index, int channel)
 {
     const SeqChannelItem *step = m_store.findStep(index, channel);

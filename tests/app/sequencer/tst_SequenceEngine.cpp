@@ -202,6 +202,50 @@ private slots:
         m_engine.reset();
     }
 
+    void stopAndWaitWhileIdle_doesNothing()
+    {
+        addSequence({{1, true, 0, 30}});
+        m_engine->sequenceStopAndWait();
+        QTest::qWait(50);
+        QVERIFY(m_recorder->events.isEmpty());
+    }
+
+    void stopAndWaitDuringRun_endsTheRunBeforeItReturns()
+    {
+        QVERIFY(connectBoard());
+        addSequence({{1, true, 0, 30}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AE01T"), eventuallyMs);
+        m_engine->sequenceStopAndWait();
+        QVERIFY(!m_engine->isRunning());
+        QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 3),
+                 (QStringList{"idle", "index:-1", "progress:0"}));
+        QVERIFY(m_host->isRunning());
+        // As at the window's closing: the host control object goes first.
+        m_host.reset();
+        QTest::qWait(50);
+        m_recorder.reset();
+        m_engine.reset();
+    }
+
+    void afterStopAndWait_nextRunEndsNormally()
+    {
+        addSequence({{1, false, 0, 0}});
+        addSequence({{1, true, 30, 30}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->events.contains(QStringLiteral("index:1")),
+                                 eventuallyMs);
+        m_engine->sequenceStopAndWait();
+        m_recorder->events.clear();
+        m_engine->clearSeq();
+        addSequence({});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QTest::qWait(50);
+        QCOMPARE(m_recorder->events, (QStringList{"index:0", "progress:0", "running", "idle",
+                                                   "index:-1", "progress:100"}));
+    }
+
     void usedChannel_switchesOnAfterItsWaitAndOffAfterItsOnTime()
     {
         QVERIFY(connectBoard());

@@ -110,6 +110,27 @@ private slots:
         QCOMPARE(m_store->getChannelCount(), 0);
     }
 
+    void seqChannelCount_isTheStepCountOfThatSequence_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("empty first sequence") << 0 << 0;
+        QTest::newRow("longer later sequence") << 1 << 3;
+        QTest::newRow("index below range") << -1 << 0;
+        QTest::newRow("index past range") << 2 << 0;
+    }
+
+    void seqChannelCount_isTheStepCountOfThatSequence()
+    {
+        m_store->addSeq();
+        for (int channel = 1; channel <= 3; ++channel)
+            m_store->addChannelSeq(QStringLiteral("b"), channel, true, 5.0f, 1, 2);
+        m_store->addSeq();
+        QFETCH(int, index);
+        QFETCH(int, steps);
+        QCOMPARE(m_store->getSeqChannelCount(index), steps);
+    }
+
     void getters_findTheFirstStepOfAChannelNumber_data()
     {
         QTest::addColumn<int>("index");
