@@ -2,19 +2,81 @@ import QtQml 2.12
 import QtQuick 2.12
 import QtQuick.Window 2.12
 import QtQuick.Controls 2.12
+import QtQuick.Layouts 1.12
 import hostControl 1.0
 import sequenceControl 1.0
 import SequenceRunModel 1.0
 import LoggerMode 1.0
 import SequenceThread 1.0
+import "ZRCustomControl"
+import "Qml"
 
 ApplicationWindow {
     id: window
+
+    property int channelCount: 8
+    // The channel count the grid was last laid out for; counts the grid has
+    // no layout for leave it as it is.
+    property int gridLayoutCount: 8
+    // Columns and rows of the grid for each channel count it can show.
+    readonly property var gridShapes: ({
+        1: { columns: 1, rows: 1 },
+        2: { columns: 2, rows: 1 },
+        3: { columns: 2, rows: 2 },
+        4: { columns: 2, rows: 2 },
+        6: { columns: 2, rows: 3 },
+        8: { columns: 2, rows: 4 }
+    })
+    property bool panelsEnabled: false
+    readonly property var channelColors: ["#9B30FF", "#00BFFF", "#00FF00", "#FF0000",
+                                          "#FFEBCD", "#00CED1", "#FFFF00", "#FF00FF"]
+
     visible: true
     width: 1660
     height: 900
     title: qsTr("LED Control")
     color: "#262626"
+
+    function layOutGrid(count) {
+        if (gridShapes[count] !== undefined)
+            gridLayoutCount = count
+    }
+
+    // Selects a control mode; one already selected is sent again, since a
+    // board that was newly connected need not hold it.
+    function selectControlMode(text) {
+        var index = controlModeCbx.find(text)
+        if (index < 0)
+            return
+        if (controlModeCbx.currentIndex === index)
+            hostCtrler.setControlMode(index)
+        else
+            controlModeCbx.currentIndex = index
+    }
+
+    function connectOrDisconnect() {
+        if (serialControl.text === "连接") {
+            if (!hostCtrler.usartConnect(serialComboBox.currentText))
+                return
+            serialControl.text = "断开"
+            selectControlMode("串口控制光强")
+            serialComboBox.enabled = false
+            lightModeCbx.enabled = false
+            channelCount = hostCtrler.getBoardType()
+            layOutGrid(channelCount)
+            panelsEnabled = true
+        } else {
+            if (!hostCtrler.disConnect())
+                return
+            serialControl.text = "连接"
+            panelsEnabled = false
+            selectControlMode("旋钮控制光强")
+            serialComboBox.enabled = true
+            lightModeCbx.enabled = true
+        }
+    }
+
+    onClosing: seqThread.sequenceStop()
 
     HostControl {
         id: hostCtrler
@@ -30,5 +92,156 @@ ApplicationWindow {
 
     SequenceThread {
         id: seqThread
+        Component.onCompleted: {
+            setDeviceControlPtr(hostCtrler.getInstance())
+            setLogModePtr(loggerMode.getInstance())
+            setSequenceRunModel(sequenceRunModel.getInstance())
+        }
+    }
+
+    Connections {
+        target: hostCtrler
+        function onSerialGather(serial) {
+            portModel.append({ text: serial })
+        }
+        function onSigConnectFlag(port, State) {
+            if (State) {
+                var index = serialComboBox.find(port)
+                if (index >= 0)
+                    serialComboBox.currentIndex = index
+                serialComboBox.enabled = false
+                serialControl.text = "断开"
+            } else {
+                serialControl.text = "连接"
+                serialComboBox.enabled = true
+            }
+            panelsEnabled = State
+        }
+    }
+
+    ListModel {
+        id: portModel
+    }
+
+    Column {
+        id: mainColumn
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 10
+
+        Row {
+            id: portRow
+            width: parent.width
+            height: parent.height / 20
+            spacing: 20
+
+            ZRComboBox {
+                id: lightModeCbx
+                objectName: "lightModeCbx"
+                width: portRow.width / 10
+                height: portRow.height
+                font.pixelSize: 15
+                model: ["光源", "激光"]
+                onCurrentIndexChanged: hostCtrler.setBoardType(currentIndex)
+            }
+
+            ZRComboBox {
+                id: serialComboBox
+                objectName: "serialComboBox"
+                width: portRow.width / 10
+                height: portRow.height
+                font.pixelSize: 15
+                currentIndex: 0
+                model: portModel
+                textRole: "text"
+                Component.onCompleted: hostCtrler.serialInit()
+            }
+
+            ZRButton {
+                id: serialControl
+                objectName: "serialControl"
+                width: portRow.width / 10
+                height: portRow.height
+                text: "连接"
+                font.bold: true
+                font.pixelSize: 15
+                visible: true
+                background: Rectangle {
+                    radius: 8
+                    border.color: "black"
+                    border.width: 1
+                    opacity: serialControl.pressed ? 0.5 : (serialControl.hovered ? 1 : 0.7)
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: "#6A7287" }
+                        GradientStop { position: 1.0; color: "#454d62" }
+                    }
+                }
+                onClicked: window.connectOrDisconnect()
+            }
+
+            ZRComboBox {
+                id: controlModeCbx
+                objectName: "controlModeCbx"
+                width: portRow.width / 10
+                height: portRow.height
+                font.pixelSize: 15
+                currentIndex: 0
+                model: ["旋钮控制光强", "串口控制光强"]
+                onCurrentIndexChanged: hostCtrler.setControlMode(currentIndex)
+            }
+        }
+
+        Rectangle {
+            id: channelRect
+            width: parent.width
+            height: parent.height * 3 / 4 - parent.height / 20
+            color: "transparent"
+
+            Grid {
+                id: channelGrid
+                objectName: "channelGrid"
+
+                readonly property var shape: window.gridShapes[window.gridLayoutCount]
+                readonly property real cellWidth:
+                    width / shape.columns - spacing * (shape.columns - 1) / shape.columns
+                readonly property real cellHeight:
+                    height / shape.rows - spacing * (shape.rows - 1) / shape.rows
+
+                anchors.fill: parent
+                columns: 2
+                rows: 4
+                spacing: 10
+
+                Repeater {
+                    model: window.channelColors
+
+                    Rectangle {
+                        objectName: "rect" + (index + 1)
+                        width: channelGrid.cellWidth
+                        height: channelGrid.cellHeight
+                        visible: index < window.gridLayoutCount
+                        color: "transparent"
+
+                        ChannelItem {
+                            objectName: "channeItem" + (index + 1)
+                            anchors.fill: parent
+                            board: lightModeCbx.currentIndex
+                            borderColor: modelData
+                            channelNumber: index + 1
+                            buttonEnable: window.panelsEnabled && channelNumber <= window.channelCount
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: parent.height / 4 - 20
+            color: "transparent"
+            border.width: 2
+            border.color: "#00CED1"
+            radius: 5
+        }
     }
 }

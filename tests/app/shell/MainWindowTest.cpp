@@ -1,28 +1,217 @@
+// The real main.qml from the resource bundle in a real window, driven by
+// mouse clicks against board simulators that the port scan lists.
 #include "QmlRegistration.h"
+#include "SceneItems.h"
 
+#include "BoardSimulator.h"
 #include "HostControl.h"
 #include "LoggerMode.h"
 #include "SequenceRunModel.h"
 #include "SequenceThread.h"
 
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
 
-// The real main.qml from the resource bundle, in a real window.
+namespace {
+
+const int EventuallyMs = 10000;
+const int LedChannelCounts[] = {1, 2, 3, 4, 5, 6, 7, 8};
+const int LaserChannelCount = 4;
+
+QString ledPort(int channelCount)
+{
+    return QStringLiteral("led-%1").arg(channelCount);
+}
+
+QString laserPort()
+{
+    return QStringLiteral("laser-%1").arg(LaserChannelCount);
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+} // namespace
+
 class MainWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
     void mainDocument_showsWindowWithOneOfEachControlObject();
+    void beforeConnect_eightDisabledPanelsInQuarterCells();
+    void connect_laysOutGridForChannelCount_data();
+    void connect_laysOutGridForChannelCount();
+    void boardWithoutLayout_keepsPreviousLayout_data();
+    void boardWithoutLayout_keepsPreviousLayout();
+    void resizeWithEightChannels_keepsCellsAtQuarterHeight();
+    void connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode();
+    void switchClick_reachesBoardAndBoardStateComesBack();
+    void boardKind_showsItsOwnRows_data();
+    void boardKind_showsItsOwnRows();
+    void periodAndDuty_showOnAndOffTimes_data();
+    void periodAndDuty_showOnAndOffTimes();
+    void dutySwitchOn_disablesPanelSwitchUntilOff();
+
+private:
+    QQuickItem* item(const char* objectName) const;
+    QQuickItem* panel(int channel) const;
+    QQuickItem* cell(int channel) const;
+    boardsim::BoardSimulator& board(const QString& port);
+    void click(QQuickItem* target);
+    void selectBoardKind(int index);
+    // Chooses the port in the port box and clicks the connect button.
+    bool connectTo(const QString& port);
+    bool disconnectBoard();
+    bool listsPort(const QString& port) const;
+    void verifyLayout(int shownCells, int columns, int rows);
+    void saveScreenshot(const QString& name);
+
+    QTemporaryDir m_runtimeDir;
+    std::map<QString, std::unique_ptr<boardsim::BoardSimulator>> m_boards;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
 };
 
 void MainWindowTest::initTestCase()
 {
+    // The port scan lists only this test's simulators besides real ports.
+    QVERIFY(m_runtimeDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
+    for (int count : LedChannelCounts) {
+        boardsim::SimulatorOptions options;
+        options.channelCount = count;
+        options.portName = ledPort(count).toStdString();
+        m_boards[ledPort(count)] = std::make_unique<boardsim::BoardSimulator>(options);
+    }
+    boardsim::SimulatorOptions laser;
+    laser.board = boardsim::BoardKind::Laser;
+    laser.channelCount = LaserChannelCount;
+    laser.portName = laserPort().toStdString();
+    m_boards[laserPort()] = std::make_unique<boardsim::BoardSimulator>(laser);
+
     registerQmlTypes();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    QCOMPARE(m_engine->rootObjects().size(), 1);
+    m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+    QVERIFY(m_window);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, EventuallyMs));
+    for (const auto& entry : m_boards)
+        QTRY_VERIFY_WITH_TIMEOUT(listsPort(entry.first), EventuallyMs);
+}
+
+void MainWindowTest::cleanupTestCase()
+{
+    m_engine.reset();
+    m_boards.clear();
+}
+
+void MainWindowTest::cleanup()
+{
+    if (item("serialControl")->property("text").toString() == QStringLiteral("断开"))
+        QVERIFY(disconnectBoard());
+    selectBoardKind(0);
+    m_window->resize(1660, 900);
+    for (auto& entry : m_boards)
+        entry.second->clearRequests();
+}
+
+QQuickItem* MainWindowTest::item(const char* objectName) const
+{
+    QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
+    if (!found)
+        qFatal("no item %s in the main window", objectName);
+    return found;
+}
+
+QQuickItem* MainWindowTest::panel(int channel) const
+{
+    return item(QStringLiteral("channeItem%1").arg(channel).toLatin1().constData());
+}
+
+QQuickItem* MainWindowTest::cell(int channel) const
+{
+    return item(QStringLiteral("rect%1").arg(channel).toLatin1().constData());
+}
+
+boardsim::BoardSimulator& MainWindowTest::board(const QString& port)
+{
+    return *m_boards.at(port);
+}
+
+void MainWindowTest::click(QQuickItem* target)
+{
+    const QPoint centre =
+        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+void MainWindowTest::selectBoardKind(int index)
+{
+    item("lightModeCbx")->setProperty("currentIndex", index);
+}
+
+bool MainWindowTest::listsPort(const QString& port) const
+{
+    return comboIndexOf(item("serialComboBox"), QString::fromStdString(m_boards.at(port)->linkPath())) >= 0;
+}
+
+bool MainWindowTest::connectTo(const QString& port)
+{
+    QQuickItem* portBox = item("serialComboBox");
+    portBox->setProperty("currentIndex",
+                         comboIndexOf(portBox, QString::fromStdString(board(port).linkPath())));
+    click(item("serialControl"));
+    return QTest::qWaitFor(
+        [this] { return item("serialControl")->property("text").toString() == QStringLiteral("断开"); },
+        EventuallyMs);
+}
+
+bool MainWindowTest::disconnectBoard()
+{
+    click(item("serialControl"));
+    return QTest::qWaitFor(
+        [this] { return item("serialControl")->property("text").toString() == QStringLiteral("连接"); },
+        EventuallyMs);
+}
+
+void MainWindowTest::verifyLayout(int shownCells, int columns, int rows)
+{
+    QQuickItem* grid = item("channelGrid");
+    const qreal width = grid->width() / columns - 10.0 * (columns - 1) / columns;
+    const qreal height = grid->height() / rows - 10.0 * (rows - 1) / rows;
+    for (int channel = 1; channel <= 8; ++channel) {
+        QQuickItem* shown = cell(channel);
+        QCOMPARE(shown->isVisible(), channel <= shownCells);
+        if (channel > shownCells)
+            continue;
+        QVERIFY2(qAbs(shown->width() - width) < 0.5, qPrintable(QString::number(shown->width())));
+        QVERIFY2(qAbs(shown->height() - height) < 0.5, qPrintable(QString::number(shown->height())));
+    }
+}
+
+// Set LUCIVO_SCREENSHOT_DIR to look at what the operator sees.
+void MainWindowTest::saveScreenshot(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("LUCIVO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(300);
+    QVERIFY(m_window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
 }
 
 void MainWindowTest::mainDocument_showsWindowWithOneOfEachControlObject()
@@ -32,7 +221,7 @@ void MainWindowTest::mainDocument_showsWindowWithOneOfEachControlObject()
     QCOMPARE(engine->rootObjects().size(), 1);
     auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window, 10000));
+    QVERIFY(QTest::qWaitForWindowExposed(window, EventuallyMs));
     QCOMPARE(window->title(), QStringLiteral("LED Control"));
     QCOMPARE(window->size(), QSize(1660, 900));
     QCOMPARE(window->color(), QColor("#262626"));
@@ -43,6 +232,190 @@ void MainWindowTest::mainDocument_showsWindowWithOneOfEachControlObject()
     QPointer<HostControl> hostControl = window->findChild<HostControl*>();
     engine.reset();
     QVERIFY(hostControl.isNull());
+}
+
+void MainWindowTest::beforeConnect_eightDisabledPanelsInQuarterCells()
+{
+    QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("连接"));
+    verifyLayout(8, 2, 4);
+    for (int channel = 1; channel <= 8; ++channel)
+        QVERIFY(!panel(channel)->property("buttonEnable").toBool());
+    saveScreenshot(QStringLiteral("not-connected"));
+}
+
+void MainWindowTest::connect_laysOutGridForChannelCount_data()
+{
+    QTest::addColumn<int>("channelCount");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("1 channel: whole grid") << 1 << 1 << 1;
+    QTest::newRow("2 channels: two halves") << 2 << 2 << 1;
+    QTest::newRow("3 channels: quarters") << 3 << 2 << 2;
+    QTest::newRow("4 channels: quarters") << 4 << 2 << 2;
+    QTest::newRow("6 channels: sixths") << 6 << 2 << 3;
+    QTest::newRow("8 channels: eighths") << 8 << 2 << 4;
+}
+
+void MainWindowTest::connect_laysOutGridForChannelCount()
+{
+    QFETCH(int, channelCount);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QVERIFY(connectTo(ledPort(channelCount)));
+    QCOMPARE(m_window->property("channelCount").toInt(), channelCount);
+    verifyLayout(channelCount, columns, rows);
+    for (int channel = 1; channel <= channelCount; ++channel)
+        QVERIFY(panel(channel)->property("buttonEnable").toBool());
+}
+
+void MainWindowTest::boardWithoutLayout_keepsPreviousLayout_data()
+{
+    QTest::addColumn<int>("channelCount");
+    QTest::newRow("5 channels") << 5;
+    QTest::newRow("7 channels") << 7;
+}
+
+void MainWindowTest::boardWithoutLayout_keepsPreviousLayout()
+{
+    QFETCH(int, channelCount);
+    QVERIFY(connectTo(ledPort(2)));
+    QVERIFY(disconnectBoard());
+    QVERIFY(connectTo(ledPort(channelCount)));
+    QCOMPARE(m_window->property("channelCount").toInt(), channelCount);
+    verifyLayout(2, 2, 1);
+    QVERIFY(panel(2)->property("buttonEnable").toBool());
+}
+
+void MainWindowTest::resizeWithEightChannels_keepsCellsAtQuarterHeight()
+{
+    QVERIFY(connectTo(ledPort(8)));
+    m_window->resize(1200, 700);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->contentItem()->height(), 700.0, EventuallyMs);
+    verifyLayout(8, 2, 4);
+}
+
+void MainWindowTest::connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode()
+{
+    boardsim::BoardSimulator& led = board(ledPort(8));
+    QVERIFY(connectTo(ledPort(8)));
+    QVERIFY(!item("serialComboBox")->isEnabled());
+    QVERIFY(!item("lightModeCbx")->isEnabled());
+    QCOMPARE(item("controlModeCbx")->property("currentText").toString(), QStringLiteral("串口控制光强"));
+    QTRY_VERIFY_WITH_TIMEOUT(contains(led.requests().lines(), "@AM1"), EventuallyMs);
+    QVERIFY(panel(8)->property("buttonEnable").toBool());
+    saveScreenshot(QStringLiteral("connected-led"));
+
+    QVERIFY(disconnectBoard());
+    QVERIFY(item("serialComboBox")->isEnabled());
+    QVERIFY(item("lightModeCbx")->isEnabled());
+    QCOMPARE(item("controlModeCbx")->property("currentText").toString(), QStringLiteral("旋钮控制光强"));
+    QVERIFY(contains(led.requests().lines(), "@AM0"));
+    for (int channel = 1; channel <= 8; ++channel)
+        QVERIFY(!panel(channel)->property("buttonEnable").toBool());
+}
+
+void MainWindowTest::switchClick_reachesBoardAndBoardStateComesBack()
+{
+    boardsim::BoardSimulator& led = board(ledPort(8));
+    QVERIFY(connectTo(ledPort(8)));
+    QQuickItem* firstSwitch = findSceneItem(panel(1), QStringLiteral("switchControl"));
+    // Polling reports the channel off: the button offers to switch it on.
+    QTRY_COMPARE_WITH_TIMEOUT(firstSwitch->property("text").toString(), QStringLiteral("开"), EventuallyMs);
+    click(firstSwitch);
+    QTRY_VERIFY_WITH_TIMEOUT(contains(led.requests().lines(), "@AE01T"), EventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(led.state().channels[0].powered, EventuallyMs);
+    QCOMPARE(firstSwitch->property("text").toString(), QStringLiteral("关"));
+
+    boardsim::BoardState state = led.state();
+    state.channels[2].powered = true;
+    state.channels[2].intensityTenths = 420;
+    led.setState(state);
+    QQuickItem* third = panel(3);
+    QTRY_COMPARE_WITH_TIMEOUT(findSceneItem(third, QStringLiteral("switchControl"))->property("text").toString(),
+                              QStringLiteral("关"), EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(third->property("lightSliderCurValue").toInt(), 42, EventuallyMs);
+    QCOMPARE(findSceneItem(third, QStringLiteral("intensityText"))->property("text").toString(),
+             QStringLiteral("42.0"));
+}
+
+void MainWindowTest::boardKind_showsItsOwnRows_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("laserRows");
+    QTest::newRow("LED board: duty and period") << 0 << ledPort(8) << false;
+    QTest::newRow("laser board: shutter") << 1 << laserPort() << true;
+}
+
+void MainWindowTest::boardKind_showsItsOwnRows()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, port);
+    QFETCH(bool, laserRows);
+    selectBoardKind(kind);
+    QVERIFY(connectTo(port));
+    for (int channel = 1; channel <= m_window->property("channelCount").toInt(); ++channel) {
+        QQuickItem* shown = panel(channel);
+        QCOMPARE(findSceneItem(shown, QStringLiteral("shutterRow"))->isVisible(), laserRows);
+        QCOMPARE(findSceneItem(shown, QStringLiteral("dutyRow"))->isVisible(), !laserRows);
+        QCOMPARE(findSceneItem(shown, QStringLiteral("periodRow"))->isVisible(), !laserRows);
+    }
+    if (laserRows) {
+        // The board's shutter states reach the shutter buttons.
+        QQuickItem* shutter = findSceneItem(panel(2), QStringLiteral("shutterControl"));
+        QTRY_COMPARE_WITH_TIMEOUT(shutter->property("text").toString(), QStringLiteral("开"), EventuallyMs);
+        click(shutter);
+        QTRY_VERIFY_WITH_TIMEOUT(contains(board(port).requests().lines(), "@AB02T"), EventuallyMs);
+        saveScreenshot(QStringLiteral("connected-laser"));
+    }
+}
+
+void MainWindowTest::periodAndDuty_showOnAndOffTimes_data()
+{
+    QTest::addColumn<int>("periodMs");
+    QTest::addColumn<int>("duty");
+    QTest::addColumn<QString>("onTime");
+    QTest::addColumn<QString>("offTime");
+    QTest::newRow("20 ms at 25") << 20 << 25 << "5.0 ms" << "15.0 ms";
+    QTest::newRow("10 ms at 50") << 10 << 50 << "5.0 ms" << "5.0 ms";
+    QTest::newRow("7 ms at 33") << 7 << 33 << "2.3 ms" << "4.7 ms";
+    QTest::newRow("10000 ms at 100") << 10000 << 100 << "10000.0 ms" << "0.0 ms";
+}
+
+void MainWindowTest::periodAndDuty_showOnAndOffTimes()
+{
+    QFETCH(int, periodMs);
+    QFETCH(int, duty);
+    QFETCH(QString, onTime);
+    QFETCH(QString, offTime);
+    QQuickItem* first = panel(1);
+    findSceneItem(first, QStringLiteral("periodSpinbox"))->setProperty("value", periodMs);
+    findSceneItem(first, QStringLiteral("dutySlider"))->setProperty("value", duty);
+    QCOMPARE(findSceneItem(first, QStringLiteral("onTimeText"))->property("text").toString(), onTime);
+    QCOMPARE(findSceneItem(first, QStringLiteral("offTimeText"))->property("text").toString(), offTime);
+    QCOMPARE(findSceneItem(first, QStringLiteral("dutyText"))->property("text").toString(),
+             QString::number(duty));
+}
+
+void MainWindowTest::dutySwitchOn_disablesPanelSwitchUntilOff()
+{
+    boardsim::BoardSimulator& led = board(ledPort(8));
+    QVERIFY(connectTo(ledPort(8)));
+    QQuickItem* first = panel(1);
+    QQuickItem* dutySwitch = findSceneItem(first, QStringLiteral("dutySwitch"));
+    QQuickItem* powerSwitch = findSceneItem(first, QStringLiteral("switchControl"));
+    QVERIFY(powerSwitch->isEnabled());
+
+    click(dutySwitch);
+    QCOMPARE(dutySwitch->property("text").toString(), QStringLiteral("关"));
+    QVERIFY(!powerSwitch->isEnabled());
+    QVERIFY(findSceneItem(panel(2), QStringLiteral("switchControl"))->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(contains(led.requests().lines(), "@AI01T"), EventuallyMs);
+
+    click(dutySwitch);
+    QCOMPARE(dutySwitch->property("text").toString(), QStringLiteral("开"));
+    QVERIFY(powerSwitch->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(contains(led.requests().lines(), "@AI01F"), EventuallyMs);
 }
 
 QTEST_MAIN(MainWindowTest)
