@@ -63,12 +63,15 @@ ApplicationWindow {
             serialComboBox.enabled = false
             lightModeCbx.enabled = false
             channelCount = hostCtrler.getBoardType()
+            sequenceCtrlItem.chanelCount = channelCount
+            sequenceCtrlItem.bConnected = true
             layOutGrid(channelCount)
             panelsEnabled = true
         } else {
             if (!hostCtrler.disConnect())
                 return
             serialControl.text = "连接"
+            sequenceCtrlItem.bConnected = false
             panelsEnabled = false
             selectControlMode("旋钮控制光强")
             serialComboBox.enabled = true
@@ -76,7 +79,9 @@ ApplicationWindow {
         }
     }
 
-    onClosing: seqThread.sequenceStop()
+    // Waits for the run's threads, which call hostCtrler, before the engine
+    // destroys it.
+    onClosing: seqThread.sequenceStopAndWait()
 
     HostControl {
         id: hostCtrler
@@ -242,6 +247,11 @@ ApplicationWindow {
             border.width: 2
             border.color: "#00CED1"
             radius: 5
+
+            SequenceCtrlItem {
+                id: sequenceCtrlItem
+                objectName: "sequenceCtrlItem"
+            }
         }
     }
 }

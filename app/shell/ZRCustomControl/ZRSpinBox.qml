@@ -14,7 +14,9 @@ SpinBox {
     property color mediumTextColor: "red"
     property color textBorderColor: "white"
 
-    value: 1
+    // A binding, not a literal: a literal value set beside the deferred
+    // indicators leaves the engine counting an unfinished creation.
+    value: Number(1)
     editable: true
 
     contentItem: TextInput {

@@ -52,6 +52,7 @@ private slots:
     void cleanup();
 
     void mainDocument_showsWindowWithOneOfEachControlObject();
+    void closingDuringRun_endsTheRunBeforeTheObjectsGo();
     void beforeConnect_eightDisabledPanelsInQuarterCells();
     void connect_laysOutGridForChannelCount_data();
     void connect_laysOutGridForChannelCount();
@@ -103,6 +104,8 @@ void MainWindowTest::initTestCase()
     laser.portName = laserPort().toStdString();
     m_boards[laserPort()] = std::make_unique<boardsim::BoardSimulator>(laser);
 
+    // As the program's start-up sets it; the editor's file dialog keeps settings.
+    QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
@@ -126,8 +129,12 @@ void MainWindowTest::cleanup()
         QVERIFY(disconnectBoard());
     selectBoardKind(0);
     m_window->resize(1660, 900);
-    for (auto& entry : m_boards)
+    // Every test meets boards as they were made: all channels off.
+    for (auto& entry : m_boards) {
         entry.second->clearRequests();
+        const auto channelCount = static_cast<int>(entry.second->state().channels.size());
+        entry.second->setState(boardsim::BoardState(channelCount));
+    }
 }
 
 QQuickItem* MainWindowTest::item(const char* objectName) const
@@ -234,6 +241,30 @@ void MainWindowTest::mainDocument_showsWindowWithOneOfEachControlObject()
     QVERIFY(hostControl.isNull());
 }
 
+void MainWindowTest::closingDuringRun_endsTheRunBeforeTheObjectsGo()
+{
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    QCOMPARE(engine->rootObjects().size(), 1);
+    auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window, EventuallyMs));
+    auto* host = window->findChild<HostControl*>();
+    auto* sequencer = window->findChild<sequenceThread*>();
+    boardsim::BoardSimulator& led = board(ledPort(8));
+    QVERIFY(host->usartConnect(QString::fromStdString(led.linkPath())));
+    sequencer->addChannelSeq(QStringLiteral("long"), 1, true, 20.0f, 60, 0);
+    sequencer->addSeq();
+    QSignalSpy running(sequencer, &sequenceThread::sigSetRunningState);
+    sequencer->sequenceStart();
+    QTRY_VERIFY_WITH_TIMEOUT(led.state().channels[0].powered, EventuallyMs);
+    QVERIFY(!running.isEmpty() && running.last().first().toBool());
+
+    window->close();
+    QVERIFY(!running.last().first().toBool());
+    engine.reset();
+}
+
 void MainWindowTest::beforeConnect_eightDisabledPanelsInQuarterCells()
 {
     QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("连接"));
@@ -303,6 +334,9 @@ void MainWindowTest::connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode(
     QCOMPARE(item("controlModeCbx")->property("currentText").toString(), QStringLiteral("串口控制光强"));
     QTRY_VERIFY_WITH_TIMEOUT(contains(led.requests().lines(), "@AM1"), EventuallyMs);
     QVERIFY(panel(8)->property("buttonEnable").toBool());
+    QQuickItem* sequenceArea = item("sequenceCtrlItem");
+    QCOMPARE(sequenceArea->property("chanelCount").toInt(), 8);
+    QVERIFY(sequenceArea->property("bConnected").toBool());
     saveScreenshot(QStringLiteral("connected-led"));
 
     QVERIFY(disconnectBoard());
@@ -310,6 +344,7 @@ void MainWindowTest::connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode(
     QVERIFY(item("lightModeCbx")->isEnabled());
     QCOMPARE(item("controlModeCbx")->property("currentText").toString(), QStringLiteral("旋钮控制光强"));
     QVERIFY(contains(led.requests().lines(), "@AM0"));
+    QVERIFY(!sequenceArea->property("bConnected").toBool());
     for (int channel = 1; channel <= 8; ++channel)
         QVERIFY(!panel(channel)->property("buttonEnable").toBool());
 }
