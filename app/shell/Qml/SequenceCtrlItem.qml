@@ -1,10 +1,278 @@
 import QtQuick 2.12
+import QtQuick.Controls 2.12
+import "../ZRCustomControl"
 
+// The sequence area: opens the editor, starts and stops runs, shows which
+// sequence runs, how far the run has come and the run log.
 Row {
     id: root
+
     property int chanelCount: 8
     property bool bConnected: false
+
     anchors.fill: parent
     anchors.margins: 10
     spacing: 10
+
+    component AreaButton: ZRButton {
+        width: parent.width * 3 / 4
+        height: parent.height / 6
+        anchors.horizontalCenter: parent.horizontalCenter
+        buttonTextColor: "white"
+        buttonBorderColor: enabled ? "#00FA9A" : "#666666"
+    }
+
+    component ListHeader: Rectangle {
+        property alias text: headerText.text
+        height: 30
+        radius: 5
+
+        Text {
+            id: headerText
+            anchors.centerIn: parent
+            font.bold: true
+        }
+    }
+
+    component ListLine: Item {
+        property alias text: lineText.text
+        property alias color: lineText.color
+        width: ListView.view.width
+        height: 30
+
+        Text {
+            id: lineText
+            anchors.verticalCenter: parent.verticalCenter
+            elide: Text.ElideRight
+            width: parent.width
+        }
+    }
+
+    Rectangle {
+        width: root.width / 2 - 5
+        height: root.height
+        color: "transparent"
+        border.width: 2
+        border.color: "#F8F8FF"
+        radius: 5
+
+        Row {
+            anchors.fill: parent
+            anchors.margins: 10
+            spacing: 10
+
+            Column {
+                width: parent.width * 2 / 10 - 5
+                height: parent.height
+                // Five rows of one sixth each; the last sixth is spread between them.
+                spacing: height / 24
+
+                Rectangle {
+                    width: parent.width
+                    height: parent.height / 6
+                    color: "#BBFFFF"
+                    radius: 5
+
+                    Text {
+                        anchors.fill: parent
+                        text: qsTr("循环序列控制")
+                        color: "#1C1C1C"
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        fontSizeMode: Text.Fit
+                    }
+                }
+
+                AreaButton {
+                    objectName: "settingsButton"
+                    text: qsTr("序列设置")
+                    enabled: root.bConnected
+                    onClicked: {
+                        sequenceEditDlg.chanelCount = root.chanelCount
+                        sequenceEditDlg.open()
+                    }
+                }
+
+                AreaButton {
+                    id: startButton
+                    objectName: "startButton"
+                    text: qsTr("启动序列")
+                    onClicked: {
+                        seqThread.setLoopRun(loopCheckBox.checked)
+                        seqThread.sequenceStart()
+                    }
+                }
+
+                AreaButton {
+                    objectName: "stopButton"
+                    text: qsTr("停止序列")
+                    onClicked: seqThread.sequenceStop()
+                }
+
+                CustomCheckBox {
+                    id: loopCheckBox
+                    objectName: "loopCheckBox"
+                    width: parent.width * 3 / 4
+                    height: parent.height / 6
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("循环执行")
+                    checked: false
+                    checkBoxTextColor: "white"
+                    onCheckedChanged: seqThread.setLoopRun(checked)
+                }
+            }
+
+            Rectangle {
+                width: parent.width * 8 / 10 - 5
+                height: parent.height
+                color: "transparent"
+                border.width: 1
+                border.color: "#00BFFF"
+                radius: 5
+
+                ListView {
+                    id: runList
+                    objectName: "runList"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    currentIndex: -1
+                    model: sequenceRunModel
+                    header: ListHeader {
+                        width: runList.width
+                        color: "#00BFFF"
+                        text: qsTr("循环序列列表")
+                    }
+                    delegate: ListLine {
+                        text: " " + seqRole
+                        color: ListView.isCurrentItem ? "red" : "white"
+                    }
+                    ScrollBar.vertical: ScrollBar {
+                        width: 10
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        width: root.width / 2 - 5
+        height: root.height
+        color: "transparent"
+        border.width: 2
+        border.color: "#7FFF00"
+        radius: 5
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 10
+            spacing: 10
+
+            Rectangle {
+                width: parent.width
+                height: parent.height * 9 / 10 - 10
+                color: "transparent"
+                border.width: 1
+                border.color: "#C0FF3E"
+                radius: 5
+
+                ListView {
+                    id: logList
+                    objectName: "logList"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    clip: true
+                    model: loggerMode
+                    header: ListHeader {
+                        width: logList.width
+                        color: "#C0FF3E"
+                        text: qsTr("序列运行日志")
+                    }
+                    delegate: ListLine {
+                        text: " " + qsTr(logRole)
+                        color: "white"
+                    }
+                    ScrollBar.vertical: ScrollBar {}
+                }
+
+                // Lets the press through, so the list still scrolls.
+                MouseArea {
+                    anchors.fill: parent
+                    onPressed: {
+                        logList.currentIndex = -1
+                        mouse.accepted = false
+                    }
+                }
+            }
+
+            Row {
+                id: progressRow
+                width: parent.width
+                height: parent.height / 10
+                spacing: 10
+
+                ZRText {
+                    width: progressRow.width / 15
+                    height: progressRow.height
+                    text: qsTr("进度")
+                }
+
+                ProgressBar {
+                    id: progressBar
+                    objectName: "progressBar"
+                    width: progressRow.width * 12 / 15 - progressRow.spacing
+                    height: progressRow.height
+                    from: 0
+                    to: 100
+                    value: 0
+                    background: Rectangle {
+                        color: "#7C7C7C"
+                        radius: 3
+                    }
+                    contentItem: Item {
+                        Rectangle {
+                            width: progressBar.visualPosition * parent.width
+                            height: parent.height
+                            color: "#17a81a"
+                            radius: 2
+                        }
+                    }
+                }
+
+                ZRButton {
+                    objectName: "clearButton"
+                    width: progressRow.width * 2 / 15 - progressRow.spacing
+                    height: progressRow.height
+                    text: qsTr("清空")
+                    buttonBorderColor: "#00FA9A"
+                    buttonTextColor: "white"
+                    onClicked: loggerMode.clearLog()
+                }
+            }
+        }
+    }
+
+    SequenceEditDlg {
+        id: sequenceEditDlg
+        objectName: "sequenceEditDlg"
+    }
+
+    Connections {
+        target: seqThread
+        function onSigSetRunningState(state) {
+            startButton.enabled = !state
+        }
+        function onSigUpdateProgress(value) {
+            progressBar.value = value
+        }
+    }
+
+    Connections {
+        target: sequenceRunModel
+        function onSigSetCurrentIndex(index) {
+            runList.currentIndex = index
+        }
+    }
 }

@@ -1,0 +1,421 @@
+// The sequence area and the sequence editor in a real window, on the real
+// sequencer, run-line model and log model; runs go to the board simulator.
+#include "QmlRegistration.h"
+#include "SceneItems.h"
+
+#include "BoardSimulator.h"
+#include "HostControl.h"
+#include "LoggerMode.h"
+#include "SequenceRunModel.h"
+#include "SequenceThread.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int eventuallyMs = 10000;
+
+QJsonObject stepObject(int channel, bool bUse, double value, int runTime, int waitTime,
+                       const QString &seqName)
+{
+    return QJsonObject{{"bUse", bUse},         {"bFinished", false},   {"bStarted", false},
+                       {"channel", channel},   {"runTime", runTime},   {"waitTime", waitTime},
+                       {"value", value},       {"seqName", seqName}};
+}
+
+QJsonDocument readJson(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll());
+}
+
+} // namespace
+
+class SequenceViewsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void idleArea_showsNoCurrentRunAndAnEmptyProgress();
+    void addWithFourChannels_givesSequence1WithFourDefaultSteps();
+    void deleteFirstOfTwoAndConfirm_storeHoldsOneAndRunListBoth();
+    void importWithLongerSecondSequence_showsEveryStepAndExportsItUnchanged();
+    void sameNameInAFile_becomesOneSequenceWithBothSteps();
+    void onTimeTyped12abc_stores12();
+    void enterInTheDialog_isSwallowedAndLogged();
+    void run_disablesStartUntilItEndsWhileRowAndProgressFollow();
+    void progressAndCurrentRow_followTheSignals();
+    void clear_emptiesTheLogList();
+    void loopCheckBox_drivesLoopRun();
+
+private:
+    QQuickItem *item(const QString &objectName);
+    QQuickItem *dialogItem(const QString &objectName);
+    void settle();
+    QVariant evalInDialog(const QString &expression) const;
+    void click(QQuickItem *target);
+    void openEditor(int channelCount);
+    void chooseFile(const QString &buttonName, const QString &path);
+    void unfoldSequence(int index);
+    void screenshot(const QString &name);
+
+    QTemporaryDir m_runtimeDir;
+    QTemporaryDir m_files;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    QObject *m_dialog = nullptr;
+    sequenceThread *m_seqThread = nullptr;
+    SequenceRunModel *m_runModel = nullptr;
+    LoggerMode *m_logModel = nullptr;
+    HostControl *m_host = nullptr;
+};
+
+void SequenceViewsTest::initTestCase()
+{
+    // Never meet an operator's own simulator.
+    QVERIFY(m_runtimeDir.isValid());
+    QVERIFY(m_files.isValid());
+    qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
+    registerQmlTypes();
+}
+
+void SequenceViewsTest::init()
+{
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->load(QUrl(QStringLiteral("qrc:/tests/SequenceScene.qml")));
+    QCOMPARE(m_engine->rootObjects().size(), 1);
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    QVERIFY(m_window);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, eventuallyMs));
+    m_seqThread = m_window->findChild<sequenceThread *>();
+    m_runModel = m_window->findChild<SequenceRunModel *>();
+    m_logModel = m_window->findChild<LoggerMode *>();
+    m_host = m_window->findChild<HostControl *>();
+    m_dialog = m_window->findChild<QObject *>(QStringLiteral("sequenceEditDlg"));
+    QVERIFY(m_seqThread && m_runModel && m_logModel && m_host && m_dialog);
+}
+
+void SequenceViewsTest::cleanup()
+{
+    // As the window's closing does, before the objects go.
+    if (m_seqThread)
+        m_seqThread->sequenceStopAndWait();
+    m_engine.reset();
+    m_window = nullptr;
+    m_dialog = nullptr;
+    m_seqThread = nullptr;
+}
+
+void SequenceViewsTest::idleArea_showsNoCurrentRunAndAnEmptyProgress()
+{
+    QCOMPARE(item("runList")->property("currentIndex").toInt(), -1);
+    QCOMPARE(item("progressBar")->property("value").toDouble(), 0.0);
+    QVERIFY(!item("settingsButton")->isEnabled());
+    QVERIFY(item("startButton")->isEnabled());
+    QVERIFY(!item("loopCheckBox")->property("checked").toBool());
+    m_seqThread->addChannelSeq(QStringLiteral("序列1"), 1, true, 15.0f, 10, 10);
+    m_seqThread->addChannelSeq(QStringLiteral("序列2"), 1, true, 15.0f, 10, 10);
+    m_logModel->slotRefreshLog(QStringLiteral("2024-01-01 12:00:00.000 : Channel:1 open, current value:15"));
+    QTRY_COMPARE(item("runList")->property("count").toInt(), 2);
+    QCOMPARE(item("runList")->property("currentIndex").toInt(), -1);
+    screenshot(QStringLiteral("sequence-area-idle"));
+}
+
+void SequenceViewsTest::addWithFourChannels_givesSequence1WithFourDefaultSteps()
+{
+    openEditor(4);
+    click(dialogItem(QStringLiteral("addButton")));
+    QCOMPARE(evalInDialog("listModel.count").toInt(), 1);
+    QCOMPARE(evalInDialog("listModel.get(0).seqName").toString(), QStringLiteral("序列1"));
+    QCOMPARE(evalInDialog("listModel.get(0).subNode.count").toInt(), 4);
+    for (int step = 0; step < 4; ++step) {
+        const QString node = QStringLiteral("listModel.get(0).subNode.get(%1).").arg(step);
+        QCOMPARE(evalInDialog(node + "subChannel").toInt(), step + 1);
+        QCOMPARE(evalInDialog(node + "subUse").toBool(), true);
+        QCOMPARE(evalInDialog(node + "subValue").toDouble(), 15.0);
+        QCOMPARE(evalInDialog(node + "subRunTime").toInt(), 10);
+        QCOMPARE(evalInDialog(node + "subWaitTime").toInt(), 10);
+    }
+    QCOMPARE(m_dialog->property("sequenceCount").toInt(), 2);
+}
+
+void SequenceViewsTest::deleteFirstOfTwoAndConfirm_storeHoldsOneAndRunListBoth()
+{
+    openEditor(2);
+    click(dialogItem(QStringLiteral("addButton")));
+    click(dialogItem(QStringLiteral("addButton")));
+    click(dialogItem(QStringLiteral("confirmButton")));
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QCOMPARE(m_seqThread->getSequenceCount(), 2);
+
+    openEditor(2);
+    click(dialogItem(QStringLiteral("nameLabel")));
+    QCOMPARE(evalInDialog("seqListView.currentIndex").toInt(), 0);
+    click(dialogItem(QStringLiteral("deleteButton")));
+    click(dialogItem(QStringLiteral("confirmButton")));
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QCOMPARE(m_seqThread->getSequenceCount(), 1);
+    QCOMPARE(m_seqThread->getSeqName(0, 1), QStringLiteral("序列2"));
+    QCOMPARE(m_seqThread->getSeqChannelCount(0), 2);
+    QTRY_COMPARE(item("runList")->property("count").toInt(), 2);
+}
+
+void SequenceViewsTest::importWithLongerSecondSequence_showsEveryStepAndExportsItUnchanged()
+{
+    const QJsonArray shortSequence{stepObject(1, true, 12.5, 3, 1, "短"),
+                                   stepObject(2, false, 0, 0, 0, "短")};
+    const QJsonArray longSequence{stepObject(1, true, 100, 1, 0, "长"),
+                                  stepObject(2, true, 33.25, 2, 1, "长"),
+                                  stepObject(3, false, 0, 0, 0, "长"),
+                                  stepObject(4, true, 0.1f, 40, 7, "长")};
+    const QJsonDocument original(QJsonArray{shortSequence, longSequence});
+    const QString inPath = m_files.filePath(QStringLiteral("in.json"));
+    QFile in(inPath);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write(original.toJson());
+    in.close();
+
+    openEditor(8);
+    chooseFile(QStringLiteral("importButton"), inPath);
+    QCOMPARE(evalInDialog("listModel.count").toInt(), 2);
+    QCOMPARE(evalInDialog("listModel.get(0).subNode.count").toInt(), 2);
+    QCOMPARE(evalInDialog("listModel.get(1).subNode.count").toInt(), 4);
+    QCOMPARE(evalInDialog("listModel.get(1).seqName").toString(), QStringLiteral("长"));
+    QCOMPARE(m_dialog->property("sequenceCount").toInt(), 3);
+    unfoldSequence(0);
+    unfoldSequence(1);
+    screenshot(QStringLiteral("sequence-editor-two-sequences"));
+
+    const QString outPath = m_files.filePath(QStringLiteral("out.json"));
+    chooseFile(QStringLiteral("exportButton"), outPath);
+    QCOMPARE(readJson(outPath), original);
+}
+
+void SequenceViewsTest::sameNameInAFile_becomesOneSequenceWithBothSteps()
+{
+    const QJsonDocument file(QJsonArray{QJsonArray{stepObject(1, true, 20, 1, 1, "a")},
+                                        QJsonArray{stepObject(1, false, 30, 2, 2, "a")}});
+    const QString path = m_files.filePath(QStringLiteral("same-name.json"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file.toJson());
+    out.close();
+
+    openEditor(8);
+    chooseFile(QStringLiteral("importButton"), path);
+    QCOMPARE(evalInDialog("listModel.count").toInt(), 1);
+    QCOMPARE(evalInDialog("listModel.get(0).subNode.count").toInt(), 2);
+    QCOMPARE(evalInDialog("listModel.get(0).subNode.get(1).subValue").toDouble(), 30.0);
+    QCOMPARE(m_seqThread->getSequenceCount(), 2);
+}
+
+void SequenceViewsTest::onTimeTyped12abc_stores12()
+{
+    openEditor(1);
+    click(dialogItem(QStringLiteral("addButton")));
+    unfoldSequence(0);
+    QQuickItem *field = dialogItem(QStringLiteral("runTimeField"));
+    QVERIFY(field && field->isVisible());
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, QStringLiteral("12abc"), Qt::NoModifier);
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QCOMPARE(evalInDialog("listModel.get(0).subNode.get(0).subRunTime").toInt(), 12);
+    QCOMPARE(field->property("text").toString(), QStringLiteral("12"));
+    QVERIFY(m_dialog->property("visible").toBool());
+    click(dialogItem(QStringLiteral("confirmButton")));
+    QCOMPARE(m_seqThread->getChannelRunTime(0, 1), 12);
+}
+
+void SequenceViewsTest::enterInTheDialog_isSwallowedAndLogged()
+{
+    openEditor(1);
+    QTest::ignoreMessage(QtDebugMsg, "按下 Enter 键，但不会关闭对话框");
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTest::ignoreMessage(QtDebugMsg, "按下 Enter 键，但不会关闭对话框");
+    QTest::keyClick(m_window, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::qWait(100);
+    QVERIFY(m_dialog->property("visible").toBool());
+}
+
+void SequenceViewsTest::run_disablesStartUntilItEndsWhileRowAndProgressFollow()
+{
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    boardsim::SimulatorOptions options;
+    options.portFolder = ports.path().toStdString();
+    boardsim::BoardSimulator board(options);
+    m_host->setBoardType(0);
+    QVERIFY(m_host->usartConnect(QString::fromStdString(board.linkPath())));
+
+    m_seqThread->addChannelSeq(QStringLiteral("first"), 1, true, 20.0f, 1, 0);
+    m_seqThread->addSeq();
+    m_seqThread->addChannelSeq(QStringLiteral("second"), 2, true, 30.0f, 1, 0);
+    m_seqThread->addSeq();
+    QQuickItem *start = item(QStringLiteral("startButton"));
+    click(start);
+    QTRY_VERIFY_WITH_TIMEOUT(!start->isEnabled(), eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(item("runList")->property("currentIndex").toInt(), 1, eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(item("progressBar")->property("value").toDouble(), 50.0,
+                              eventuallyMs);
+    QVERIFY(item("stopButton")->isEnabled());
+    screenshot(QStringLiteral("sequence-area-running"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(item("runList")->property("currentIndex").toInt(), -1,
+                              eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), eventuallyMs);
+    QCOMPARE(item("progressBar")->property("value").toDouble(), 100.0);
+    QTRY_COMPARE(item("logList")->property("count").toInt(), 4);
+}
+
+void SequenceViewsTest::progressAndCurrentRow_followTheSignals()
+{
+    m_seqThread->addChannelSeq(QStringLiteral("a"), 1, true, 15.0f, 10, 10);
+    m_seqThread->addChannelSeq(QStringLiteral("b"), 1, true, 15.0f, 10, 10);
+    const QList<int> values{33, 66, 0};
+    for (int value : values) {
+        emit m_seqThread->sigUpdateProgress(value);
+        QCOMPARE(item("progressBar")->property("value").toInt(), value);
+    }
+    const QList<int> rows{1, 0, -1};
+    for (int row : rows) {
+        emit m_runModel->sigSetCurrentIndex(row);
+        QCOMPARE(item("runList")->property("currentIndex").toInt(), row);
+    }
+}
+
+void SequenceViewsTest::clear_emptiesTheLogList()
+{
+    m_logModel->slotRefreshLog(QStringLiteral("one"));
+    m_logModel->slotRefreshLog(QStringLiteral("two"));
+    QTRY_COMPARE(item("logList")->property("count").toInt(), 2);
+    click(item(QStringLiteral("clearButton")));
+    QTRY_COMPARE(item("logList")->property("count").toInt(), 0);
+    QCOMPARE(m_logModel->rowCount(), 0);
+}
+
+void SequenceViewsTest::loopCheckBox_drivesLoopRun()
+{
+    QQuickItem *loop = item(QStringLiteral("loopCheckBox"));
+    QTest::ignoreMessage(QtDebugMsg, "LoopRun = true");
+    click(loop);
+    QVERIFY(loop->property("checked").toBool());
+    QTest::ignoreMessage(QtDebugMsg, "LoopRun = false");
+    click(loop);
+    QVERIFY(!loop->property("checked").toBool());
+}
+
+QQuickItem *SequenceViewsTest::item(const QString &objectName)
+{
+    settle();
+    QQuickItem *found = findSceneItem(m_window->contentItem(), objectName);
+    if (!found)
+        qWarning() << "no item" << objectName;
+    return found;
+}
+
+QQuickItem *SequenceViewsTest::dialogItem(const QString &objectName)
+{
+    settle();
+    auto *content = m_dialog->property("contentItem").value<QQuickItem *>();
+    QQuickItem *found = findSceneItem(content, objectName);
+    if (!found)
+        qWarning() << "no dialog item" << objectName;
+    return found;
+}
+
+void SequenceViewsTest::settle()
+{
+    // A frame drawn after the request means that views have made and laid
+    // out their delegates.
+    QSignalSpy frames(m_window, &QQuickWindow::frameSwapped);
+    m_window->update();
+    QVERIFY(frames.wait(eventuallyMs));
+}
+
+QVariant SequenceViewsTest::evalInDialog(const QString &expression) const
+{
+    // The dialog's own items carry the context of its document, with its ids.
+    auto *content = m_dialog->property("contentItem").value<QObject *>();
+    QQmlExpression evaluation(qmlContext(content), m_dialog, expression);
+    const QVariant result = evaluation.evaluate();
+    if (evaluation.hasError())
+        qWarning() << evaluation.error();
+    return result;
+}
+
+void SequenceViewsTest::click(QQuickItem *target)
+{
+    QVERIFY(target);
+    QVERIFY(target->isVisible() && target->isEnabled());
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void SequenceViewsTest::openEditor(int channelCount)
+{
+    QObject *area = m_window->findChild<QObject *>(QStringLiteral("sequenceCtrlItem"));
+    QVERIFY(area);
+    area->setProperty("chanelCount", channelCount);
+    area->setProperty("bConnected", true);
+    click(item(QStringLiteral("settingsButton")));
+    QTRY_VERIFY(m_dialog->property("opened").toBool());
+    QCOMPARE(m_dialog->property("chanelCount").toInt(), channelCount);
+}
+
+// The file dialog can't be clicked: it is closed as on acceptance, and the
+// handler of its acceptance is called with the chosen file's URL.
+void SequenceViewsTest::chooseFile(const QString &buttonName, const QString &path)
+{
+    click(dialogItem(buttonName));
+    QObject *fileDialog = m_dialog->findChild<QObject *>(QStringLiteral("fileDialog"));
+    QVERIFY(fileDialog);
+    QTRY_VERIFY(fileDialog->property("visible").toBool());
+    QMetaObject::invokeMethod(fileDialog, "close");
+    QTRY_VERIFY(!fileDialog->property("visible").toBool());
+    QVERIFY(QMetaObject::invokeMethod(m_dialog, "acceptFile",
+                                      Q_ARG(QVariant, QUrl::fromLocalFile(path).toString())));
+}
+
+void SequenceViewsTest::unfoldSequence(int index)
+{
+    QQuickItem *list = dialogItem(QStringLiteral("seqListView"));
+    QVERIFY(list);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index),
+                              Q_ARG(int, 0 /* ListView.Beginning */));
+    settle();
+    QQuickItem *column = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, column),
+                              Q_ARG(int, index));
+    QVERIFY(column);
+    click(findSceneItem(column, QStringLiteral("foldArrow")));
+    QTRY_VERIFY(findSceneItem(column, QStringLiteral("runTimeField"))->isVisible());
+}
+
+void SequenceViewsTest::screenshot(const QString &name)
+{
+    settle();
+    const QImage image = m_window->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(QStringLiteral("/tmp/%1.png").arg(name)));
+}
+
+QTEST_MAIN(SequenceViewsTest)
+#include "SequenceViewsTest.moc"
