@@ -41,6 +41,12 @@ bool contains(const std::vector<std::string>& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+bool anyStartsWith(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+
 } // namespace
 
 class MainWindowTest : public QObject
@@ -333,6 +339,9 @@ void MainWindowTest::connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode(
     QVERIFY(!item("lightModeCbx")->isEnabled());
     QCOMPARE(item("controlModeCbx")->property("currentText").toString(), QStringLiteral("串口控制光强"));
     QTRY_VERIFY_WITH_TIMEOUT(contains(led.requests().lines(), "@AM1"), EventuallyMs);
+    // The panels' starting values are no settings of the board's.
+    for (const char* setting : {"@AW", "@AD", "@AP", "@AI"})
+        QVERIFY2(!anyStartsWith(led.requests().lines(), setting), setting);
     QVERIFY(panel(8)->property("buttonEnable").toBool());
     QQuickItem* sequenceArea = item("sequenceCtrlItem");
     QCOMPARE(sequenceArea->property("chanelCount").toInt(), 8);
@@ -359,7 +368,8 @@ void MainWindowTest::switchClick_reachesBoardAndBoardStateComesBack()
     click(firstSwitch);
     QTRY_VERIFY_WITH_TIMEOUT(contains(led.requests().lines(), "@AE01T"), EventuallyMs);
     QTRY_VERIFY_WITH_TIMEOUT(led.state().channels[0].powered, EventuallyMs);
-    QCOMPARE(firstSwitch->property("text").toString(), QStringLiteral("关"));
+    // A report read before the click may still be on its way: the next one counts.
+    QTRY_COMPARE_WITH_TIMEOUT(firstSwitch->property("text").toString(), QStringLiteral("关"), EventuallyMs);
 
     boardsim::BoardState state = led.state();
     state.channels[2].powered = true;
