@@ -34,6 +34,12 @@ QJsonObject stepObject(int channel, bool bUse, double value, int runTime, int wa
                        {"value", value},       {"seqName", seqName}};
 }
 
+bool writeJson(const QString &path, const QJsonDocument &document)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(document.toJson()) > 0;
+}
+
 QJsonDocument readJson(const QString &path)
 {
     QFile file(path);
@@ -113,9 +119,12 @@ void SequenceViewsTest::init()
 
 void SequenceViewsTest::cleanup()
 {
-    // As the window's closing does, before the objects go.
+    // As the window's closing does, before the objects go; and views have
+    // finished making their delegates.
     if (m_seqThread)
         m_seqThread->sequenceStopAndWait();
+    if (m_window)
+        settle();
     m_engine.reset();
     m_window = nullptr;
     m_dialog = nullptr;
@@ -186,10 +195,7 @@ void SequenceViewsTest::importWithLongerSecondSequence_showsEveryStepAndExportsI
                                   stepObject(4, true, 0.1f, 40, 7, "长")};
     const QJsonDocument original(QJsonArray{shortSequence, longSequence});
     const QString inPath = m_files.filePath(QStringLiteral("in.json"));
-    QFile in(inPath);
-    QVERIFY(in.open(QIODevice::WriteOnly));
-    in.write(original.toJson());
-    in.close();
+    QVERIFY(writeJson(inPath, original));
 
     openEditor(8);
     chooseFile(QStringLiteral("importButton"), inPath);
@@ -212,10 +218,7 @@ void SequenceViewsTest::sameNameInAFile_becomesOneSequenceWithBothSteps()
     const QJsonDocument file(QJsonArray{QJsonArray{stepObject(1, true, 20, 1, 1, "a")},
                                         QJsonArray{stepObject(1, false, 30, 2, 2, "a")}});
     const QString path = m_files.filePath(QStringLiteral("same-name.json"));
-    QFile out(path);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(file.toJson());
-    out.close();
+    QVERIFY(writeJson(path, file));
 
     openEditor(8);
     chooseFile(QStringLiteral("importButton"), path);
@@ -317,6 +320,7 @@ void SequenceViewsTest::loopCheckBox_drivesLoopRun()
     QTest::ignoreMessage(QtDebugMsg, "LoopRun = true");
     click(loop);
     QVERIFY(loop->property("checked").toBool());
+    screenshot(QStringLiteral("sequence-area-looping"));
     QTest::ignoreMessage(QtDebugMsg, "LoopRun = false");
     click(loop);
     QVERIFY(!loop->property("checked").toBool());
