@@ -41,6 +41,16 @@ bool contains(const std::vector<std::string>& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// The real main document in engine, once its one window shows; else null.
+QQuickWindow* showMainWindow(QQmlApplicationEngine& engine)
+{
+    engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
+    if (engine.rootObjects().size() != 1)
+        return nullptr;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    return window && QTest::qWaitForWindowExposed(window, EventuallyMs) ? window : nullptr;
+}
+
 bool anyStartsWith(const std::vector<std::string>& lines, const std::string& prefix)
 {
     return std::any_of(lines.begin(), lines.end(),
@@ -114,11 +124,8 @@ void MainWindowTest::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+    m_window = showMainWindow(*m_engine);
     QVERIFY(m_window);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window, EventuallyMs));
     for (const auto& entry : m_boards)
         QTRY_VERIFY_WITH_TIMEOUT(listsPort(entry.first), EventuallyMs);
 }
@@ -230,11 +237,8 @@ void MainWindowTest::saveScreenshot(const QString& name)
 void MainWindowTest::mainDocument_showsWindowWithOneOfEachControlObject()
 {
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    QCOMPARE(engine->rootObjects().size(), 1);
-    auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    QQuickWindow* window = showMainWindow(*engine);
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window, EventuallyMs));
     QCOMPARE(window->title(), QStringLiteral("LED Control"));
     QCOMPARE(window->size(), QSize(1660, 900));
     QCOMPARE(window->color(), QColor("#262626"));
@@ -250,11 +254,8 @@ void MainWindowTest::mainDocument_showsWindowWithOneOfEachControlObject()
 void MainWindowTest::closingDuringRun_endsTheRunBeforeTheObjectsGo()
 {
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    QCOMPARE(engine->rootObjects().size(), 1);
-    auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    QQuickWindow* window = showMainWindow(*engine);
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window, EventuallyMs));
     auto* host = window->findChild<HostControl*>();
     auto* sequencer = window->findChild<sequenceThread*>();
     boardsim::BoardSimulator& led = board(ledPort(8));
