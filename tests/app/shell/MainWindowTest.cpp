@@ -76,6 +76,7 @@ private slots:
     void boardWithoutLayout_keepsPreviousLayout();
     void resizeWithEightChannels_keepsCellsAtQuarterHeight();
     void connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode();
+    void boardPulledAndBack_windowFollowsTheConnection();
     void switchClick_reachesBoardAndBoardStateComesBack();
     void boardKind_showsItsOwnRows_data();
     void boardKind_showsItsOwnRows();
@@ -357,6 +358,30 @@ void MainWindowTest::connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode(
     QVERIFY(!sequenceArea->property("bConnected").toBool());
     for (int channel = 1; channel <= 8; ++channel)
         QVERIFY(!panel(channel)->property("buttonEnable").toBool());
+}
+
+void MainWindowTest::boardPulledAndBack_windowFollowsTheConnection()
+{
+    boardsim::BoardSimulator& led = board(ledPort(4));
+    QVERIFY(connectTo(ledPort(4)));
+    QQuickItem* button = item("serialControl");
+    QQuickItem* portBox = item("serialComboBox");
+    const int portIndex = portBox->property("currentIndex").toInt();
+
+    led.hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), QStringLiteral("连接"), EventuallyMs);
+    QVERIFY(portBox->isEnabled());
+    QVERIFY(!panel(1)->property("buttonEnable").toBool());
+
+    // Another port chosen meanwhile: the reconnection shows its own again.
+    const QString otherPort = QString::fromStdString(board(ledPort(8)).linkPath());
+    portBox->setProperty("currentIndex", comboIndexOf(portBox, otherPort));
+    led.comeBack();
+    QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), QStringLiteral("断开"), EventuallyMs);
+    QCOMPARE(portBox->property("currentIndex").toInt(), portIndex);
+    QVERIFY(!portBox->isEnabled());
+    for (int channel = 1; channel <= 4; ++channel)
+        QVERIFY(panel(channel)->property("buttonEnable").toBool());
 }
 
 void MainWindowTest::switchClick_reachesBoardAndBoardStateComesBack()
