@@ -379,7 +379,9 @@ Dialog {
         id: fileDialog
         objectName: "fileDialog"
         title: "另存为"
-        nameFilters: ["JSON 文件 (*.json);"]
+        // Qt's dialogs read a filter as "text (patterns)"; anything after the
+        // closing parenthesis would make the whole text the pattern.
+        nameFilters: ["JSON 文件 (*.json)"]
         selectExisting: false
         onAccepted: root.acceptFile(fileUrl)
     }

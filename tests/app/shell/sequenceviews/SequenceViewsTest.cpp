@@ -69,6 +69,7 @@ private slots:
     void progressAndCurrentRow_followTheSignals();
     void clear_emptiesTheLogList();
     void loopCheckBox_drivesLoopRun();
+    void fileDialogFilter_selectsJsonFilesInQtsFilterForm();
 
 private:
     QQuickItem *item(const QString &objectName);
@@ -382,6 +383,18 @@ void SequenceViewsTest::openEditor(int channelCount)
     click(item(QStringLiteral("settingsButton")));
     QTRY_VERIFY(m_dialog->property("opened").toBool());
     QCOMPARE(m_dialog->property("chanelCount").toInt(), channelCount);
+}
+
+void SequenceViewsTest::fileDialogFilter_selectsJsonFilesInQtsFilterForm()
+{
+    QObject *fileDialog = m_dialog->findChild<QObject *>(QStringLiteral("fileDialog"));
+    QVERIFY(fileDialog);
+    const QStringList filters = fileDialog->property("nameFilters").toStringList();
+    QCOMPARE(filters.size(), 1);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^JSON 文件 \\(([^()]*)\\)$")).match(filters.first());
+    QVERIFY2(match.hasMatch(), qPrintable(filters.first()));
+    QCOMPARE(match.captured(1), QStringLiteral("*.json"));
 }
 
 // The file dialog can't be clicked: it is closed as on acceptance, and the
