@@ -13,7 +13,9 @@ ComboBox {
         highlighted: control.highlightedIndex === index
 
         contentItem: Text {
-            text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole]) : modelData
+            text: control.textRole
+                  ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole])
+                  : modelData
             font: control.font
             color: "white"
             elide: Text.ElideRight

@@ -77,6 +77,7 @@ private slots:
     void resizeWithEightChannels_keepsCellsAtQuarterHeight();
     void connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode();
     void boardPulledAndBack_windowFollowsTheConnection();
+    void connectAfterLostBoard_sendsControlModeAgain();
     void switchClick_reachesBoardAndBoardStateComesBack();
     void boardKind_showsItsOwnRows_data();
     void boardKind_showsItsOwnRows();
@@ -143,8 +144,10 @@ void MainWindowTest::cleanup()
         QVERIFY(disconnectBoard());
     selectBoardKind(0);
     m_window->resize(1660, 900);
-    // Every test meets boards as they were made: all channels off.
+    // Every test meets boards as they were made: plugged in, all channels off.
     for (auto& entry : m_boards) {
+        if (entry.second->ptyPath().empty())
+            entry.second->comeBack();
         entry.second->clearRequests();
         const auto channelCount = static_cast<int>(entry.second->state().channels.size());
         entry.second->setState(boardsim::BoardState(channelCount));
@@ -382,6 +385,19 @@ void MainWindowTest::boardPulledAndBack_windowFollowsTheConnection()
     QVERIFY(!portBox->isEnabled());
     for (int channel = 1; channel <= 4; ++channel)
         QVERIFY(panel(channel)->property("buttonEnable").toBool());
+}
+
+void MainWindowTest::connectAfterLostBoard_sendsControlModeAgain()
+{
+    boardsim::BoardSimulator& lost = board(ledPort(4));
+    QVERIFY(connectTo(ledPort(4)));
+    lost.hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(), QStringLiteral("连接"),
+                              EventuallyMs);
+    QCOMPARE(item("controlModeCbx")->property("currentText").toString(), QStringLiteral("串口控制光强"));
+
+    QVERIFY(connectTo(ledPort(8)));
+    QTRY_VERIFY_WITH_TIMEOUT(contains(board(ledPort(8)).requests().lines(), "@AM1"), EventuallyMs);
 }
 
 void MainWindowTest::switchClick_reachesBoardAndBoardStateComesBack()
