@@ -63,12 +63,10 @@ public:
 
     // Takes ownership; an action attached before is deleted.
     void RegisterAction(ActionFunctor* action) { m_action.reset(action); }
-    bool HasAction() const { return m_action != nullptr; }
     // 0 without an action, else the action's result for that kind.
     int CallAction(ActionKind kind);
 
     void AddAllowedValue(const std::string& value) { m_allowedValues.insert(value); }
-    void ClearAllowedValues() { m_allowedValues.clear(); }
     // True when no list is set or the text is in it, byte for byte.
     bool IsAllowed(const std::string& value) const;
     unsigned GetAllowedValueCount() const;

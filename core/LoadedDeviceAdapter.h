@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-class LoadedDeviceAdapter : public std::enable_shared_from_this<LoadedDeviceAdapter> {
+class LoadedDeviceAdapter {
 public:
     // Loads the library, checks module and interface versions and runs
     // InitializeModuleData; throws CZRError on failure.
