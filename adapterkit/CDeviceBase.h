@@ -255,6 +255,7 @@ public:
 protected:
     // Properties are created by the device itself, before or in Initialize.
     PropertyCollection& Properties() { return m_properties; }
+    const PropertyCollection& Properties() const { return m_properties; }
 
 private:
     static constexpr const char* HubIdProperty = "HubID";

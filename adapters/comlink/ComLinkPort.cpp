@@ -28,7 +28,11 @@ constexpr double MaxDelayBetweenCharsMs = 1000;
 // A device that never stops sending must not keep Purge reading forever.
 constexpr std::size_t MaxPurgeBytes = 64 * 1024;
 constexpr std::size_t ReadChunkBytes = 4096;
+// Causes that are both the registered text and the text of a failure.
 constexpr const char* NotOpenCause = "the port is not open; initialize the device first";
+constexpr const char* InUseCause = "the port is in use by another program or device";
+constexpr const char* HungUpCause = "the port hung up (device unplugged or closed)";
+constexpr const char* NoTerminatorCause = "an answer needs a terminator and a buffer";
 // The port type a plain serial port reports.
 constexpr int SerialPortType = 1;
 
@@ -44,6 +48,13 @@ std::string textOf(const ZR::PropertyBase* property)
     return text;
 }
 
+int32_t numberOf(const ZR::PropertyBase* property)
+{
+    int32_t number = 0;
+    property->GetAsInt(number);
+    return number;
+}
+
 } // namespace
 
 ComLinkPort::ComLinkPort(const std::string& portName, const std::string& path)
@@ -51,16 +62,16 @@ ComLinkPort::ComLinkPort(const std::string& portName, const std::string& path)
 {
     const std::pair<int, const char*> causes[] = {
         {ErrPortOpenFailed, "cannot open the port"},
-        {ErrPortInUse, "the port is in use by another program or device"},
+        {ErrPortInUse, InUseCause},
         {ErrNotSerialPort, "not a serial port"},
         {ErrLineSettingsRefused, "the driver refused the line settings"},
         {ErrPortNotOpen, NotOpenCause},
         {ErrPortWriteFailed, "writing to the port failed"},
         {ErrPortReadFailed, "reading from the port failed"},
-        {ErrPortHungUp, "the port hung up (device unplugged or closed)"},
+        {ErrPortHungUp, HungUpCause},
         {ErrAnswerTimeout, "no complete answer within the answer timeout"},
         {ErrAnswerTooLong, "the answer line is too long; its rest is dropped"},
-        {ErrNoTerminator, "an answer needs a terminator and a buffer"},
+        {ErrNoTerminator, NoTerminatorCause},
     };
     for (const auto& [code, cause] : causes)
         SetErrorText(code, portText(cause).c_str());
@@ -102,13 +113,13 @@ void ComLinkPort::createProperties()
 
 LineSettings ComLinkPort::lineSettingsFromProperties() const
 {
-    const PropertyCollection& properties = const_cast<ComLinkPort*>(this)->Properties();
-    auto text = [&](const char* name) { return textOf(properties.Find(name)); };
+    auto text = [this](const char* name) { return textOf(Properties().Find(name)); };
+    auto number = [this](const char* name) { return numberOf(Properties().Find(name)); };
     LineSettings settings;
-    settings.baudRate = std::stoi(text(BaudRateProperty));
-    settings.dataBits = std::stoi(text(DataBitsProperty));
+    settings.baudRate = number(BaudRateProperty);
+    settings.dataBits = number(DataBitsProperty);
     settings.parity = parityFromName(text(ParityProperty));
-    settings.stopBits = std::stoi(text(StopBitsProperty));
+    settings.stopBits = number(StopBitsProperty);
     settings.hardwareHandshake = text(HandshakingProperty) == "Hardware";
     return settings;
 }
@@ -221,7 +232,7 @@ int ComLinkPort::GetAnswer(char* answer, unsigned length, const char* terminator
     if (!m_port.isOpen())
         return failNotOpen();
     if (!answer || length == 0 || !terminator || terminator[0] == '\0')
-        return fail(ErrNoTerminator, "an answer needs a terminator and a buffer");
+        return fail(ErrNoTerminator, NoTerminatorCause);
 
     const std::size_t maxLineLength = std::min(length, ZR::MaxStrLength) - 1;
     const auto deadline = Clock::now() + m_answerTimeout;
@@ -311,7 +322,7 @@ int ComLinkPort::failPort(const PortResult& result, Operation operation)
     case PortStatus::Ok:
         return ZR::Ok;
     case PortStatus::InUse:
-        return fail(ErrPortInUse, "the port is in use by another program or device");
+        return fail(ErrPortInUse, InUseCause);
     case PortStatus::NotATerminal:
         return fail(ErrNotSerialPort, m_path + " is not a serial port");
     case PortStatus::Refused:
@@ -319,7 +330,7 @@ int ComLinkPort::failPort(const PortResult& result, Operation operation)
                                                 + describe(lineSettingsFromProperties()) + ": "
                                                 + systemText(result.error));
     case PortStatus::HungUp:
-        return fail(ErrPortHungUp, "the port hung up (device unplugged or closed)");
+        return fail(ErrPortHungUp, HungUpCause);
     case PortStatus::TimedOut:
         if (operation == Operation::Writing)
             return fail(ErrPortWriteFailed, "the port took no more bytes within "
