@@ -4,7 +4,6 @@
 #include "Device.h"
 
 #include <cstring>
-#include <exception>
 
 namespace ZR {
 
@@ -17,7 +16,7 @@ Device* createDeviceNamed(const char* requested, const char* deviceName)
         return nullptr;
     try {
         return new Board();
-    } catch (const std::exception&) {
+    } catch (...) {
         return nullptr;
     }
 }

@@ -4,8 +4,6 @@
 #include "ModuleExports.h"
 #include "PortName.h"
 
-#include <new>
-
 // Registers nothing. Any port name is a device name, and the set of ports
 // changes while the module stays loaded (USB adapters come and go, board
 // simulators start later), so a list taken here would go stale. The core asks
@@ -14,14 +12,15 @@ void InitializeModuleData()
 {
 }
 
+// Null rather than an exception across the export.
 ZR::Device* CreateDevice(const char* name)
 {
-    const std::optional<std::string> path = comlink::portPathFor(ZR::fromContract(name));
-    if (!name || !path)
+    if (!name)
         return nullptr;
     try {
-        return new ComLinkPort(name, *path);
-    } catch (const std::bad_alloc&) {
+        const std::optional<std::string> path = comlink::portPathFor(name);
+        return path ? new ComLinkPort(name, *path) : nullptr;
+    } catch (...) {
         return nullptr;
     }
 }
