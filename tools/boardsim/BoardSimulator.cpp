@@ -78,6 +78,8 @@ private:
     void run();
     void runTasks();
     void runOnBoardThread(std::function<void()> task);
+    // Breaks the board's thread out of its current wait.
+    void wake();
     Wait waitFor(int fd, short events, std::optional<Clock::time_point> deadline);
     void readRequests();
     void handleRequest(const std::string& line);
@@ -136,8 +138,7 @@ BoardSimulator::Board::Board(const SimulatorOptions& options)
 BoardSimulator::Board::~Board()
 {
     m_stopping = true;
-    const uint64_t one = 1;
-    (void)!write(m_wakeFd, &one, sizeof one);
+    wake();
     m_thread.join();
     close(m_wakeFd);
 }
@@ -212,9 +213,14 @@ void BoardSimulator::Board::runOnBoardThread(std::function<void()> task)
         std::lock_guard<std::mutex> lock(m_taskMutex);
         m_tasks.push(std::move(packaged));
     }
+    wake();
+    done.get();
+}
+
+void BoardSimulator::Board::wake()
+{
     const uint64_t one = 1;
     (void)!write(m_wakeFd, &one, sizeof one);
-    done.get();
 }
 
 void BoardSimulator::Board::runTasks()
