@@ -19,11 +19,8 @@ std::shared_ptr<DeviceInstance> DeviceManager::loadDevice(
 {
     {
         std::shared_lock<std::shared_mutex> lock(registryMutex_);
-        for (const Entry& entry : devices_)
-            if (entry.first == label)
-                throw CZRError("The specified device label " + quoted(label) +
-                                   " is already in use",
-                               CoreErrDuplicateLabel);
+        if (findEntry(label))
+            throw duplicateLabelError(label);
     }
     const std::string& moduleName = adapter->getName();
     OwnedDevice device(adapter->createDevice(deviceName),
@@ -56,6 +53,9 @@ std::shared_ptr<DeviceInstance> DeviceManager::loadDevice(
     }
 
     std::unique_lock<std::shared_mutex> lock(registryMutex_);
+    // Again: another thread may have taken the label while this device was made.
+    if (findEntry(label))
+        throw duplicateLabelError(label);
     devices_.emplace_back(label, instance);
     pointerIndex_.emplace(instance->raw(), instance);
     return instance;
@@ -65,11 +65,9 @@ std::shared_ptr<DeviceInstance> DeviceManager::getDevice(const char* label) cons
 {
     if (!label)
         throw CZRError("Null device label", CoreErrGeneric);
-    const std::string_view wanted(label);
     std::shared_lock<std::shared_mutex> lock(registryMutex_);
-    for (const Entry& entry : devices_)
-        if (entry.first == wanted)
-            return entry.second;
+    if (const Entry* entry = findEntry(label))
+        return entry->second;
     throw CZRError("No device with label " + quoted(label), CoreErrGeneric);
 }
 
@@ -80,6 +78,20 @@ std::shared_ptr<DeviceInstance> DeviceManager::getDevice(const ZR::Device* devic
     if (found == pointerIndex_.end())
         throw CZRError("Invalid device pointer", CoreErrGeneric);
     return found->second.lock();
+}
+
+const DeviceManager::Entry* DeviceManager::findEntry(std::string_view label) const
+{
+    for (const Entry& entry : devices_)
+        if (entry.first == label)
+            return &entry;
+    return nullptr;
+}
+
+CZRError DeviceManager::duplicateLabelError(const std::string& label)
+{
+    return CZRError("The specified device label " + quoted(label) + " is already in use",
+                    CoreErrDuplicateLabel);
 }
 
 CZRError DeviceManager::wrongTypeError(const char* label)

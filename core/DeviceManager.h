@@ -11,6 +11,7 @@
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,9 +58,12 @@ public:
     void releaseAllDevices();
 
 private:
-    static CZRError wrongTypeError(const char* label);
-
     using Entry = std::pair<std::string, std::shared_ptr<DeviceInstance>>;
+
+    static CZRError duplicateLabelError(const std::string& label);
+    static CZRError wrongTypeError(const char* label);
+    // The entry under the label, or null; the caller holds registryMutex_.
+    const Entry* findEntry(std::string_view label) const;
     std::vector<Entry> snapshot() const;
     // Every device but the serial ports last loaded first, then the ports.
     std::vector<Entry> unloadOrder() const;
