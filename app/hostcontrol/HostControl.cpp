@@ -175,7 +175,7 @@ void HostControl::startPolling()
 void HostControl::run()
 {
     qDebug() << "m_type = " << m_type.load();
-    while (!m_bStop) {
+    while (!m_bStop && !m_bPortBroken) {
         QThread::usleep(PassPauseUs);
         runWaitingCommands();
         pollChannels();
@@ -247,8 +247,13 @@ void HostControl::pollChannels()
     const int boardType = m_type;
     if (boardType != LedBoardType && boardType != LaserBoardType)
         return;
-    for (int channel = 1; channel <= m_chCount; ++channel)
+    for (int channel = 1; channel <= m_chCount; ++channel) {
+        // A halt waits for one channel, not the whole cycle; a lost board
+        // still finishes its cycle.
+        if (m_bStop)
+            return;
         pollChannel(channel, boardType);
+    }
 }
 
 void HostControl::pollChannel(int channel, int boardType)
@@ -267,7 +272,6 @@ void HostControl::pollChannel(int channel, int boardType)
         return;
     m_bPortBroken = true;
     m_bConnected = false;
-    m_bStop = true;
     if (!laser)
         qDebug() << "...thread exit";
 }

@@ -82,10 +82,13 @@ private:
     int m_chCount = 0;
     bool m_bSequenceStatus = false;
     QTimer m_reconnectTimer;
+    // Set by the poll thread when the board stops answering; its loop ends
+    // after that cycle. Read by the GUI thread only after the thread ended.
     bool m_bPortBroken = false;
     QString m_portName;
     QTimer m_refreshTimer;
     QStringList m_knownPorts;
+    // A halt asked for by the GUI thread; polling ends at the next channel.
     std::atomic<bool> m_bStop{true};
     // Devices loaded and answering; polling runs only then.
     std::atomic<bool> m_bConnected{false};
