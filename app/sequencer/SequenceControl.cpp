@@ -80,7 +80,6 @@ bool sequenceControl::init(QVariantList list)
             continue;
         m_words.append(wordFromObject(object));
     }
-    m_wordTotal = m_words.size();
     m_currentWord = 0;
     return true;
 }
@@ -149,7 +148,7 @@ void sequenceControl::slotSequenceControl()
     }
 
     ++m_currentWord;
-    const float share = float(m_currentWord) / float(m_wordTotal);
+    const float share = float(m_currentWord) / float(m_words.size());
     emit sequenceProgressBar(int(share * 100.0f));
     startSequence();
 }

@@ -73,6 +73,5 @@ private:
     QTimer *m_wordTimer = nullptr;
     int m_currentWord = 0;
     bool m_bRepeat = true;
-    int m_wordTotal = 0;
     int m_receiveTimeMs = 0;
 };
