@@ -1,29 +1,10 @@
 #include "LoggerMode.h"
+#include "QtMessageCapture.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
 namespace {
-
-QStringList s_capturedMessages;
-
-void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    s_capturedMessages += message;
-}
-
-// Collects what the model writes through Qt's message functions while in scope.
-class MessageCapture
-{
-public:
-    MessageCapture() : m_previous(qInstallMessageHandler(captureMessage)) { s_capturedMessages.clear(); }
-    ~MessageCapture() { qInstallMessageHandler(m_previous); }
-    MessageCapture(const MessageCapture&) = delete;
-    MessageCapture& operator=(const MessageCapture&) = delete;
-
-private:
-    QtMessageHandler m_previous;
-};
 
 // Reaches indexes the model itself would never hand out.
 class IndexableLoggerMode : public LoggerMode
@@ -61,7 +42,7 @@ void LoggerModeTest::appendedLines_areRowsOldestFirst()
 {
     LoggerMode model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    MessageCapture capture;
+    QtMessageCapture capture;
     model.slotRefreshLog("first");
     model.slotRefreshLog("");
     model.slotRefreshLog("third");
@@ -75,7 +56,7 @@ void LoggerModeTest::appendedLines_areRowsOldestFirst()
 void LoggerModeTest::append_announcesOneRowAtTheEnd()
 {
     LoggerMode model;
-    MessageCapture capture;
+    QtMessageCapture capture;
     model.slotRefreshLog("first");
     QSignalSpy aboutToInsert(&model, &QAbstractItemModel::rowsAboutToBeInserted);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -90,9 +71,9 @@ void LoggerModeTest::append_announcesOneRowAtTheEnd()
 void LoggerModeTest::append_writesQuotedDebugLine()
 {
     LoggerMode model;
-    MessageCapture capture;
+    QtMessageCapture capture;
     model.slotRefreshLog("通道1 打开 \"x\"");
-    QCOMPARE(s_capturedMessages, QStringList{QStringLiteral("log: \"通道1 打开 \\\"x\\\"\"")});
+    QCOMPARE(capture.texts(), QStringList{QStringLiteral("log: \"通道1 打开 \\\"x\\\"\"")});
 }
 
 void LoggerModeTest::dataOutsideRowsOrRole_isInvalid_data()
@@ -112,7 +93,7 @@ void LoggerModeTest::dataOutsideRowsOrRole_isInvalid()
     QFETCH(int, row);
     QFETCH(int, role);
     IndexableLoggerMode model;
-    MessageCapture capture;
+    QtMessageCapture capture;
     model.slotRefreshLog("a");
     model.slotRefreshLog("b");
     QVERIFY(!model.data(model.createIndex(row, 0), role).isValid());
@@ -131,7 +112,7 @@ void LoggerModeTest::clear_removesAllLines()
 {
     LoggerMode model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    MessageCapture capture;
+    QtMessageCapture capture;
     model.slotRefreshLog("a");
     model.slotRefreshLog("b");
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
@@ -145,7 +126,7 @@ void LoggerModeTest::clear_removesAllLines()
 void LoggerModeTest::beyondLineCap_oldestLineIsDropped()
 {
     LoggerMode model;
-    MessageCapture capture;
+    QtMessageCapture capture;
     for (int i = 0; i < LoggerMode::maxLines; ++i)
         model.slotRefreshLog(QString::number(i));
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);

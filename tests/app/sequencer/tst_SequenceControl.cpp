@@ -1,4 +1,4 @@
-#include "MessageCapture.h"
+#include "QtMessageCapture.h"
 #include "SequenceControl.h"
 
 #include <QJsonArray>
@@ -118,7 +118,7 @@ private slots:
     {
         sequenceControl control;
         SignalTrace trace(control);
-        MessageCapture messages;
+        QtMessageCapture messages;
         QVERIFY(control.init({word({{5, 10.0, 40, 30}, {0, 10.0, 10, 0}}), word({{1, 1.0, 5000, 0}})}));
         QVERIFY(control.startSequence());
         QCOMPARE(messages.count(QStringLiteral("-------default---------------")), 2);

@@ -1,7 +1,7 @@
 // The run engine with the real host control object, log model and run-line
 // model: without a board for the run's bookkeeping, and against the board
 // simulator through the real core and modules for what reaches the board.
-#include "MessageCapture.h"
+#include "QtMessageCapture.h"
 #include "SequenceRunModel.h"
 #include "SequenceThread.h"
 
@@ -119,7 +119,7 @@ private slots:
         sequenceThread engine;
         RunRecorder recorder(engine);
         engine.addSeq();
-        MessageCapture messages;
+        QtMessageCapture messages;
         engine.sequenceStart();
         QTest::qWait(50);
         QVERIFY(recorder.events.isEmpty());
@@ -185,7 +185,7 @@ private slots:
     {
         addSequence({{1, true, 30, 30}});
         m_engine->sequenceStart();
-        MessageCapture messages;
+        QtMessageCapture messages;
         m_engine->sequenceStart();
         QCOMPARE(messages.countStartingWith(QStringLiteral("sequenceStart: a run is active")), 1);
         m_engine->sequenceStop();

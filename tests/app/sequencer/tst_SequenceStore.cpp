@@ -1,4 +1,4 @@
-#include "MessageCapture.h"
+#include "QtMessageCapture.h"
 #include "SequenceRunModel.h"
 #include "SequenceThread.h"
 
@@ -175,7 +175,7 @@ private slots:
         const QString path = m_folder->filePath(QStringLiteral("two.json"));
         QVERIFY(m_store->writeSequenceFile(path));
         m_store->clearSeq();
-        MessageCapture messages;
+        QtMessageCapture messages;
         m_store->readSequenceFile(path);
         m_store->readSequenceFile(path);
         QCOMPARE(m_store->getSequenceCount(), 4);
@@ -224,7 +224,7 @@ private slots:
     void folderMissing_writeFailsWithWarning()
     {
         addTwoSequences();
-        MessageCapture messages;
+        QtMessageCapture messages;
         QVERIFY(!m_store->writeSequenceFile(m_folder->filePath(QStringLiteral("none/x.json"))));
         QCOMPARE(messages.countStartingWith(QStringLiteral("Could not open file for writing: \"")),
                  1);
@@ -242,7 +242,7 @@ private slots:
         }
         {
             FileSizeLimit limit(4096);
-            MessageCapture messages;
+            QtMessageCapture messages;
             QVERIFY(!m_store->writeSequenceFile(path));
             QCOMPARE(messages.countStartingWith(QStringLiteral("Could not write file: \"") + path),
                      1);
@@ -255,7 +255,7 @@ private slots:
     {
         addTwoSequences();
         const QString path = m_folder->filePath(QStringLiteral("missing.json"));
-        MessageCapture messages;
+        QtMessageCapture messages;
         m_store->readSequenceFile(QStringLiteral("file://") + path);
         QCOMPARE(messages.count(QStringLiteral("无法打开文件 \"") + path + QStringLiteral("\"")), 1);
         QCOMPARE(m_store->getSequenceCount(), 2);
@@ -269,10 +269,10 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{\"sequences\": [[{\"channel\": 1}]]}");
         file.close();
-        MessageCapture messages;
+        QtMessageCapture messages;
         m_store->readSequenceFile(path);
         QCOMPARE(m_store->getSequenceCount(), 2);
-        QVERIFY(messages.lines().isEmpty());
+        QVERIFY(messages.lines().empty());
     }
 
 private:

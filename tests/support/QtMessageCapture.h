@@ -1,9 +1,9 @@
-// Collects the application layer's Qt messages so that tests can count the
-// lines it writes. Installed for the lifetime of the object.
+// Collects the Qt messages of every thread so that tests can count the lines
+// the application layer writes. Installed for the lifetime of the object.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <vector>
@@ -22,7 +22,9 @@ public:
     QtMessageCapture& operator=(const QtMessageCapture&) = delete;
 
     std::vector<Line> lines() const;
+    QStringList texts() const;
     int count(const QString& text) const;
+    int countStartingWith(const QString& prefix) const;
     bool containsPart(const QString& part) const;
     void clear();
 };

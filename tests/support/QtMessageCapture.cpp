@@ -1,5 +1,7 @@
 #include "QtMessageCapture.h"
 
+#include <QElapsedTimer>
+
 #include <mutex>
 
 namespace {
@@ -48,11 +50,24 @@ std::vector<QtMessageCapture::Line> QtMessageCapture::lines() const
     return store().lines;
 }
 
+QStringList QtMessageCapture::texts() const
+{
+    QStringList texts;
+    for (const Line& line : lines())
+        texts.append(line.text);
+    return texts;
+}
+
 int QtMessageCapture::count(const QString& text) const
+{
+    return texts().count(text);
+}
+
+int QtMessageCapture::countStartingWith(const QString& prefix) const
 {
     int matches = 0;
     for (const Line& line : lines())
-        matches += line.text == text ? 1 : 0;
+        matches += line.text.startsWith(prefix) ? 1 : 0;
     return matches;
 }
 
