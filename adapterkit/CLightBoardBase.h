@@ -125,6 +125,16 @@ public:
         return ZR::Ok;
     }
 
+    // "allChannelPower": every channel on (1) or off at once, with the board's
+    // own request; 1 when the board does not acknowledge.
+    int OnAllChannelPower(ZR::PropertyBase* property, ZR::ActionKind kind)
+    {
+        if (kind != ZR::AfterWrite)
+            return ZR::Ok;
+        return Command(Board::AllChannelPowerRequest(WrittenValue(property))) ? ZR::Ok
+                                                                             : ZR::ErrUnknown;
+    }
+
 protected:
     explicit CLightBoardBase(const char* description)
     {

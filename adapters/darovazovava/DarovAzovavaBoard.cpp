@@ -98,11 +98,3 @@ int DarovAzovavaBoard::OnShutter(ZR::PropertyBase* property, ZR::ActionKind kind
     return ZR::Ok;
 }
 
-int DarovAzovavaBoard::OnAllChannelPower(ZR::PropertyBase* property, ZR::ActionKind kind)
-{
-    if (kind != ZR::AfterWrite)
-        return ZR::Ok;
-    return Command(DarovAzovavaProtocol::allChannelPowerRequest(WrittenValue(property)))
-               ? ZR::Ok
-               : ZR::ErrUnknown;
-}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CLightBoardBase.h"
+#include "DarovAzovavaProtocol.h"
 
 #include <string>
 
@@ -18,6 +19,10 @@ public:
 private:
     friend class CLightBoardBase<DarovAzovavaBoard>;
 
+    // The board's own form of the all-channel power request.
+    static constexpr std::string (*AllChannelPowerRequest)(int) =
+        &DarovAzovavaProtocol::allChannelPowerRequest;
+
     void CreateBoardProperties();
     // Query e into powerStates.
     bool RefreshSwitchStates();
@@ -27,7 +32,6 @@ private:
     int OnSave(ZR::PropertyBase* property, ZR::ActionKind kind);
     int OnHardware(ZR::PropertyBase* property, ZR::ActionKind kind);
     int OnShutter(ZR::PropertyBase* property, ZR::ActionKind kind);
-    int OnAllChannelPower(ZR::PropertyBase* property, ZR::ActionKind kind);
 
     std::string m_powerStates = "0000";
     std::string m_shutterStates = "0000";

@@ -117,11 +117,3 @@ int ZEVErive::OnControlMode(ZR::PropertyBase* property, ZR::ActionKind kind)
     return ZR::Ok;
 }
 
-int ZEVErive::OnAllChannelPower(ZR::PropertyBase* property, ZR::ActionKind kind)
-{
-    if (kind != ZR::AfterWrite)
-        return ZR::Ok;
-    return Command(ZEVEriveProtocol::allChannelPowerRequest(WrittenValue(property)))
-               ? ZR::Ok
-               : ZR::ErrUnknown;
-}

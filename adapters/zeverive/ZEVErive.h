@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CLightBoardBase.h"
+#include "ZEVEriveProtocol.h"
 
 #include <string>
 
@@ -19,6 +20,10 @@ public:
 private:
     friend class CLightBoardBase<ZEVErive>;
 
+    // The board's own form of the all-channel power request.
+    static constexpr std::string (*AllChannelPowerRequest)(int) =
+        &ZEVEriveProtocol::allChannelPowerRequest;
+
     void CreateBoardProperties();
     void TraceHandshakeStart();
     void TraceHandshakeFailed();
@@ -33,7 +38,6 @@ private:
     int OnOutputDuty(ZR::PropertyBase* property, ZR::ActionKind kind);
     int OnOutputEnable(ZR::PropertyBase* property, ZR::ActionKind kind);
     int OnControlMode(ZR::PropertyBase* property, ZR::ActionKind kind);
-    int OnAllChannelPower(ZR::PropertyBase* property, ZR::ActionKind kind);
 
     // The board does not report a receive time; "getReceiveTime" reads this.
     static constexpr int ReceiveTime = 0;
