@@ -272,10 +272,12 @@ void HostControlTest::boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack(
     QCOMPARE(log.count(QStringLiteral("port breaked!")), 1);
     QCOMPARE(log.count(QStringLiteral("reConnectting----successful")), 1);
 
-    recorder.events.clear();
+    // Updates of the cycle before the clear may still be queued for this
+    // thread, so the board's own record shows that polling went on.
     board.clearRequests();
+    QVERIFY(waitForLine(board, "@AR04"));
+    recorder.events.clear();
     QTRY_VERIFY_WITH_TIMEOUT(recorder.events.size() >= 8, EventuallyMs);
-    QVERIFY(contains(board.requests().lines(), "@AR04"));
 }
 
 void HostControlTest::laserBoardPulled_reportsTheBrokenConnectionOnce()
