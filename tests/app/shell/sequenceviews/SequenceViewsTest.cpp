@@ -1,5 +1,6 @@
 // The sequence area and the sequence editor in a real window, on the real
 // sequencer, run-line model and log model; runs go to the board simulator.
+#include "PropertyTrail.h"
 #include "QmlRegistration.h"
 #include "SceneItems.h"
 
@@ -274,11 +275,10 @@ void SequenceViewsTest::run_disablesStartUntilItEndsWhileRowAndProgressFollow()
     m_seqThread->addChannelSeq(QStringLiteral("second"), 2, true, 30.0f, 1, 0);
     m_seqThread->addSeq();
     QQuickItem *start = item(QStringLiteral("startButton"));
+    const PropertyTrail row(item("runList"), QStringLiteral("currentIndex"));
+    const PropertyTrail progress(item("progressBar"), QStringLiteral("value"));
     click(start);
     QTRY_VERIFY_WITH_TIMEOUT(!start->isEnabled(), eventuallyMs);
-    QTRY_COMPARE_WITH_TIMEOUT(item("runList")->property("currentIndex").toInt(), 1, eventuallyMs);
-    QTRY_COMPARE_WITH_TIMEOUT(item("progressBar")->property("value").toDouble(), 50.0,
-                              eventuallyMs);
     QVERIFY(item("stopButton")->isEnabled());
     screenshot(QStringLiteral("sequence-area-running"));
 
@@ -287,6 +287,9 @@ void SequenceViewsTest::run_disablesStartUntilItEndsWhileRowAndProgressFollow()
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), eventuallyMs);
     QCOMPARE(item("progressBar")->property("value").toDouble(), 100.0);
     QTRY_COMPARE(item("logList")->property("count").toInt(), 4);
+    // Each step was shown while it ran, however briefly the test saw it.
+    QVERIFY(row.hasHeld(0) && row.hasHeld(1));
+    QVERIFY(progress.hasHeld(50.0));
 }
 
 void SequenceViewsTest::progressAndCurrentRow_followTheSignals()
