@@ -12,12 +12,15 @@ namespace SequenceFile {
 
 QString localPath(const QString &pathOrUrl);
 
+// On failure, why, in words for the operator: the path and the cause.
+using FailureReason = QString;
+
 // Replaces the file as a whole: a write that fails half-way leaves the old
 // file as it was. False, with a warning, when the file can't be written.
-bool write(const QString &pathOrUrl, const SequenceList &sequences);
+bool write(const QString &pathOrUrl, const SequenceList &sequences, FailureReason &reason);
 
 // The sequences of the file; nothing when it can't be opened or isn't a
 // JSON array.
-std::optional<SequenceList> read(const QString &pathOrUrl);
+std::optional<SequenceList> read(const QString &pathOrUrl, FailureReason &reason);
 
 } // namespace SequenceFile

@@ -36,6 +36,11 @@ public:
     Q_INVOKABLE bool writeSequenceFile(QString fileName);
     // Appends the file's sequences to the store.
     Q_INVOKABLE void readSequenceFile(QString filePath);
+    // Replaces the store with the file's sequences; a file that can't be
+    // read leaves the store as it was and gives false.
+    Q_INVOKABLE bool importSequenceFile(QString filePath);
+    // Why the last file operation that failed did, for the operator.
+    Q_INVOKABLE QString lastFileError() const;
     Q_INVOKABLE int getSequenceCount();
     Q_INVOKABLE int getChannelCount();
     // Steps of sequence index, so that each sequence of a file can be shown
@@ -72,6 +77,9 @@ protected:
     void run() override;
 
 private:
+    enum class FileLoad { Append, Replace };
+    bool loadSequenceFile(const QString &filePath, FileLoad load);
+
     void beginRun();
     void startSequenceThreads();
     void prepareSequence(int index);
@@ -80,6 +88,7 @@ private:
     void endRun(int progress);
 
     SequenceStore m_store;
+    QString m_lastFileError;
     // What the running threads read: the store as it was at the start.
     SequenceList m_runSeqs;
 

@@ -39,16 +39,34 @@ void sequenceThread::clearSeq()
 
 bool sequenceThread::writeSequenceFile(QString fileName)
 {
-    return SequenceFile::write(fileName, m_store.sequences());
+    return SequenceFile::write(fileName, m_store.sequences(), m_lastFileError);
 }
 
 void sequenceThread::readSequenceFile(QString filePath)
 {
-    const std::optional<SequenceList> sequences = SequenceFile::read(filePath);
+    loadSequenceFile(filePath, FileLoad::Append);
+}
+
+bool sequenceThread::importSequenceFile(QString filePath)
+{
+    return loadSequenceFile(filePath, FileLoad::Replace);
+}
+
+bool sequenceThread::loadSequenceFile(const QString &filePath, FileLoad load)
+{
+    const std::optional<SequenceList> sequences = SequenceFile::read(filePath, m_lastFileError);
     if (!sequences)
-        return;
+        return false;
+    if (load == FileLoad::Replace)
+        m_store.clearSeq();
     m_store.appendSequences(*sequences);
     qDebug() << "m_vecSeq size =" << m_store.sequenceCount();
+    return true;
+}
+
+QString sequenceThread::lastFileError() const
+{
+    return m_lastFileError;
 }
 
 int sequenceThread::getSequenceCount()

@@ -96,10 +96,13 @@ Dialog {
     }
 
     // Each sequence is shown with all of its own steps, so that confirming
-    // or exporting afterwards writes the file's sequences back whole.
+    // or exporting afterwards writes the file's sequences back whole. A file
+    // that can't be read leaves the list and the store as they were.
     function importFile(fileUrl) {
-        seqThread.clearSeq()
-        seqThread.readSequenceFile(fileUrl)
+        if (!seqThread.importSequenceFile(fileUrl)) {
+            fileMessage.text = qsTr("导入失败：") + seqThread.lastFileError()
+            return
+        }
         listModel.clear()
         const sequences = seqThread.getSequenceCount()
         sequenceCount = sequences + 1
@@ -119,10 +122,11 @@ Dialog {
     function acceptFile(fileUrl) {
         const url = String(fileUrl)
         console.log("选择的文件路径: " + url)
+        fileMessage.text = ""
         if (fileDialog.selectExisting)
             importFile(url)
-        else
-            seqThread.writeSequenceFile(url)
+        else if (!seqThread.writeSequenceFile(url))
+            fileMessage.text = qsTr("导出失败：") + seqThread.lastFileError()
     }
 
     contentItem: Item {
@@ -353,8 +357,18 @@ Dialog {
                     }
                 }
 
-                Item {
+                // Why the last import or export failed, until the next one.
+                Text {
+                    id: fileMessage
+                    objectName: "fileMessage"
                     Layout.fillWidth: true
+                    Layout.preferredHeight: 30
+                    color: "#FF5A5A"
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
                 }
 
                 EditorButton {

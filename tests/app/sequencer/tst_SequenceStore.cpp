@@ -225,9 +225,11 @@ private slots:
     {
         addTwoSequences();
         QtMessageCapture messages;
-        QVERIFY(!m_store->writeSequenceFile(m_folder->filePath(QStringLiteral("none/x.json"))));
+        const QString path = m_folder->filePath(QStringLiteral("none/x.json"));
+        QVERIFY(!m_store->writeSequenceFile(path));
         QCOMPARE(messages.countStartingWith(QStringLiteral("Could not open file for writing: \"")),
                  1);
+        QVERIFY(m_store->lastFileError().startsWith(QStringLiteral("无法写入文件 ") + path + "："));
     }
 
     void writeFailingHalfWay_keepsTheOldFile()
@@ -273,6 +275,49 @@ private slots:
         m_store->readSequenceFile(path);
         QCOMPARE(m_store->getSequenceCount(), 2);
         QVERIFY(messages.lines().empty());
+    }
+
+    void import_replacesTheStoreWithTheFile()
+    {
+        addTwoSequences();
+        const QString path = m_folder->filePath(QStringLiteral("one.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"([[{"channel": 1, "seqName": "f", "value": 40}]])");
+        file.close();
+        QVERIFY(m_store->importSequenceFile(QStringLiteral("file://") + path));
+        QCOMPARE(m_store->getSequenceCount(), 1);
+        QCOMPARE(m_store->getSeqName(0, 1), QStringLiteral("f"));
+        QCOMPARE(m_store->getChannelValue(0, 1), 40.0f);
+    }
+
+    void unreadableImport_keepsTheStoreAndSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::addColumn<QString>("reasonStart");
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("无法打开文件 %1：");
+        QTest::newRow("not JSON") << QByteArray("[[{") << QStringLiteral("%1 不是序列文件");
+        QTest::newRow("object at the top")
+            << QByteArray(R"({"sequences": [[{"channel": 1}]]})")
+            << QStringLiteral("%1 不是序列文件");
+    }
+
+    void unreadableImport_keepsTheStoreAndSaysWhy()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reasonStart);
+        addTwoSequences();
+        const QString path = m_folder->filePath(QStringLiteral("in.json"));
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QVERIFY(!m_store->importSequenceFile(path));
+        QCOMPARE(m_store->getSequenceCount(), 2);
+        QCOMPARE(m_store->getSeqName(1, 1), QStringLiteral("序列2"));
+        QVERIFY2(m_store->lastFileError().startsWith(reasonStart.arg(path)),
+                 qPrintable(m_store->lastFileError()));
     }
 
 private:

@@ -64,6 +64,7 @@ private slots:
     void deleteFirstOfTwoAndConfirm_storeHoldsOneAndRunListBoth();
     void importWithLongerSecondSequence_showsEveryStepAndExportsItUnchanged();
     void sameNameInAFile_becomesOneSequenceWithBothSteps();
+    void failedImportOrExport_keepsTheListAndSaysWhy();
     void onTimeTyped12abc_stores12();
     void enterInTheDialog_isSwallowedAndLogged();
     void run_disablesStartUntilItEndsWhileRowAndProgressFollow();
@@ -228,6 +229,39 @@ void SequenceViewsTest::sameNameInAFile_becomesOneSequenceWithBothSteps()
     QCOMPARE(evalInDialog("listModel.get(0).subNode.count").toInt(), 2);
     QCOMPARE(evalInDialog("listModel.get(0).subNode.get(1).subValue").toDouble(), 30.0);
     QCOMPARE(m_seqThread->getSequenceCount(), 2);
+}
+
+void SequenceViewsTest::failedImportOrExport_keepsTheListAndSaysWhy()
+{
+    openEditor(2);
+    click(dialogItem(QStringLiteral("addButton")));
+    click(dialogItem(QStringLiteral("confirmButton")));
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    openEditor(2);
+    QQuickItem *message = dialogItem(QStringLiteral("fileMessage"));
+    QVERIFY(message);
+
+    const QString broken = m_files.filePath(QStringLiteral("broken.json"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[[{\"channel\": 1");
+    file.close();
+    chooseFile(QStringLiteral("importButton"), broken);
+    QCOMPARE(evalInDialog("listModel.count").toInt(), 1);
+    QCOMPARE(evalInDialog("listModel.get(0).subNode.count").toInt(), 2);
+    QCOMPARE(m_seqThread->getSequenceCount(), 1);
+    QCOMPARE(message->property("text").toString(),
+             QStringLiteral("导入失败：%1 不是序列文件（需要 JSON 数组）").arg(broken));
+    QVERIFY(message->isVisible());
+    screenshot(QStringLiteral("sequence-editor-import-failed"));
+
+    const QString unwritable = m_files.filePath(QStringLiteral("none/out.json"));
+    chooseFile(QStringLiteral("exportButton"), unwritable);
+    QVERIFY(message->property("text").toString().startsWith(
+        QStringLiteral("导出失败：无法写入文件 %1：").arg(unwritable)));
+
+    chooseFile(QStringLiteral("exportButton"), m_files.filePath(QStringLiteral("out.json")));
+    QCOMPARE(message->property("text").toString(), QString());
 }
 
 void SequenceViewsTest::onTimeTyped12abc_stores12()
