@@ -196,6 +196,7 @@ bool CBaseBoard::connectSerialPort(const QByteArray& portName)
     } catch (const CZRError& error) {
         qWarning() << "load device: " << SerialPortLabel << " failed: " << " for "
                    << error.getMessage().c_str();
+        m_lastConnectError = QString::fromStdString(error.getFullMessage());
         if (loaded)
             unloadQuietly(*m_pCore, SerialPortLabel);
         return false;
@@ -216,7 +217,10 @@ bool CBaseBoard::connectBoardDevice()
         qInfo() << "initializeDevice " << deviceLabel() << " success";
         qDebug() << "load SerialDevice success!";
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        const auto* coreError = dynamic_cast<const CZRError*>(&error);
+        m_lastConnectError = QString::fromStdString(coreError ? coreError->getFullMessage()
+                                                              : std::string(error.what()));
         if (loaded) {
             qInfo() << "initializeDevice " << deviceLabel() << " failed";
             unloadQuietly(*m_pCore, deviceLabel());

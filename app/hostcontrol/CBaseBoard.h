@@ -39,6 +39,8 @@ public:
     // Loads and initialises the serial-port device for port usart, then the
     // board device bound to it.
     bool usartConnect(QString usart);
+    // Why the last usartConnect failed, as the device core said it.
+    QString lastConnectError() const { return m_lastConnectError; }
     bool unloadDevices();
 
 protected:
@@ -61,4 +63,5 @@ private:
     std::string m_deviceLabel;
     std::string m_moduleName;
     std::string m_deviceName;
+    QString m_lastConnectError;
 };

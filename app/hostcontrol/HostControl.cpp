@@ -48,10 +48,15 @@ bool HostControl::usartConnect(QString usart)
     m_bConnected = false;
     m_pBoard.reset();
     m_pBoard = createBoard(m_type);
-    if (!m_pBoard)
+    if (!m_pBoard) {
+        m_connectError = QStringLiteral("No board of type %1").arg(m_type);
         return false;
-    if (!m_pBoard->usartConnect(usart))
+    }
+    if (!m_pBoard->usartConnect(usart)) {
+        m_connectError = m_pBoard->lastConnectError();
         return false;
+    }
+    m_connectError.clear();
     m_chCount = m_pBoard->readType();
     qDebug() << "chCount =" << m_chCount;
     m_reconnectTimer.stop();
@@ -61,6 +66,11 @@ bool HostControl::usartConnect(QString usart)
     m_bConnected = true;
     resumePollThread();
     return true;
+}
+
+QString HostControl::lastConnectError() const
+{
+    return m_connectError;
 }
 
 bool HostControl::disConnect()

@@ -43,6 +43,8 @@ public:
     // Switch a channel at once on the caller's thread; only while polling is halted.
     Q_INVOKABLE bool lightOpenCmd(int controlTableNum);
     Q_INVOKABLE bool lightCloseCmd(int controlTableNum);
+    // Why the last usartConnect failed, for the operator.
+    Q_INVOKABLE QString lastConnectError() const;
 
     // A step's intensity, at once on the caller's thread, so that a sequence
     // switches each channel on at its own intensity; only while polling is halted.
@@ -86,6 +88,7 @@ private:
     // after that cycle. Read by the GUI thread only after the thread ended.
     bool m_bPortBroken = false;
     QString m_portName;
+    QString m_connectError;
     QTimer m_refreshTimer;
     QStringList m_knownPorts;
     // A halt asked for by the GUI thread; polling ends at the next channel.

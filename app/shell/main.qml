@@ -56,8 +56,11 @@ ApplicationWindow {
 
     function connectOrDisconnect() {
         if (serialControl.text === "连接") {
-            if (!hostCtrler.usartConnect(serialComboBox.currentText))
+            if (!hostCtrler.usartConnect(serialComboBox.currentText)) {
+                connectionMessage.text = qsTr("连接失败：") + hostCtrler.lastConnectError()
                 return
+            }
+            connectionMessage.text = ""
             serialControl.text = "断开"
             selectControlMode("串口控制光强")
             serialComboBox.enabled = false
@@ -70,6 +73,7 @@ ApplicationWindow {
         } else {
             if (!hostCtrler.disConnect())
                 return
+            connectionMessage.text = ""
             serialControl.text = "连接"
             sequenceCtrlItem.bConnected = false
             panelsEnabled = false
@@ -116,9 +120,11 @@ ApplicationWindow {
                     serialComboBox.currentIndex = index
                 serialComboBox.enabled = false
                 serialControl.text = "断开"
+                connectionMessage.text = ""
             } else {
                 serialControl.text = "连接"
                 serialComboBox.enabled = true
+                connectionMessage.text = qsTr("与板卡的连接已断开，正在重新连接…")
             }
             panelsEnabled = State
         }
@@ -193,6 +199,20 @@ ApplicationWindow {
                 currentIndex: 0
                 model: ["旋钮控制光强", "串口控制光强"]
                 onCurrentIndexChanged: hostCtrler.setControlMode(currentIndex)
+            }
+
+            // What went wrong with the connection, until it is made again.
+            Text {
+                id: connectionMessage
+                objectName: "connectionMessage"
+                width: portRow.width * 6 / 10 - 4 * portRow.spacing
+                height: portRow.height
+                color: "#FF5A5A"
+                font.pixelSize: 14
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
             }
         }
 

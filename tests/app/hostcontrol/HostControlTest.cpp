@@ -90,6 +90,7 @@ private slots:
     void destruction_sendsControlModeZeroToLedBoard();
     void connectWhileConnected_replacesTheBoardOnTheSamePort();
     void unknownBoardType_connectFailsWithoutBoard();
+    void failedConnect_saysWhyAndASuccessClearsIt();
     void portScan_announcesEachSimulatorPortOnce();
 
 private:
@@ -397,6 +398,31 @@ void HostControlTest::unknownBoardType_connectFailsWithoutBoard()
     QVERIFY(!host.usartConnect(pathOf(board)));
     QCOMPARE(host.getBoardType(), 8);
     QVERIFY(!host.isRunning());
+}
+
+void HostControlTest::failedConnect_saysWhyAndASuccessClearsIt()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 4);
+    HostControl host;
+    const QString missing = pathOf(board) + QStringLiteral("-gone");
+    QVERIFY(!host.usartConnect(missing));
+    QVERIFY2(host.lastConnectError().contains(QStringLiteral("cannot open ") + missing
+                                              + QStringLiteral(": No such file or directory")),
+             qPrintable(host.lastConnectError()));
+
+    board.setFault(boardsim::Fault::Silent);
+    QVERIFY(!host.usartConnect(pathOf(board)));
+    QVERIFY2(host.lastConnectError().contains(QStringLiteral("Serial timeout occurred")),
+             qPrintable(host.lastConnectError()));
+
+    host.setBoardType(5);
+    QVERIFY(!host.usartConnect(pathOf(board)));
+    QCOMPARE(host.lastConnectError(), QStringLiteral("No board of type 5"));
+
+    board.setFault(boardsim::Fault::None);
+    host.setBoardType(0);
+    QVERIFY(host.usartConnect(pathOf(board)));
+    QCOMPARE(host.lastConnectError(), QString());
 }
 
 void HostControlTest::portScan_announcesEachSimulatorPortOnce()

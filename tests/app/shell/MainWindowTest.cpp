@@ -77,6 +77,7 @@ private slots:
     void resizeWithEightChannels_keepsCellsAtQuarterHeight();
     void connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode();
     void boardPulledAndBack_windowFollowsTheConnection();
+    void failedConnect_saysWhyUntilAConnectSucceeds();
     void connectAfterLostBoard_sendsControlModeAgain();
     void switchClick_reachesBoardAndBoardStateComesBack();
     void boardKind_showsItsOwnRows_data();
@@ -375,6 +376,9 @@ void MainWindowTest::boardPulledAndBack_windowFollowsTheConnection()
     QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), QStringLiteral("连接"), EventuallyMs);
     QVERIFY(portBox->isEnabled());
     QVERIFY(!panel(1)->property("buttonEnable").toBool());
+    QCOMPARE(item("connectionMessage")->property("text").toString(),
+             QStringLiteral("与板卡的连接已断开，正在重新连接…"));
+    saveScreenshot(QStringLiteral("board-lost"));
 
     // Another port chosen meanwhile: the reconnection shows its own again.
     const QString otherPort = QString::fromStdString(board(ledPort(8)).linkPath());
@@ -385,6 +389,25 @@ void MainWindowTest::boardPulledAndBack_windowFollowsTheConnection()
     QVERIFY(!portBox->isEnabled());
     for (int channel = 1; channel <= 4; ++channel)
         QVERIFY(panel(channel)->property("buttonEnable").toBool());
+    QCOMPARE(item("connectionMessage")->property("text").toString(), QString());
+}
+
+void MainWindowTest::failedConnect_saysWhyUntilAConnectSucceeds()
+{
+    boardsim::BoardSimulator& silent = board(ledPort(4));
+    silent.setFault(boardsim::Fault::Silent);
+    QVERIFY(!connectTo(ledPort(4)));
+    silent.setFault(boardsim::Fault::None);
+    QQuickItem* message = item("connectionMessage");
+    const QString text = message->property("text").toString();
+    QVERIFY2(text.startsWith(QStringLiteral("连接失败：")) && text.contains(QStringLiteral("Serial timeout occurred")),
+             qPrintable(text));
+    QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("连接"));
+    QVERIFY(message->isVisible());
+    saveScreenshot(QStringLiteral("connect-failed"));
+
+    QVERIFY(connectTo(ledPort(4)));
+    QCOMPARE(message->property("text").toString(), QString());
 }
 
 void MainWindowTest::connectAfterLostBoard_sendsControlModeAgain()
