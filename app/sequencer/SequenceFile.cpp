@@ -22,14 +22,14 @@ QString localPath(const QString &pathOrUrl)
 
 namespace {
 
-FailureReason cannotWrite(const QString &path, const QString &cause)
+QString cannotWrite(const QString &path, const QString &cause)
 {
     return QStringLiteral("无法写入文件 %1：%2").arg(path, cause);
 }
 
 } // namespace
 
-bool write(const QString &pathOrUrl, const SequenceList &sequences, FailureReason &reason)
+bool write(const QString &pathOrUrl, const SequenceList &sequences, QString &failureReason)
 {
     // A save file writes beside the target and renames over it on commit,
     // so a failing write never leaves a half-written sequence file behind.
@@ -37,7 +37,7 @@ bool write(const QString &pathOrUrl, const SequenceList &sequences, FailureReaso
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning() << "Could not open file for writing:" << file.errorString();
-        reason = cannotWrite(path, file.errorString());
+        failureReason = cannotWrite(path, file.errorString());
         return false;
     }
     const QByteArray json = SequenceJson::toJson(sequences);
@@ -46,26 +46,26 @@ bool write(const QString &pathOrUrl, const SequenceList &sequences, FailureReaso
         file.cancelWriting();
     if (!file.commit()) {
         qWarning() << "Could not write file:" << path << file.errorString();
-        reason = cannotWrite(path, file.errorString());
+        failureReason = cannotWrite(path, file.errorString());
         return false;
     }
     return true;
 }
 
-std::optional<SequenceList> read(const QString &pathOrUrl, FailureReason &reason)
+std::optional<SequenceList> read(const QString &pathOrUrl, QString &failureReason)
 {
     const QString path = localPath(pathOrUrl);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug() << "无法打开文件" << path;
-        reason = QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString());
+        failureReason = QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString());
         return std::nullopt;
     }
     const QByteArray json = file.readAll();
     file.close();
     std::optional<SequenceList> sequences = SequenceJson::fromJson(json);
     if (!sequences)
-        reason = QStringLiteral("%1 不是序列文件（需要 JSON 数组）").arg(path);
+        failureReason = QStringLiteral("%1 不是序列文件（需要 JSON 数组）").arg(path);
     return sequences;
 }
 

@@ -12,15 +12,15 @@ namespace SequenceFile {
 
 QString localPath(const QString &pathOrUrl);
 
-// On failure, why, in words for the operator: the path and the cause.
-using FailureReason = QString;
+// On failure both give in failureReason why, in words for the operator: the
+// path and the cause.
 
 // Replaces the file as a whole: a write that fails half-way leaves the old
 // file as it was. False, with a warning, when the file can't be written.
-bool write(const QString &pathOrUrl, const SequenceList &sequences, FailureReason &reason);
+bool write(const QString &pathOrUrl, const SequenceList &sequences, QString &failureReason);
 
 // The sequences of the file; nothing when it can't be opened or isn't a
 // JSON array.
-std::optional<SequenceList> read(const QString &pathOrUrl, FailureReason &reason);
+std::optional<SequenceList> read(const QString &pathOrUrl, QString &failureReason);
 
 } // namespace SequenceFile

@@ -202,17 +202,11 @@ ApplicationWindow {
             }
 
             // What went wrong with the connection, until it is made again.
-            Text {
+            ProblemText {
                 id: connectionMessage
                 objectName: "connectionMessage"
                 width: portRow.width * 6 / 10 - 4 * portRow.spacing
                 height: portRow.height
-                color: "#FF5A5A"
-                font.pixelSize: 14
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                verticalAlignment: Text.AlignVCenter
             }
         }
 

@@ -358,17 +358,12 @@ Dialog {
                 }
 
                 // Why the last import or export failed, until the next one.
-                Text {
+                ProblemText {
                     id: fileMessage
                     objectName: "fileMessage"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 30
-                    color: "#FF5A5A"
                     font.pixelSize: 12
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    verticalAlignment: Text.AlignVCenter
                 }
 
                 EditorButton {
