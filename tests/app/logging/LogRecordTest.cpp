@@ -99,7 +99,12 @@ void LogRecordTest::systemLocalTime_agreesWithQtLocalTime()
     const QDateTime actual = systemLocalTime();
     QCOMPARE(actual.offsetFromUtc(), expected.offsetFromUtc());
     QVERIFY(qAbs(expected.msecsTo(actual)) < 2000);
-    QVERIFY(qAbs(expected.time().secsTo(actual.time())) < 2);
+    // The wall-clock readings, date included, so that midnight between the
+    // two calls does not count as a day.
+    const auto wallClock = [](const QDateTime &local) {
+        return QDateTime(local.date(), local.time(), Qt::UTC);
+    };
+    QVERIFY(qAbs(wallClock(expected).msecsTo(wallClock(actual))) < 2000);
 }
 
 QTEST_APPLESS_MAIN(LogRecordTest)
