@@ -42,6 +42,8 @@ qlonglong HostControl::getInstance()
 
 bool HostControl::usartConnect(QString usart)
 {
+    if (refusedDuringRun())
+        return false;
     haltPollThread();
     // This connect supersedes a break that the GUI thread has not handled yet.
     m_bPortBroken = false;
@@ -49,7 +51,7 @@ bool HostControl::usartConnect(QString usart)
     m_pBoard.reset();
     m_pBoard = createBoard(m_type);
     if (!m_pBoard) {
-        m_connectError = QStringLiteral("No board of type %1").arg(m_type);
+        m_connectError = QStringLiteral("未知的板卡类型 %1").arg(m_type);
         return false;
     }
     if (!m_pBoard->usartConnect(usart)) {
@@ -75,10 +77,17 @@ QString HostControl::lastConnectError() const
 
 bool HostControl::disConnect()
 {
-    if (!m_pBoard)
+    if (refusedDuringRun())
         return false;
-    if (!releaseBoard())
+    if (!m_pBoard) {
+        m_connectError = QStringLiteral("未连接板卡");
         return false;
+    }
+    if (!releaseBoard()) {
+        m_connectError = QStringLiteral("无法卸载板卡设备");
+        return false;
+    }
+    m_connectError.clear();
     m_refreshTimer.start();
     return true;
 }
@@ -236,9 +245,22 @@ void HostControl::resumePollThread()
     start(QThread::InheritPriority);
 }
 
+bool HostControl::refusedDuringRun()
+{
+    // The run's executor calls into the board: replacing or unloading it
+    // under the run would pull it away in the middle of a call.
+    if (!m_bPollingHeld)
+        return false;
+    m_connectError = QStringLiteral("序列正在运行，请先停止序列");
+    return true;
+}
+
 bool HostControl::releaseBoard()
 {
     haltPollThread();
+    // A break that the last pass found is no reason to reconnect a board
+    // that is being let go.
+    m_bPortBroken = false;
     // An unloaded board can't take the control mode; trying only logs a failure.
     if (m_bConnected)
         m_pBoard->setContolMode(0);
@@ -275,10 +297,14 @@ void HostControl::pollChannel(int channel, int boardType)
     if (!m_mailbox.holdsChannel(channel, boardType)) {
         emit sigUpdateCurrentValue(channel, static_cast<int>(current));
         emit sigUpdatePowerState(channel, power != 0);
-        if (laser)
+        // A shutter state the board has not reported yet is unknown, not open.
+        if (laser && shutter != -1)
             emit sigUpdateShutterState(channel, shutter != 0);
     }
-    if (power != -1 && shutter != -1)
+    // The shutter read asks the board nothing: the board keeps four states
+    // until a shutter is set, so channels 5 to 8 fail it on a healthy board.
+    // A lost board fails the switch read, which does ask it.
+    if (power != -1)
         return;
     m_bPortBroken = true;
     m_bConnected = false;

@@ -43,7 +43,7 @@ public:
     // Switch a channel at once on the caller's thread; only while polling is halted.
     Q_INVOKABLE bool lightOpenCmd(int controlTableNum);
     Q_INVOKABLE bool lightCloseCmd(int controlTableNum);
-    // Why the last usartConnect failed, for the operator.
+    // Why the last usartConnect or disConnect failed, for the operator.
     Q_INVOKABLE QString lastConnectError() const;
 
     // A step's intensity, at once on the caller's thread, so that a sequence
@@ -73,6 +73,8 @@ private:
     void haltPollThread();
     // Starts polling when connected and not held by the sequencer.
     void resumePollThread();
+    // True, with the reason kept, while a sequence run holds the board.
+    bool refusedDuringRun();
     // Halts polling, sets the control mode to 0 and unloads the devices.
     bool releaseBoard();
     void runWaitingCommands();

@@ -71,8 +71,10 @@ ApplicationWindow {
             layOutGrid(channelCount)
             panelsEnabled = true
         } else {
-            if (!hostCtrler.disConnect())
+            if (!hostCtrler.disConnect()) {
+                connectionMessage.text = qsTr("断开失败：") + hostCtrler.lastConnectError()
                 return
+            }
             connectionMessage.text = ""
             serialControl.text = "连接"
             sequenceCtrlItem.bConnected = false

@@ -79,6 +79,7 @@ private slots:
     void noBoard_boardTypeIsEightAndCommandsCallNothing();
     void ledBoard_cycleGivesCurrentThenPowerForEveryChannel();
     void laserBoard_cycleAddsShutterForEveryChannel();
+    void eightChannelLaser_staysConnectedAndReportsShuttersOnceKnown();
     void valueThenSwitchOnOtherChannel_eachReachesItsOwnChannel();
     void commandsWhileHalted_waitAndRunInPostedOrderAfterRestart();
     void controlModeAlone_goesOutAtNextPass();
@@ -91,6 +92,8 @@ private slots:
     void connectWhileConnected_replacesTheBoardOnTheSamePort();
     void unknownBoardType_connectFailsWithoutBoard();
     void failedConnect_saysWhyAndASuccessClearsIt();
+    void disconnectWhileALostBoardIsFound_staysDisconnected();
+    void duringARun_connectAndDisconnectAreRefused();
     void portScan_announcesEachSimulatorPortOnce();
 
 private:
@@ -185,6 +188,38 @@ void HostControlTest::laserBoard_cycleAddsShutterForEveryChannel()
         cycle.push_back({Update::Shutter, ch, ch == 2});
     }
     QTRY_VERIFY_WITH_TIMEOUT(recorder.holdsCycle(cycle), EventuallyMs);
+}
+
+void HostControlTest::eightChannelLaser_staysConnectedAndReportsShuttersOnceKnown()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Laser, 8);
+    HostControl host;
+    host.setBoardType(1);
+    PollRecorder recorder(host);
+    QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
+    QtMessageCapture log;
+    QVERIFY(host.usartConnect(pathOf(board)));
+
+    // Until a shutter is set the board has told only four shutter states.
+    std::vector<PollEvent> cycle;
+    for (int ch = 1; ch <= 8; ++ch) {
+        cycle.push_back({Update::Current, ch, 0});
+        cycle.push_back({Update::Power, ch, 0});
+        if (ch <= 4)
+            cycle.push_back({Update::Shutter, ch, 0});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.holdsCycle(cycle), EventuallyMs);
+
+    host.setShutterStatus(7, true);
+    cycle.clear();
+    for (int ch = 1; ch <= 8; ++ch) {
+        cycle.push_back({Update::Current, ch, 0});
+        cycle.push_back({Update::Power, ch, 0});
+        cycle.push_back({Update::Shutter, ch, ch == 7});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.holdsCycle(cycle), EventuallyMs);
+    QCOMPARE(connectFlags.count(), 0);
+    QCOMPARE(log.count(QStringLiteral("port breaked!")), 0);
 }
 
 void HostControlTest::valueThenSwitchOnOtherChannel_eachReachesItsOwnChannel()
@@ -417,11 +452,49 @@ void HostControlTest::failedConnect_saysWhyAndASuccessClearsIt()
 
     host.setBoardType(5);
     QVERIFY(!host.usartConnect(pathOf(board)));
-    QCOMPARE(host.lastConnectError(), QStringLiteral("No board of type 5"));
+    QCOMPARE(host.lastConnectError(), QStringLiteral("未知的板卡类型 5"));
 
     board.setFault(boardsim::Fault::None);
     host.setBoardType(0);
     QVERIFY(host.usartConnect(pathOf(board)));
+    QCOMPARE(host.lastConnectError(), QString());
+}
+
+void HostControlTest::disconnectWhileALostBoardIsFound_staysDisconnected()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 2);
+    HostControl host;
+    QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
+    QVERIFY(host.usartConnect(pathOf(board)));
+    QVERIFY(waitForLine(board, "@AR02"));
+    board.setFault(boardsim::Fault::Silent);
+    board.clearRequests();
+    // The channel now being read finds the board silent while the halt
+    // waits: each of its reads takes an answer timeout.
+    QVERIFY(QTest::qWaitFor([&] { return !board.requests().lines().empty(); }, EventuallyMs));
+    QtMessageCapture log;
+    QVERIFY(host.disConnect());
+    QTest::qWait(2500); // longer than the reconnection interval
+    QCOMPARE(connectFlags.count(), 0);
+    QCOMPARE(log.count(QStringLiteral("port breaked!")), 0);
+    QCOMPARE(log.count(QStringLiteral("reConnectting--------------")), 0);
+}
+
+void HostControlTest::duringARun_connectAndDisconnectAreRefused()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 2);
+    HostControl host;
+    QVERIFY(host.usartConnect(pathOf(board)));
+    host.stopPolling(); // as a sequence run does
+    QVERIFY(!host.disConnect());
+    QCOMPARE(host.lastConnectError(), QStringLiteral("序列正在运行，请先停止序列"));
+    QVERIFY(!host.usartConnect(pathOf(board)));
+    // The board the run uses is still there and answers.
+    QVERIFY(host.lightOpenCmd(1));
+    QVERIFY(board.state().channels[0].powered);
+
+    host.startPolling();
+    QVERIFY(host.disConnect());
     QCOMPARE(host.lastConnectError(), QString());
 }
 
