@@ -77,21 +77,33 @@ void CommandMailbox::postShutter(int channel, bool open)
         commandFor(open ? CommandKind::ShutterOpen : CommandKind::ShutterClose, channel));
 }
 
-std::vector<HostCommand> CommandMailbox::take(int boardType)
+std::optional<HostCommand> CommandMailbox::takeNext(int boardType)
 {
-    std::vector<HostCommand> taken;
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto handled = std::stable_partition(m_waiting.begin(), m_waiting.end(),
-                                         [&](const HostCommand& c) {
-                                             return !boardHandles(boardType, c.kind);
-                                         });
-    for (auto it = handled; it != m_waiting.end(); ++it) {
-        if (isPulseWidth(it->kind))
-            it->pulse = m_pulseByChannel[it->channel];
-        taken.push_back(*it);
-    }
-    m_waiting.erase(handled, m_waiting.end());
+    auto next = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const HostCommand& c) {
+        return boardHandles(boardType, c.kind);
+    });
+    if (next == m_waiting.end())
+        return std::nullopt;
+    HostCommand taken = *next;
+    m_waiting.erase(next);
+    if (isPulseWidth(taken.kind))
+        taken.pulse = m_pulseByChannel[taken.channel];
     return taken;
+}
+
+std::size_t CommandMailbox::countFor(int boardType) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::count_if(m_waiting.begin(), m_waiting.end(), [&](const HostCommand& c) {
+        return boardHandles(boardType, c.kind);
+    });
+}
+
+void CommandMailbox::clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_waiting.clear();
 }
 
 bool CommandMailbox::holdsChannel(int channel, int boardType) const

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class CommandMailbox {
@@ -23,10 +24,14 @@ public:
     void postControlMode(int mode);
     void postShutter(int channel, bool open);
 
-    // Removes and returns, in the order first posted, the waiting commands
-    // that boardType carries out; the others stay waiting. Pulse-width
-    // commands carry their channel's settings as they stand now.
-    std::vector<HostCommand> take(int boardType);
+    // Removes and returns the first posted of the waiting commands that
+    // boardType carries out; the others stay waiting. A pulse-width command
+    // carries its channel's settings as they stand now.
+    std::optional<HostCommand> takeNext(int boardType);
+    // How many waiting commands boardType carries out.
+    std::size_t countFor(int boardType) const;
+    // Drops every waiting command; pulse settings stay.
+    void clear();
 
     // A command that boardType carries out waits for this channel.
     bool holdsChannel(int channel, int boardType) const;

@@ -265,13 +265,23 @@ bool HostControl::releaseBoard()
     if (m_bConnected)
         m_pBoard->setContolMode(0);
     m_bConnected = false;
+    // What the operator asked of this board must not reach the next one.
+    m_mailbox.clear();
     return m_pBoard->unloadDevices();
 }
 
 void HostControl::runWaitingCommands()
 {
-    for (const HostCommand& command : m_mailbox.take(m_type))
-        carryOut(*m_pBoard, command);
+    // One at a time, so that a halt waits for one command, not for all that
+    // piled up; the rest keep waiting. Commands posted meanwhile go out in
+    // the next pass.
+    const int boardType = m_type;
+    for (std::size_t due = m_mailbox.countFor(boardType); due > 0 && !m_bStop; --due) {
+        const std::optional<HostCommand> command = m_mailbox.takeNext(boardType);
+        if (!command)
+            return;
+        carryOut(*m_pBoard, *command);
+    }
 }
 
 void HostControl::pollChannels()

@@ -53,9 +53,11 @@ std::ostream& operator<<(std::ostream& out, const Taken& t)
 std::vector<Taken> takeAll(CommandMailbox& mailbox, int boardType)
 {
     std::vector<Taken> result;
-    for (const HostCommand& c : mailbox.take(boardType))
-        result.push_back({c.kind, c.channel, c.value, c.pulse.duty, c.pulse.periodMs,
-                          c.pulse.enabled, c.controlMode});
+    const std::size_t count = mailbox.countFor(boardType);
+    while (const std::optional<HostCommand> c = mailbox.takeNext(boardType))
+        result.push_back({c->kind, c->channel, c->value, c->pulse.duty, c->pulse.periodMs,
+                          c->pulse.enabled, c->controlMode});
+    EXPECT_EQ(result.size(), count);
     return result;
 }
 
@@ -186,7 +188,7 @@ TEST(CommandMailbox, takenCommands_areGoneAndReleaseTheChannel)
     EXPECT_TRUE(takeAll(mailbox, LedBoardType).empty());
 }
 
-TEST(CommandMailbox, pulseSettingsOfAChannel_persistAfterTake)
+TEST(CommandMailbox, pulseSettingsOfAChannel_persistAfterTakeAndClear)
 {
     CommandMailbox mailbox;
     mailbox.postDuty(3, 20);
@@ -194,6 +196,15 @@ TEST(CommandMailbox, pulseSettingsOfAChannel_persistAfterTake)
     mailbox.postDutyTime(3, 900);
     EXPECT_EQ(takeAll(mailbox, LedBoardType),
               std::vector<Taken>{pulse(CommandKind::DutyTime, 3, 20, 900, false)});
+
+    mailbox.postSwitch(2, true);
+    mailbox.postShutter(4, true);
+    mailbox.clear();
+    EXPECT_EQ(mailbox.countFor(LedBoardType), 0u);
+    EXPECT_EQ(mailbox.countFor(LaserBoardType), 0u);
+    mailbox.postDuty(3, 30);
+    EXPECT_EQ(takeAll(mailbox, LedBoardType),
+              std::vector<Taken>{pulse(CommandKind::Duty, 3, 30, 900, false)});
 }
 
 // Which board type carries out which kind; the others stay waiting.
@@ -270,9 +281,9 @@ TEST(CommandMailbox, postingWhileTaking_everyChannelEndsWithItsLastValue)
     });
     std::vector<double> lastValue(channels + 1, 0.0);
     auto drain = [&] {
-        for (const HostCommand& c : mailbox.take(LedBoardType)) {
-            ASSERT_GE(c.value, lastValue[c.channel]) << "values of a channel go out in order";
-            lastValue[c.channel] = c.value;
+        while (const std::optional<HostCommand> c = mailbox.takeNext(LedBoardType)) {
+            ASSERT_GE(c->value, lastValue[c->channel]) << "values of a channel go out in order";
+            lastValue[c->channel] = c->value;
         }
     };
     while (lastValue[channels] < rounds)

@@ -94,6 +94,7 @@ private slots:
     void failedConnect_saysWhyAndASuccessClearsIt();
     void disconnectWhileALostBoardIsFound_staysDisconnected();
     void duringARun_connectAndDisconnectAreRefused();
+    void disconnectDuringWaitingCommands_waitsForOneAndDropsTheRest();
     void portScan_announcesEachSimulatorPortOnce();
 
 private:
@@ -496,6 +497,30 @@ void HostControlTest::duringARun_connectAndDisconnectAreRefused()
     host.startPolling();
     QVERIFY(host.disConnect());
     QCOMPARE(host.lastConnectError(), QString());
+}
+
+void HostControlTest::disconnectDuringWaitingCommands_waitsForOneAndDropsTheRest()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 4);
+    HostControl host;
+    QVERIFY(host.usartConnect(pathOf(board)));
+    host.stopPolling();
+    board.setFault(boardsim::Fault::Silent);
+    board.clearRequests();
+    // Clicks that piled up while polling was held, for a board gone silent:
+    // each takes an answer timeout.
+    for (int channel = 1; channel <= 4; ++channel)
+        host.setChannelSwitch(channel);
+    host.startPolling();
+    QVERIFY(waitForLine(board, "@AE01T"));
+    QVERIFY(host.disConnect());
+    QVERIFY(!contains(board.requests().lines(), "@AE02T"));
+
+    board.setFault(boardsim::Fault::None);
+    QVERIFY(host.usartConnect(pathOf(board)));
+    QVERIFY(waitForLine(board, "@AR04"));
+    for (const char* dropped : {"@AE02T", "@AE03T", "@AE04T"})
+        QVERIFY2(!contains(board.requests().lines(), dropped), dropped);
 }
 
 void HostControlTest::portScan_announcesEachSimulatorPortOnce()
