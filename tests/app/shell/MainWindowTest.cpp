@@ -78,6 +78,7 @@ private slots:
     void connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode();
     void boardPulledAndBack_windowFollowsTheConnection();
     void failedConnect_saysWhyUntilAConnectSucceeds();
+    void disconnectDuringRun_isRefusedAndSaysWhy();
     void connectAfterLostBoard_sendsControlModeAgain();
     void switchClick_reachesBoardAndBoardStateComesBack();
     void boardKind_showsItsOwnRows_data();
@@ -408,6 +409,29 @@ void MainWindowTest::failedConnect_saysWhyUntilAConnectSucceeds()
 
     QVERIFY(connectTo(ledPort(4)));
     QCOMPARE(message->property("text").toString(), QString());
+}
+
+void MainWindowTest::disconnectDuringRun_isRefusedAndSaysWhy()
+{
+    boardsim::BoardSimulator& led = board(ledPort(8));
+    QVERIFY(connectTo(ledPort(8)));
+    auto* sequencer = m_window->findChild<sequenceThread*>();
+    QVERIFY(sequencer);
+    sequencer->clearSeq();
+    sequencer->addChannelSeq(QStringLiteral("long"), 1, true, 20.0f, 60, 0);
+    sequencer->addSeq();
+    sequencer->sequenceStart();
+    QTRY_VERIFY_WITH_TIMEOUT(led.state().channels[0].powered, EventuallyMs);
+
+    click(item("serialControl"));
+    QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("断开"));
+    QCOMPARE(item("connectionMessage")->property("text").toString(),
+             QStringLiteral("断开失败：序列正在运行，请先停止序列"));
+
+    sequencer->sequenceStopAndWait();
+    sequencer->clearSeq();
+    QVERIFY(disconnectBoard());
+    QCOMPARE(item("connectionMessage")->property("text").toString(), QString());
 }
 
 void MainWindowTest::connectAfterLostBoard_sendsControlModeAgain()
