@@ -12,6 +12,12 @@ namespace {
 
 constexpr unsigned long commandPassPauseUs = 5;
 
+// A run-log line about one channel, e.g. "... : Channel:3 close".
+QString channelLogLine(int channel, const QString &what)
+{
+    return runTimeStamp() + QStringLiteral(" : Channel:") + QString::number(channel) + what;
+}
+
 } // namespace
 
 cmdProcessThread::cmdProcessThread(QObject *parent)
@@ -30,6 +36,11 @@ void cmdProcessThread::clearQueue()
     m_cmdQueue.clear();
 }
 
+bool cmdProcessThread::switchFailed() const
+{
+    return m_bSwitchFailed;
+}
+
 void cmdProcessThread::slotAddCmd(bool bOpen, bool bFinished, int channel, float lightValue)
 {
     QMutexLocker locker(&m_queueMutex);
@@ -38,6 +49,7 @@ void cmdProcessThread::slotAddCmd(bool bOpen, bool bFinished, int channel, float
 
 void cmdProcessThread::run()
 {
+    m_bSwitchFailed = false;
     while (m_bRun) {
         {
             // Held while the command goes to the board, so a new command
@@ -45,12 +57,14 @@ void cmdProcessThread::run()
             QMutexLocker locker(&m_queueMutex);
             if (!m_cmdQueue.isEmpty()) {
                 const LightCmd cmd = m_cmdQueue.head();
-                if (cmd.bFinished)
+                if (cmd.bFinished) {
                     m_bRun = false;
-                else if (cmd.bOpen)
-                    switchOn(cmd);
-                else
-                    switchOff(cmd);
+                } else if (!(cmd.bOpen ? switchOn(cmd) : switchOff(cmd))) {
+                    // The commands behind it would go to a board that
+                    // is not doing what the run says.
+                    m_bSwitchFailed = true;
+                    m_bRun = false;
+                }
                 m_cmdQueue.dequeue();
             }
         }
@@ -58,25 +72,32 @@ void cmdProcessThread::run()
     }
 }
 
-void cmdProcessThread::switchOn(const LightCmd &cmd)
+bool cmdProcessThread::switchOn(const LightCmd &cmd)
 {
-    emit sigSendLog(runTimeStamp() + QStringLiteral(" : Channel:") + QString::number(cmd.channel)
-                    + QStringLiteral(" open, current value:")
-                    + QString::number(cmd.lightValue, 'g', 6));
+    emit sigSendLog(channelLogLine(cmd.channel, QStringLiteral(" open, current value:")
+                                                    + QString::number(cmd.lightValue, 'g', 6)));
     HostControl *deviceControl = m_pDeviceControl;
     qDebug() << QTime::currentTime();
-    deviceControl->lightValueCmd(cmd.channel, double(cmd.lightValue));
-    deviceControl->lightOpenCmd(cmd.channel);
+    // No switch-on at an intensity the board did not take.
+    const bool switchedOn = deviceControl->lightValueCmd(cmd.channel, double(cmd.lightValue))
+        && deviceControl->lightOpenCmd(cmd.channel);
     qDebug() << "....open cost time:" << QTime::currentTime();
+    if (!switchedOn)
+        emit sigSendLog(channelLogLine(cmd.channel, QStringLiteral(" open failed")));
+    return switchedOn;
 }
 
-void cmdProcessThread::switchOff(const LightCmd &cmd)
+bool cmdProcessThread::switchOff(const LightCmd &cmd)
 {
     HostControl *deviceControl = m_pDeviceControl;
     qDebug() << QTime::currentTime();
-    deviceControl->lightCloseCmd(cmd.channel);
+    const bool switchedOff = deviceControl->lightCloseCmd(cmd.channel);
     qDebug() << "....close cost time:" << QTime::currentTime();
+    if (!switchedOff) {
+        emit sigSendLog(channelLogLine(cmd.channel, QStringLiteral(" close failed")));
+        return false;
+    }
     emit deviceControl->sigUpdatePowerState(cmd.channel, false);
-    emit sigSendLog(runTimeStamp() + QStringLiteral(" : Channel:") + QString::number(cmd.channel)
-                    + QStringLiteral(" close"));
+    emit sigSendLog(channelLogLine(cmd.channel, QStringLiteral(" close")));
+    return true;
 }

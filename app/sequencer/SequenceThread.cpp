@@ -207,6 +207,10 @@ void sequenceThread::joinSequenceThreads()
 
 void sequenceThread::onCmdProcessFinished()
 {
+    // A switch the board did not carry out ends the run as a stop does, so
+    // that polling resumes and finds out whether the board is still there.
+    if (m_pCmdThread->switchFailed())
+        sequenceStop();
     joinSequenceThreads();
     emit sigSetRunningState(false);
     qDebug() << "...cmd process Thread finished";

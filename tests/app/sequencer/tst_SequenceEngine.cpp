@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,42 @@ public:
     bool ended() const { return events.contains(QStringLiteral("index:-1")); }
 
     QStringList events;
+};
+
+// What the channel panels hear from the host control object, in order. The
+// run's end is marked, so that what the polling resumed after it reports
+// can be told apart.
+class PanelRecorder : public QObject
+{
+public:
+    PanelRecorder(HostControl &host, sequenceThread &engine)
+    {
+        connect(&host, &HostControl::sigUpdateCurrentValue, this, [this](int channel, int value) {
+            m_reports.append({channel, QStringLiteral("value:%1").arg(value)});
+        });
+        connect(&host, &HostControl::sigUpdatePowerState, this, [this](int channel, bool on) {
+            m_reports.append({channel, on ? QStringLiteral("on") : QStringLiteral("off")});
+        });
+        connect(&engine, &sequenceThread::sigCurrentSeqIndex, this, [this](int index) {
+            if (index == -1)
+                m_reports.append({0, QStringLiteral("end")});
+        });
+    }
+
+    QStringList duringRun(int channel) const
+    {
+        QStringList reports;
+        for (const auto &[reportChannel, report] : m_reports) {
+            if (report == QLatin1String("end"))
+                break;
+            if (reportChannel == channel)
+                reports.append(report);
+        }
+        return reports;
+    }
+
+private:
+    QVector<QPair<int, QString>> m_reports;
 };
 
 std::optional<std::chrono::steady_clock::time_point>
@@ -195,6 +232,7 @@ private slots:
 
     void destroyedDuringRun_joinsItsThreads()
     {
+        QVERIFY(connectBoard());
         addSequence({{1, true, 0, 30}});
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(m_log->rowCount() == 1, eventuallyMs);
@@ -267,11 +305,8 @@ private slots:
         QVERIFY(!board.state().channels[1].powered);
 
         QCOMPARE(m_log->rowCount(), 4);
-        const QString firstLine = m_log->data(m_log->index(0), LoggerMode::logRole).toString();
-        QVERIFY2(QRegularExpression(QStringLiteral(
-                     "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} : Channel:2 open, current value:15$"))
-                     .match(firstLine)
-                     .hasMatch(),
+        const QString firstLine = logLine(0);
+        QVERIFY2(isRunLogLine(firstLine, QStringLiteral("Channel:2 open, current value:15")),
                  qPrintable(firstLine));
         QVERIFY(powerStateOffReported(powerState, 2));
         QVERIFY(powerStateOffReported(powerState, 4));
@@ -321,6 +356,45 @@ private slots:
         QVERIFY(!received(board, "@AE05F"));
     }
 
+    void boardLostDuringRun_saysWhichSwitchFailedAndEndsTheRun_data()
+    {
+        QTest::addColumn<QString>("silentFrom");
+        QTest::addColumn<QString>("failedSwitch");
+        // Empty: unplugged before the run's first command.
+        QTest::newRow("unplugged before the switch-on") << QString() << "open";
+        QTest::newRow("silent from the switch-off") << "@AE01F" << "close";
+    }
+
+    void boardLostDuringRun_saysWhichSwitchFailedAndEndsTheRun()
+    {
+        QFETCH(QString, silentFrom);
+        QFETCH(QString, failedSwitch);
+        QVERIFY(connectBoard([this, silentFrom](const boardsim::LoggedRequest &request) {
+            if (!silentFrom.isEmpty() && QString::fromStdString(request.line) == silentFrom)
+                m_board->setFault(boardsim::Fault::Silent);
+        }));
+        addSequence({{1, true, 0, 0}, {2, true, 1, 0}});
+        m_engine->sequenceStart();
+        // Polling is halted now, and the first command is still on its way
+        // through this thread's event queue.
+        PanelRecorder panels(*m_host, *m_engine);
+        QSignalSpy pollingStarted(m_host.get(), &QThread::started);
+        if (silentFrom.isEmpty())
+            m_board->hangUp();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+
+        QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 3),
+                 (QStringList{"idle", "index:-1", "progress:0"}));
+        QCOMPARE(m_log->rowCount(), 2);
+        const QString lastLine = logLine(1);
+        QVERIFY2(isRunLogLine(lastLine, QStringLiteral("Channel:1 %1 failed").arg(failedSwitch)),
+                 qPrintable(lastLine));
+        QVERIFY(!panels.duringRun(1).contains(QStringLiteral("off")));
+        QVERIFY(!received(*m_board, "@AE02T"));
+        QTRY_VERIFY_WITH_TIMEOUT(pollingStarted.count() > 0, eventuallyMs);
+        m_board->setFault(boardsim::Fault::None);
+    }
+
     void storeEditedDuringRun_runKeepsItsCopy()
     {
         QVERIFY(connectBoard());
@@ -344,11 +418,27 @@ private:
         m_engine->addSeq();
     }
 
-    bool connectBoard()
+    bool connectBoard(std::function<void(const boardsim::LoggedRequest &)> onRequest = {})
     {
-        m_board = std::make_unique<boardsim::BoardSimulator>();
+        boardsim::SimulatorOptions options;
+        options.onRequest = std::move(onRequest);
+        m_board = std::make_unique<boardsim::BoardSimulator>(options);
         m_host->setBoardType(0);
         return m_host->usartConnect(QString::fromStdString(m_board->linkPath()));
+    }
+
+    QString logLine(int row) const
+    {
+        return m_log->data(m_log->index(row), LoggerMode::logRole).toString();
+    }
+
+    // A run-log line: the time stamp, " : " and the text.
+    static bool isRunLogLine(const QString &line, const QString &text)
+    {
+        static const QRegularExpression stamped(QStringLiteral(
+            "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} : (.*)$"));
+        const QRegularExpressionMatch match = stamped.match(line);
+        return match.hasMatch() && match.captured(1) == text;
     }
 
     static bool powerStateOffReported(const QSignalSpy &spy, int channel)
