@@ -290,8 +290,8 @@ void HostControl::pollChannels()
     if (boardType != LedBoardType && boardType != LaserBoardType)
         return;
     for (int channel = 1; channel <= m_chCount; ++channel) {
-        // A halt waits for one channel, not the whole cycle; a lost board
-        // still finishes its cycle.
+        // A halt waits for the read under way, not the whole cycle; a lost
+        // board still finishes its cycle.
         if (m_bStop)
             return;
         pollChannel(channel, boardType);
@@ -302,6 +302,10 @@ void HostControl::pollChannel(int channel, int boardType)
 {
     const bool laser = boardType == LaserBoardType;
     const double current = m_pBoard->getChanelCurrentValue(channel);
+    // On a silent board each read takes its answer timeouts: a halt waits
+    // for one read, and a channel read only in part reports nothing.
+    if (m_bStop)
+        return;
     const int power = m_pBoard->getChannelSwitchState(channel);
     const int shutter = laser ? m_pBoard->getShutterPowerState(channel) : 0;
     if (!m_mailbox.holdsChannel(channel, boardType)) {

@@ -95,6 +95,7 @@ private slots:
     void disconnectWhileALostBoardIsFound_staysDisconnected();
     void duringARun_connectAndDisconnectAreRefused();
     void disconnectDuringWaitingCommands_waitsForOneAndDropsTheRest();
+    void disconnectDuringAChannelsReads_waitsForTheReadUnderWay();
     void portScan_announcesEachSimulatorPortOnce();
 
 private:
@@ -467,12 +468,13 @@ void HostControlTest::disconnectWhileALostBoardIsFound_staysDisconnected()
     HostControl host;
     QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
     QVERIFY(host.usartConnect(pathOf(board)));
-    QVERIFY(waitForLine(board, "@AR02"));
+    host.stopPolling();
     board.setFault(boardsim::Fault::Silent);
     board.clearRequests();
-    // The channel now being read finds the board silent while the halt
-    // waits: each of its reads takes an answer timeout.
-    QVERIFY(QTest::qWaitFor([&] { return !board.requests().lines().empty(); }, EventuallyMs));
+    host.startPolling();
+    // The switch read, which finds the board silent, is under way while the
+    // halt waits.
+    QVERIFY(waitForLine(board, "@AB"));
     QtMessageCapture log;
     QVERIFY(host.disConnect());
     QTest::qWait(2500); // longer than the reconnection interval
@@ -521,6 +523,20 @@ void HostControlTest::disconnectDuringWaitingCommands_waitsForOneAndDropsTheRest
     QVERIFY(waitForLine(board, "@AR04"));
     for (const char* dropped : {"@AE02T", "@AE03T", "@AE04T"})
         QVERIFY2(!contains(board.requests().lines(), dropped), dropped);
+}
+
+void HostControlTest::disconnectDuringAChannelsReads_waitsForTheReadUnderWay()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 2);
+    HostControl host;
+    QVERIFY(host.usartConnect(pathOf(board)));
+    host.stopPolling();
+    board.setFault(boardsim::Fault::Silent);
+    board.clearRequests();
+    host.startPolling();
+    QVERIFY(waitForLine(board, "@AR01"));
+    QVERIFY(host.disConnect());
+    QVERIFY(!contains(board.requests().lines(), "@AB"));
 }
 
 void HostControlTest::portScan_announcesEachSimulatorPortOnce()
