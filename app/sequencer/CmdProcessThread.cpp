@@ -51,25 +51,28 @@ void cmdProcessThread::run()
 {
     m_bSwitchFailed = false;
     while (m_bRun) {
-        {
-            // Held while the command goes to the board, so a new command
-            // waits for the one ahead of it.
-            QMutexLocker locker(&m_queueMutex);
-            if (!m_cmdQueue.isEmpty()) {
-                const LightCmd cmd = m_cmdQueue.head();
-                if (cmd.bFinished) {
-                    m_bRun = false;
-                } else if (!(cmd.bOpen ? switchOn(cmd) : switchOff(cmd))) {
-                    // The commands behind it would go to a board that
-                    // is not doing what the run says.
-                    m_bSwitchFailed = true;
-                    m_bRun = false;
-                }
-                m_cmdQueue.dequeue();
+        if (const std::optional<LightCmd> cmd = takeFrontCmd()) {
+            if (cmd->bFinished) {
+                m_bRun = false;
+            } else if (!(cmd->bOpen ? switchOn(*cmd) : switchOff(*cmd))) {
+                // The commands behind it would go to a board that
+                // is not doing what the run says.
+                m_bSwitchFailed = true;
+                m_bRun = false;
             }
         }
         QThread::usleep(commandPassPauseUs);
     }
+}
+
+std::optional<LightCmd> cmdProcessThread::takeFrontCmd()
+{
+    // Not held during the board exchange, so that adding a command never
+    // waits for the board; this loop is the only consumer, so the order stays.
+    QMutexLocker locker(&m_queueMutex);
+    if (m_cmdQueue.isEmpty())
+        return std::nullopt;
+    return m_cmdQueue.dequeue();
 }
 
 bool cmdProcessThread::switchOn(const LightCmd &cmd)

@@ -7,6 +7,7 @@
 #include <QQueue>
 
 #include <atomic>
+#include <optional>
 
 class HostControl;
 
@@ -38,6 +39,7 @@ protected:
     void run() override;
 
 private:
+    std::optional<LightCmd> takeFrontCmd();
     bool switchOn(const LightCmd &cmd);
     bool switchOff(const LightCmd &cmd);
 

@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -85,6 +87,47 @@ public:
 
 private:
     QVector<QPair<int, QString>> m_reports;
+};
+
+// Holds the board's answer to one request line until the test lets it go,
+// as a slow board would; at most eventuallyMs, so that a failing test ends.
+class AnswerGate
+{
+public:
+    explicit AnswerGate(std::string line)
+        : m_line(std::move(line))
+    {
+    }
+
+    // On the board's thread, before it answers.
+    void hold(const boardsim::LoggedRequest &request)
+    {
+        if (request.line != m_line)
+            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_holding = true;
+        m_opened.wait_for(lock, std::chrono::milliseconds(eventuallyMs), [this] { return m_open; });
+    }
+
+    bool holding() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_holding;
+    }
+
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+
+private:
+    const std::string m_line;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_holding = false;
+    bool m_open = false;
 };
 
 std::optional<std::chrono::steady_clock::time_point>
@@ -393,6 +436,26 @@ private slots:
         QVERIFY(!received(*m_board, "@AE02T"));
         QTRY_VERIFY_WITH_TIMEOUT(pollingStarted.count() > 0, eventuallyMs);
         m_board->setFault(boardsim::Fault::None);
+    }
+
+    void commandAddedWhileTheBoardAnswers_isQueuedWithoutWaiting()
+    {
+        const auto gate = std::make_shared<AnswerGate>("@AE01T");
+        QVERIFY(connectBoard([gate](const boardsim::LoggedRequest &request) { gate->hold(request); }));
+        addSequence({{1, true, 0, 30}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(gate->holding(), eventuallyMs);
+        // Added in this thread, as the timing threads' commands are; an add
+        // that waited for the exchange would outlast the answer timeout.
+        emit m_engine->sigAddCmd(true, false, 2, 15.0f);
+        emit m_engine->sigAddCmd(true, false, 3, 15.0f);
+        gate->open();
+        QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AE03T"), eventuallyMs);
+        m_engine->sequenceStop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QCOMPARE(m_log->rowCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY2(!logLine(row).endsWith(QLatin1String("failed")), qPrintable(logLine(row)));
     }
 
     void storeEditedDuringRun_runKeepsItsCopy()
