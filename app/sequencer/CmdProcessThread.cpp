@@ -85,9 +85,14 @@ bool cmdProcessThread::switchOn(const LightCmd &cmd)
     const bool switchedOn = deviceControl->lightValueCmd(cmd.channel, double(cmd.lightValue))
         && deviceControl->lightOpenCmd(cmd.channel);
     qDebug() << "....open cost time:" << QTime::currentTime();
-    if (!switchedOn)
+    if (!switchedOn) {
         emit sigSendLog(channelLogLine(cmd.channel, QStringLiteral(" open failed")));
-    return switchedOn;
+        return false;
+    }
+    // Polling is halted during a run, so the panels hear it from here.
+    emit deviceControl->sigUpdateCurrentValue(cmd.channel, static_cast<int>(cmd.lightValue));
+    emit deviceControl->sigUpdatePowerState(cmd.channel, true);
+    return true;
 }
 
 bool cmdProcessThread::switchOff(const LightCmd &cmd)

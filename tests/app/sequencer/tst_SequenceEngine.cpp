@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -332,9 +331,10 @@ private slots:
         QVERIFY(connectBoard());
         const boardsim::BoardSimulator &board = *m_board;
         addSequence({{2, true, 0, 1}, {3, false, 0, 0}, {4, true, 1, 0}});
-        QSignalSpy powerState(m_host.get(), &HostControl::sigUpdatePowerState);
         const auto startedAt = std::chrono::steady_clock::now();
         m_engine->sequenceStart();
+        // Polling is halted now; what the panels hear next is the run's.
+        PanelRecorder panels(*m_host, *m_engine);
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
 
         const auto on2 = receivedAt(board, "@AE02T");
@@ -351,8 +351,9 @@ private slots:
         const QString firstLine = logLine(0);
         QVERIFY2(isRunLogLine(firstLine, QStringLiteral("Channel:2 open, current value:15")),
                  qPrintable(firstLine));
-        QVERIFY(powerStateOffReported(powerState, 2));
-        QVERIFY(powerStateOffReported(powerState, 4));
+        for (int channel : {2, 4})
+            QCOMPARE(panels.duringRun(channel), (QStringList{"value:15", "on", "off"}));
+        QVERIFY(panels.duringRun(3).isEmpty());
     }
 
     void usedChannel_getsItsIntensityJustBeforeItsSwitchOn()
@@ -502,13 +503,6 @@ private:
             "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} : (.*)$"));
         const QRegularExpressionMatch match = stamped.match(line);
         return match.hasMatch() && match.captured(1) == text;
-    }
-
-    static bool powerStateOffReported(const QSignalSpy &spy, int channel)
-    {
-        return std::any_of(spy.begin(), spy.end(), [channel](const QList<QVariant> &args) {
-            return args.at(0).toInt() == channel && !args.at(1).toBool();
-        });
     }
 
     QTemporaryDir m_runtimeDir;
