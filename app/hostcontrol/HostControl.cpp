@@ -307,19 +307,21 @@ void HostControl::pollChannel(int channel, int boardType)
     if (m_bStop)
         return;
     const int power = m_pBoard->getChannelSwitchState(channel);
+    // The shutter read asks the board nothing: the board keeps four states
+    // until a shutter is set, so channels 5 to 8 fail it on a healthy board.
+    // A lost board fails the switch read, which does ask it.
+    const bool lost = power == -1;
     const int shutter = laser ? m_pBoard->getShutterPowerState(channel) : 0;
-    if (!m_mailbox.holdsChannel(channel, boardType)) {
+    if (!lost && !m_mailbox.holdsChannel(channel, boardType)) {
         emit sigUpdateCurrentValue(channel, static_cast<int>(current));
         emit sigUpdatePowerState(channel, power != 0);
         // A shutter state the board has not reported yet is unknown, not open.
         if (laser && shutter != -1)
             emit sigUpdateShutterState(channel, shutter != 0);
     }
-    // The shutter read asks the board nothing: the board keeps four states
-    // until a shutter is set, so channels 5 to 8 fail it on a healthy board.
-    // A lost board fails the switch read, which does ask it.
-    if (power != -1)
+    if (!lost)
         return;
+    // What a lost board's reads gave is no state of its channels.
     m_bPortBroken = true;
     m_bConnected = false;
     if (!laser)

@@ -294,6 +294,9 @@ void HostControlTest::boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack(
     QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 1, EventuallyMs);
     QCOMPARE(connectFlags.at(0).at(0).toString(), port);
     QCOMPARE(connectFlags.at(0).at(1).toBool(), false);
+    // Every channel is off; the failed reads of the lost board show none on.
+    QVERIFY(std::none_of(recorder.events.begin(), recorder.events.end(),
+                         [](const PollEvent& e) { return e.update == Update::Power && e.value; }));
     const QString retry = QStringLiteral("reConnectting--------------");
     QTRY_VERIFY_WITH_TIMEOUT(log.count(retry) >= 2, EventuallyMs);
 
