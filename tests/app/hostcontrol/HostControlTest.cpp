@@ -105,6 +105,14 @@ private:
     {
         return QString::fromStdString(board.linkPath());
     }
+    // Polling held, the board gone silent and its record cleared, so that
+    // the next pass starts at channel 1 on a silent board.
+    static void silenceWhileHeld(HostControl& host, boardsim::BoardSimulator& board)
+    {
+        host.stopPolling();
+        board.setFault(boardsim::Fault::Silent);
+        board.clearRequests();
+    }
     static bool waitForLine(const boardsim::BoardSimulator& board, const std::string& line)
     {
         return QTest::qWaitFor([&] { return contains(board.requests().lines(), line); },
@@ -471,9 +479,7 @@ void HostControlTest::disconnectWhileALostBoardIsFound_staysDisconnected()
     HostControl host;
     QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
     QVERIFY(host.usartConnect(pathOf(board)));
-    host.stopPolling();
-    board.setFault(boardsim::Fault::Silent);
-    board.clearRequests();
+    silenceWhileHeld(host, board);
     host.startPolling();
     // The switch read, which finds the board silent, is under way while the
     // halt waits.
@@ -509,9 +515,7 @@ void HostControlTest::disconnectDuringWaitingCommands_waitsForOneAndDropsTheRest
     boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 4);
     HostControl host;
     QVERIFY(host.usartConnect(pathOf(board)));
-    host.stopPolling();
-    board.setFault(boardsim::Fault::Silent);
-    board.clearRequests();
+    silenceWhileHeld(host, board);
     // Clicks that piled up while polling was held, for a board gone silent:
     // each takes an answer timeout.
     for (int channel = 1; channel <= 4; ++channel)
@@ -533,9 +537,7 @@ void HostControlTest::disconnectDuringAChannelsReads_waitsForTheReadUnderWay()
     boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 2);
     HostControl host;
     QVERIFY(host.usartConnect(pathOf(board)));
-    host.stopPolling();
-    board.setFault(boardsim::Fault::Silent);
-    board.clearRequests();
+    silenceWhileHeld(host, board);
     host.startPolling();
     QVERIFY(waitForLine(board, "@AR01"));
     QVERIFY(host.disConnect());
