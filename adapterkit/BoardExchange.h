@@ -70,7 +70,8 @@ private:
     {
         char buffer[BoardProtocol::AnswerLength] = {};
         const bool received = m_device.GetSerialAnswer(m_port, BoardProtocol::AnswerLength, buffer,
-                                                       BoardProtocol::Terminator) == Ok;
+                                                       BoardProtocol::Terminator)
+            == Ok;
         line = received ? std::string(buffer, strnlen(buffer, sizeof buffer)) : std::string();
         return received;
     }

@@ -187,9 +187,15 @@ public:
     void SetLabel(const char* label) override { m_label = ZR::fromContract(label); }
     bool GetLabel(char* label) const override { return ZR::copyLimitedString(label, m_label); }
     void SetInfoText1(const char* text) override { m_infoText1 = ZR::fromContract(text); }
-    bool GetInfoText1(char* text) const override { return ZR::copyLimitedString(text, m_infoText1); }
+    bool GetInfoText1(char* text) const override
+    {
+        return ZR::copyLimitedString(text, m_infoText1);
+    }
     void SetInfoText2(const char* text) override { m_infoText2 = ZR::fromContract(text); }
-    bool GetInfoText2(char* text) const override { return ZR::copyLimitedString(text, m_infoText2); }
+    bool GetInfoText2(char* text) const override
+    {
+        return ZR::copyLimitedString(text, m_infoText2);
+    }
 
     int GetType() const override { return ZR::DeviceTypeOf<Interface>::value; }
 
@@ -232,9 +238,9 @@ public:
     int SendSerialCommand(const std::string& port, const std::string& command,
                           const char* terminator) const
     {
-        return m_callback ? m_callback->SendSerialCommand(this, port.c_str(), command.c_str(),
-                                                          terminator)
-                          : ZR::ErrNoCallback;
+        return m_callback
+            ? m_callback->SendSerialCommand(this, port.c_str(), command.c_str(), terminator)
+            : ZR::ErrNoCallback;
     }
 
     // Reads one answer, shorter than answerLength, without its terminator;
@@ -242,9 +248,9 @@ public:
     int GetSerialAnswer(const std::string& port, unsigned answerLength, char* answer,
                         const char* terminator) const
     {
-        return m_callback ? m_callback->GetSerialAnswer(this, port.c_str(), answerLength,
-                                                        answer, terminator)
-                          : ZR::ErrNoCallback;
+        return m_callback
+            ? m_callback->GetSerialAnswer(this, port.c_str(), answerLength, answer, terminator)
+            : ZR::ErrNoCallback;
     }
 
     static bool CopyLimitedString(char* buffer, const std::string& text)

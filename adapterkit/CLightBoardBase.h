@@ -118,7 +118,7 @@ public:
             return ZR::Ok;
         std::string dataLine;
         const bool answered = Exchange().Query(ZR::BoardProtocol::typeRequest(), dataLine)
-                              && ZR::BoardProtocol::parseBoardType(dataLine, m_boardType);
+            && ZR::BoardProtocol::parseBoardType(dataLine, m_boardType);
         if (!answered && Board::FailedTypeReadIsError)
             return ZR::ErrUnknown;
         property->SetFromInt(m_boardType);
@@ -132,7 +132,7 @@ public:
         if (kind != ZR::AfterWrite)
             return ZR::Ok;
         return Command(Board::AllChannelPowerRequest(WrittenValue(property))) ? ZR::Ok
-                                                                             : ZR::ErrUnknown;
+                                                                              : ZR::ErrUnknown;
     }
 
 protected:
@@ -149,9 +149,9 @@ protected:
     // already (a retry after a failed Initialize) stays as it is.
     void CreateBoardProperty(const char* name, ZR::PropertyType type, Member action)
     {
-        this->Properties().CreateProperty(
-            name, "0", type, false, action ? new ZR::Action<Board>(&self(), action) : nullptr,
-            false);
+        this->Properties().CreateProperty(name, "0", type, false,
+                                          action ? new ZR::Action<Board>(&self(), action) : nullptr,
+                                          false);
     }
 
     // Hooks for boards that trace the handshake; silent by default.
@@ -180,7 +180,7 @@ protected:
     {
         std::string dataLine;
         return Exchange().Query(request, dataLine)
-               && ZR::BoardProtocol::parseStates(dataLine, states);
+            && ZR::BoardProtocol::parseStates(dataLine, states);
     }
 
     // Command E for the current channel: on when the value is 1.

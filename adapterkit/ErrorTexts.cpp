@@ -27,8 +27,9 @@ const std::vector<std::pair<int, const char*>>& kitErrorTexts()
         {ErrSerialCommandFailed,
          "Serial command failed.  Is the device connected to the serial port?"},
         {ErrSerialBufferOverrun, "Serial buffer overrun."},
-        {ErrSerialUnexpectedResponse, "Unexpected response from serial port. Is the device "
-                                      "connected to the correct serial port?"},
+        {ErrSerialUnexpectedResponse,
+         "Unexpected response from serial port. Is the device "
+         "connected to the correct serial port?"},
         {ErrSerialTimeout, "Serial timeout occurred."},
         {ErrSelfReference, "Self reference error."},
         {ErrNoPropertyData, "No property data error."},
@@ -36,11 +37,13 @@ const std::vector<std::pair<int, const char*>>& kitErrorTexts()
         {ErrInvalidInputParameter, "Invalid input parameter."},
         {ErrBufferOverflow, "Buffer Overflow."},
         {ErrChannelNotDefined, "Requested channel is not defined."},
-        {ErrInvalidPropertyLimits, "Specified property limits are not valid. Either the "
-                                   "property already has a set of discrete values, or the "
-                                   "range is invalid"},
-        {ErrCameraBusy, "Camera is busy acquiring images.  Stop camera activity before "
-                        "changing this property"},
+        {ErrInvalidPropertyLimits,
+         "Specified property limits are not valid. Either the "
+         "property already has a set of discrete values, or the "
+         "range is invalid"},
+        {ErrCameraBusy,
+         "Camera is busy acquiring images.  Stop camera activity before "
+         "changing this property"},
         {ErrCannotSetProperty, "The device can not set this property at this moment"},
         {ErrToBeDefined, "t.b.d."},
         {ErrNotConnected, "Unable to communicate with the device."},

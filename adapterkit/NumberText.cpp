@@ -79,8 +79,8 @@ int32_t leadingInteger(const std::string& text)
 {
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
     // strtoll saturates on overflow; the 32-bit store saturates the same way.
-    return static_cast<int32_t>(std::clamp<long long>(
-        value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
 }
 
 double leadingDouble(const std::string& text)

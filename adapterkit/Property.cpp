@@ -7,7 +7,9 @@
 
 namespace ZR {
 
-Property::Property(const std::string& name) : m_name(name) {}
+Property::Property(const std::string& name) : m_name(name)
+{
+}
 
 bool Property::HasLimits() const
 {
@@ -59,7 +61,7 @@ int Property::AddToSequence(const std::string& value)
 {
     m_sequence.push_back(value);
     return static_cast<long long>(m_sequence.size()) > m_sequenceCapacity ? ErrSequenceTooLarge
-                                                                           : Ok;
+                                                                          : Ok;
 }
 
 int Property::SendSequence()
@@ -155,8 +157,8 @@ bool FloatProperty::SetFromInt(int32_t value)
 bool FloatProperty::SetFromDouble(double value)
 {
     // Half away from zero at the property's precision.
-    const double scaled = value >= 0 ? std::floor(value * m_scale + 0.5)
-                                     : std::ceil(value * m_scale - 0.5);
+    const double scaled =
+        value >= 0 ? std::floor(value * m_scale + 0.5) : std::ceil(value * m_scale - 0.5);
     const double rounded = scaled / m_scale;
     if (!WithinLimits(rounded))
         return false;

@@ -22,8 +22,8 @@ std::unique_ptr<Property> makeProperty(const std::string& name, PropertyType typ
 } // namespace
 
 int PropertyCollection::CreateProperty(const std::string& name, const std::string& initialValue,
-                                       PropertyType type, bool readOnly,
-                                       ActionFunctor* action, bool preInit)
+                                       PropertyType type, bool readOnly, ActionFunctor* action,
+                                       bool preInit)
 {
     std::unique_ptr<ActionFunctor> ownedAction(action);
     if (m_properties.count(name) != 0)

@@ -27,7 +27,9 @@ std::vector<std::string> computeDefaultSearchPaths()
 
 } // namespace
 
-CPluginManager::CPluginManager() : searchPaths_(defaultSearchPaths()) {}
+CPluginManager::CPluginManager() : searchPaths_(defaultSearchPaths())
+{
+}
 
 const std::vector<std::string>& CPluginManager::defaultSearchPaths()
 {

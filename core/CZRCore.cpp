@@ -1,11 +1,11 @@
 #include "CZRCore.h"
 
+#include "CPluginManager.h"
 #include "ConfigGroupCollection.h"
 #include "CoreCallback.h"
 #include "CoreErrorTexts.h"
 #include "CorePropertyCollection.h"
 #include "CoreRoles.h"
-#include "CPluginManager.h"
 #include "DeviceManager.h"
 #include "LogManager.h"
 #include "PostedErrorQueue.h"
@@ -32,18 +32,19 @@ const CZRCore::RoleSpec& CZRCore::roleSpec(Role role)
          "Default xystage set to "},
         {"ImageProcessor", ZR::ImageProcessorDevice, "Default image processor set to ",
          "Default image processor unset", nullptr},
-        {"SLM", ZR::SLMDevice, "Default SLM set to ", "Default SLM unset",
-         "Default SLM set to "},
+        {"SLM", ZR::SLMDevice, "Default SLM set to ", "Default SLM unset", "Default SLM set to "},
     };
     return specs[role];
 }
 
 CZRCore::CZRCore()
     : logManager_(std::make_shared<zr::LogManager>()),
-      coreLogger_(logManager_->newLogger("Core")), timeoutMs_(defaultTimeoutMs),
+      coreLogger_(logManager_->newLogger("Core")),
+      timeoutMs_(defaultTimeoutMs),
       pluginManager_(std::make_shared<CPluginManager>()),
       deviceManager_(std::make_shared<zr::DeviceManager>()),
-      errorTexts_(makeCoreErrorTexts()), postedErrors_(std::make_unique<PostedErrorQueue>()),
+      errorTexts_(makeCoreErrorTexts()),
+      postedErrors_(std::make_unique<PostedErrorQueue>()),
       configGroups_(std::make_unique<ConfigGroupCollection>()),
       callback_(std::make_unique<CoreCallback>(*this)),
       properties_(std::make_unique<CorePropertyCollection>())

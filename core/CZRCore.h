@@ -4,8 +4,8 @@
 // Every operation runs on the caller's thread and throws CZRError on failure.
 #pragma once
 
-#include "Configuration.h"
 #include "CZRError.h"
+#include "Configuration.h"
 #include "Logger.h"
 
 #include <array>
@@ -60,12 +60,10 @@ public:
     std::string getPropertyFromCache(const char* label, const char* propName) const;
 
     // Serial routing to a serial-port device loaded under portLabel.
-    void setSerialProperties(const char* portLabel, const char* answerTimeout,
-                             const char* baudRate, const char* delayBetweenCharsMs,
-                             const char* handshaking, const char* parity,
-                             const char* stopBits);
-    void setSerialPortCommand(const char* portLabel, const char* command,
-                              const char* terminator);
+    void setSerialProperties(const char* portLabel, const char* answerTimeout, const char* baudRate,
+                             const char* delayBetweenCharsMs, const char* handshaking,
+                             const char* parity, const char* stopBits);
+    void setSerialPortCommand(const char* portLabel, const char* command, const char* terminator);
     std::string getSerialPortAnswer(const char* portLabel, const char* terminator);
 
     // Configuration groups. defineConfig adds (or replaces) one setting of a
@@ -85,8 +83,15 @@ public:
 private:
     friend class CoreCallback;
 
-    enum Role { CameraRole, ShutterRole, FocusRole, XYStageRole, ImageProcessorRole,
-                SLMRole, RoleCount };
+    enum Role {
+        CameraRole,
+        ShutterRole,
+        FocusRole,
+        XYStageRole,
+        ImageProcessorRole,
+        SLMRole,
+        RoleCount
+    };
     struct RoleSpec;
     static const RoleSpec& roleSpec(Role role);
 
@@ -101,10 +106,8 @@ private:
 
     // Properties.cpp
     void applyCoreSetting(const char* propName, const char* value);
-    void applyDeviceSetting(DeviceInstance& instance, const char* propName,
-                            const char* value);
-    void record(const std::string& label, const std::string& propName,
-                const std::string& value);
+    void applyDeviceSetting(DeviceInstance& instance, const char* propName, const char* value);
+    void record(const std::string& label, const std::string& propName, const std::string& value);
 
     // Lifecycle.cpp
     void assignDefaultRole(const std::shared_ptr<DeviceInstance>& instance);

@@ -1,25 +1,30 @@
 #include "CZRError.h"
 
 CZRError::CZRError(const char* text, int code)
-    : message_(text ? text : "(null message)"), code_(code)
+    : message_(text ? text : "(null message)"),
+      code_(code)
 {
 }
 
-CZRError::CZRError(const std::string& text, int code) : message_(text), code_(code) {}
+CZRError::CZRError(const std::string& text, int code) : message_(text), code_(code)
+{
+}
 
 CZRError::CZRError(const char* text, const CZRError& cause)
-    : message_(text ? text : "(null message)"), code_(zr::CoreErrGeneric),
+    : message_(text ? text : "(null message)"),
+      code_(zr::CoreErrGeneric),
       cause_(std::make_unique<CZRError>(cause))
 {
 }
 
-CZRError::CZRError(const std::string& text, const CZRError& cause)
-    : CZRError(text.c_str(), cause)
+CZRError::CZRError(const std::string& text, const CZRError& cause) : CZRError(text.c_str(), cause)
 {
 }
 
 CZRError::CZRError(const CZRError& other)
-    : std::exception(other), message_(other.message_), code_(other.code_),
+    : std::exception(other),
+      message_(other.message_),
+      code_(other.code_),
       cause_(other.cause_ ? std::make_unique<CZRError>(*other.cause_) : nullptr)
 {
 }

@@ -2,8 +2,11 @@
 
 PropertySetting::PropertySetting(const std::string& label, const std::string& name,
                                  const std::string& settingValue, bool isReadOnly)
-    : deviceLabel(label), propertyName(name), value(settingValue),
-      key(makeKey(label, name)), readOnly(isReadOnly)
+    : deviceLabel(label),
+      propertyName(name),
+      value(settingValue),
+      key(makeKey(label, name)),
+      readOnly(isReadOnly)
 {
 }
 

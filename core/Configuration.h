@@ -12,8 +12,7 @@ struct PropertySetting {
                     const std::string& settingValue, bool isReadOnly = false);
 
     // label + "-" + property name
-    static std::string makeKey(const std::string& deviceLabel,
-                               const std::string& propertyName);
+    static std::string makeKey(const std::string& deviceLabel, const std::string& propertyName);
 
     std::string deviceLabel;
     std::string propertyName;
@@ -29,8 +28,7 @@ public:
     // As addSetting; an entry already present only takes the new value.
     void setValue(const std::string& deviceLabel, const std::string& propertyName,
                   const std::string& value);
-    bool isPropertyIncluded(const std::string& deviceLabel,
-                            const std::string& propertyName) const;
+    bool isPropertyIncluded(const std::string& deviceLabel, const std::string& propertyName) const;
     // Null when the key is not present.
     const PropertySetting* findSetting(const std::string& key) const;
     // True when every setting of `other` is present here with an equal value.

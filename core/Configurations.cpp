@@ -35,8 +35,8 @@ Configuration CZRCore::getConfig(const char* groupName, const char* presetName)
     if (!preset) {
         logDeviceError(std::string(groupName) + "/" + presetName,
                        getCoreErrorText(zr::CoreErrNoConfiguration));
-        throw CZRError("Configuration group " + quoted(groupName) + " or its preset " +
-                           quoted(presetName) + " does not exist",
+        throw CZRError("Configuration group " + quoted(groupName) + " or its preset "
+                           + quoted(presetName) + " does not exist",
                        zr::CoreErrNoConfiguration);
     }
     return *preset;
@@ -47,8 +47,8 @@ void CZRCore::setConfig(const char* groupName, const char* presetName)
     checkGroupAndPreset(groupName, presetName);
     const Configuration* found = configGroups_->findPreset(groupName, presetName);
     if (!found)
-        throw CZRError("Preset " + quoted(presetName) + " of configuration group " +
-                           quoted(groupName) + " does not exist",
+        throw CZRError("Preset " + quoted(presetName) + " of configuration group "
+                           + quoted(groupName) + " does not exist",
                        zr::CoreErrNoConfiguration);
     // A copy: a preset may unload all devices, which empties the groups.
     const Configuration preset = *found;

@@ -30,7 +30,9 @@ int64_t monotonicMicroseconds()
 
 } // namespace
 
-CoreCallback::CoreCallback(CZRCore& core) : core_(core) {}
+CoreCallback::CoreCallback(CZRCore& core) : core_(core)
+{
+}
 
 int CoreCallback::LogMessage(const ZR::Device* caller, const char* text, bool debugOnly)
 {
@@ -41,8 +43,9 @@ int CoreCallback::LogMessage(const ZR::Device* caller, const char* text, bool de
         // Never registered: reported below like one already gone.
     }
     if (!instance) {
-        core_.coreLogger_(LogError, std::string("Attempt to log message from unregistered device: ") +
-                                        (text ? text : ""));
+        core_.coreLogger_(LogError,
+                          std::string("Attempt to log message from unregistered device: ")
+                              + (text ? text : ""));
         return ZR::Ok;
     }
     return instance->logMessage(text, debugOnly);
@@ -82,8 +85,7 @@ int CoreCallback::SetDeviceProperty(const char* label, const char* name, const c
     }
 }
 
-void CoreCallback::GetLoadedDeviceOfType(const ZR::Device*, int type, char* label,
-                                         unsigned index)
+void CoreCallback::GetLoadedDeviceOfType(const ZR::Device*, int type, char* label, unsigned index)
 {
     if (!label)
         return;
@@ -107,8 +109,8 @@ int CoreCallback::SetSerialProperties(const char* portLabel, const char* answerT
     }
 }
 
-int CoreCallback::SendSerialCommand(const ZR::Device*, const char* portLabel,
-                                    const char* command, const char* terminator)
+int CoreCallback::SendSerialCommand(const ZR::Device*, const char* portLabel, const char* command,
+                                    const char* terminator)
 {
     try {
         core_.setSerialPortCommand(portLabel, command, terminator);
@@ -118,8 +120,8 @@ int CoreCallback::SendSerialCommand(const ZR::Device*, const char* portLabel,
     }
 }
 
-int CoreCallback::GetSerialAnswer(const ZR::Device*, const char* portLabel,
-                                  unsigned answerLength, char* answer, const char* terminator)
+int CoreCallback::GetSerialAnswer(const ZR::Device*, const char* portLabel, unsigned answerLength,
+                                  char* answer, const char* terminator)
 {
     if (!answer)
         return ZR::ErrSerialCommandFailed;
@@ -160,9 +162,8 @@ int CoreCallback::WriteToSerial(const ZR::Device* caller, const char* portLabel,
 int CoreCallback::ReadFromSerial(const ZR::Device* caller, const char* portLabel,
                                  unsigned char* buffer, uint32_t length, uint32_t& bytesRead)
 {
-    return callRawPort(caller, portLabel, [&](SerialInstance& port) {
-        return port.read(buffer, length, bytesRead);
-    });
+    return callRawPort(caller, portLabel,
+                       [&](SerialInstance& port) { return port.read(buffer, length, bytesRead); });
 }
 
 int CoreCallback::PurgeSerial(const ZR::Device* caller, const char* portLabel)
@@ -244,20 +245,20 @@ int CoreCallback::ReservedCall(const ZR::Device*)
 
 // The core keeps no image buffer: every image insertion fails as the core
 // failing would.
-int CoreCallback::InsertImageSerialized(const ZR::Device*, const unsigned char*, unsigned,
+int CoreCallback::InsertImageSerialized(const ZR::Device*, const unsigned char*, unsigned, unsigned,
+                                        unsigned, const char*, bool)
+{
+    return ZR::ErrIncompatibleImage;
+}
+
+int CoreCallback::InsertImage(const ZR::Device*, const unsigned char*, unsigned, unsigned, unsigned,
+                              const ZR::Metadata*, bool)
+{
+    return ZR::ErrIncompatibleImage;
+}
+
+int CoreCallback::InsertImageComponents(const ZR::Device*, const unsigned char*, unsigned, unsigned,
                                         unsigned, unsigned, const char*, bool)
-{
-    return ZR::ErrIncompatibleImage;
-}
-
-int CoreCallback::InsertImage(const ZR::Device*, const unsigned char*, unsigned, unsigned,
-                              unsigned, const ZR::Metadata*, bool)
-{
-    return ZR::ErrIncompatibleImage;
-}
-
-int CoreCallback::InsertImageComponents(const ZR::Device*, const unsigned char*, unsigned,
-                                        unsigned, unsigned, unsigned, const char*, bool)
 {
     return ZR::ErrIncompatibleImage;
 }
@@ -267,15 +268,17 @@ int CoreCallback::InsertImageBuffer(const ZR::Device*, const ZR::ImageBuffer*)
     return ZR::ErrIncompatibleImage;
 }
 
-void CoreCallback::ClearImageBuffer(const ZR::Device*) {}
+void CoreCallback::ClearImageBuffer(const ZR::Device*)
+{
+}
 
 bool CoreCallback::InitializeImageBuffer(unsigned, unsigned, unsigned, unsigned, unsigned)
 {
     return false;
 }
 
-int CoreCallback::InsertMultiChannel(const ZR::Device*, const unsigned char*, unsigned,
-                                     unsigned, unsigned, unsigned, const ZR::Metadata*)
+int CoreCallback::InsertMultiChannel(const ZR::Device*, const unsigned char*, unsigned, unsigned,
+                                     unsigned, unsigned, const ZR::Metadata*)
 {
     return ZR::ErrIncompatibleImage;
 }

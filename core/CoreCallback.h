@@ -18,23 +18,21 @@ public:
     int SetDeviceProperty(const char* label, const char* name, const char* value) override;
     void GetLoadedDeviceOfType(const ZR::Device* caller, int type, char* label,
                                unsigned index) override;
-    int SetSerialProperties(const char* portLabel, const char* answerTimeout,
-                            const char* baudRate, const char* delayBetweenCharsMs,
-                            const char* handshaking, const char* parity,
-                            const char* stopBits) override;
+    int SetSerialProperties(const char* portLabel, const char* answerTimeout, const char* baudRate,
+                            const char* delayBetweenCharsMs, const char* handshaking,
+                            const char* parity, const char* stopBits) override;
     int SendSerialCommand(const ZR::Device* caller, const char* portLabel, const char* command,
                           const char* terminator) override;
     int GetSerialAnswer(const ZR::Device* caller, const char* portLabel, unsigned answerLength,
                         char* answer, const char* terminator) override;
-    int WriteToSerial(const ZR::Device* caller, const char* portLabel,
-                      const unsigned char* bytes, uint32_t length) override;
+    int WriteToSerial(const ZR::Device* caller, const char* portLabel, const unsigned char* bytes,
+                      uint32_t length) override;
     int ReadFromSerial(const ZR::Device* caller, const char* portLabel, unsigned char* buffer,
                        uint32_t length, uint32_t& bytesRead) override;
     int PurgeSerial(const ZR::Device* caller, const char* portLabel) override;
     int GetSerialPortType(const char* portLabel) override;
     int OnPropertiesChanged(const ZR::Device* caller) override;
-    int OnPropertyChanged(const ZR::Device* caller, const char* name,
-                          const char* value) override;
+    int OnPropertyChanged(const ZR::Device* caller, const char* name, const char* value) override;
     int OnValueChanged(const ZR::Device* caller, double value) override;
     int OnPairChanged(const ZR::Device* caller, double first, double second) override;
     int OnExposureChanged(const ZR::Device* caller, double exposure) override;
@@ -44,23 +42,22 @@ public:
     ZR::TimeStamp GetCurrentTime(const ZR::Device* caller) override;
     int AcqFinished(const ZR::Device* caller) override;
     int ReservedCall(const ZR::Device* caller) override;
-    int InsertImageSerialized(const ZR::Device* caller, const unsigned char* pixels,
-                              unsigned width, unsigned height, unsigned bytesPerPixel,
+    int InsertImageSerialized(const ZR::Device* caller, const unsigned char* pixels, unsigned width,
+                              unsigned height, unsigned bytesPerPixel,
                               const char* serializedMetadata, bool doProcess) override;
     int InsertImage(const ZR::Device* caller, const unsigned char* pixels, unsigned width,
                     unsigned height, unsigned bytesPerPixel, const ZR::Metadata* metadata,
                     bool doProcess) override;
-    int InsertImageComponents(const ZR::Device* caller, const unsigned char* pixels,
-                              unsigned width, unsigned height, unsigned bytesPerPixel,
-                              unsigned components, const char* serializedMetadata,
-                              bool doProcess) override;
+    int InsertImageComponents(const ZR::Device* caller, const unsigned char* pixels, unsigned width,
+                              unsigned height, unsigned bytesPerPixel, unsigned components,
+                              const char* serializedMetadata, bool doProcess) override;
     int InsertImageBuffer(const ZR::Device* caller, const ZR::ImageBuffer* buffer) override;
     void ClearImageBuffer(const ZR::Device* caller) override;
-    bool InitializeImageBuffer(unsigned channels, unsigned slices, unsigned width,
-                               unsigned height, unsigned bytesPerPixel) override;
-    int InsertMultiChannel(const ZR::Device* caller, const unsigned char* pixels,
-                           unsigned channels, unsigned width, unsigned height,
-                           unsigned bytesPerPixel, const ZR::Metadata* metadata) override;
+    bool InitializeImageBuffer(unsigned channels, unsigned slices, unsigned width, unsigned height,
+                               unsigned bytesPerPixel) override;
+    int InsertMultiChannel(const ZR::Device* caller, const unsigned char* pixels, unsigned channels,
+                           unsigned width, unsigned height, unsigned bytesPerPixel,
+                           const ZR::Metadata* metadata) override;
     const unsigned char* GetImage() override;
     int GetImageDimensions(int& width, int& height, int& bytesPerPixel) override;
     int SetExposure(double exposure) override;

@@ -7,17 +7,20 @@ std::map<int, std::string> makeCoreErrorTexts()
         {1, "Core error occurred."},
         {2, "Device not defined or initialized."},
         {3, "Property does not exist, or value not allowed."},
-        {4, "Unable to identify expected interface: the library is not compatible or "
-            "corrupted."},
+        {4,
+         "Unable to identify expected interface: the library is not compatible or "
+         "corrupted."},
         {5, "Module version mismatch."},
         {6, "Device interface version mismatch."},
         {7, "Current device can't be unloaded: using unknown library."},
         {8, "Unable to load library: file not accessible or corrupted."},
         {9, "DeviceCreate function failed."},
-        {10, "Unable to identify CreateDevice function: the library is not compatible or "
-             "corrupted."},
-        {11, "Unable to identify DeleteDevice function: the library is not compatible or "
-             "corrupted."},
+        {10,
+         "Unable to identify CreateDevice function: the library is not compatible or "
+         "corrupted."},
+        {11,
+         "Unable to identify DeleteDevice function: the library is not compatible or "
+         "corrupted."},
         {12, "DeviceDelete function failed."},
         {13, "Unexpected device encountered."},
         {14, "Requested device seems fine, but the current one failed to unload."},
@@ -34,8 +37,9 @@ std::map<int, std::string> makeCoreErrorTexts()
         {27, "Unsupported interface. The specified device is not a serial port."},
         {29, "Unsupported interface. Device is not of the correct type."},
         {31, "File open failed."},
-        {32, "Invalid configuration file line encountered. Wrong number of tokens for the "
-             "current context."},
+        {32,
+         "Invalid configuration file line encountered. Wrong number of tokens for the "
+         "current context."},
         {33, "Reserved character(s) encountered in the value or name string."},
         {34, "Unrecognized core property."},
         {35, "Core property is read-only or the requested value is not allowed."},
@@ -51,7 +55,8 @@ std::map<int, std::string> makeCoreErrorTexts()
         {48, "Issue snapImage before getImage."},
         {49, "Null Pointer Exception."},
         {50, "Hub failed to create specified peripheral device."},
-        {52, "Bad affine transform.  Affine transforms need to have 6 numbers; 2 rows of 3 "
-             "column."},
+        {52,
+         "Bad affine transform.  Affine transforms need to have 6 numbers; 2 rows of 3 "
+         "column."},
     };
 }

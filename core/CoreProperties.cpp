@@ -7,8 +7,8 @@
 #include "DeviceManager.h"
 #include "NameChecks.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 
 using zr::logging::LogInfo;
@@ -109,8 +109,8 @@ void CZRCore::refreshCoreProperties()
 
 void CZRCore::refreshRoleProperties()
 {
-    static const Role refreshOrder[] = {CameraRole,  ShutterRole,  ImageProcessorRole,
-                                        SLMRole,     XYStageRole,  FocusRole};
+    static const Role refreshOrder[] = {CameraRole, ShutterRole, ImageProcessorRole,
+                                        SLMRole,    XYStageRole, FocusRole};
     for (Role role : refreshOrder) {
         const RoleSpec& spec = roleSpec(role);
         properties_->clearAllowedValues(spec.propertyName);

@@ -13,13 +13,11 @@ void CorePropertyCollection::set(const std::string& name, const std::string& val
 {
     const auto found = properties_.find(name);
     if (found == properties_.end())
-        throw CZRError("Cannot set invalid Core property (" + name + ") to value " +
-                           quoted(value),
+        throw CZRError("Cannot set invalid Core property (" + name + ") to value " + quoted(value),
                        zr::CoreErrUnknownCoreProperty);
     CoreProperty& property = found->second;
     if (!property.allowedValues.empty() && property.allowedValues.count(value) == 0)
-        throw CZRError("Cannot set Core property " + name + " to invalid value " +
-                           quoted(value),
+        throw CZRError("Cannot set Core property " + name + " to invalid value " + quoted(value),
                        zr::CoreErrInvalidCorePropertyValue);
     property.value = value;
 }

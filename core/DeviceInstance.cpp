@@ -12,18 +12,20 @@ using zr::logging::LogError;
 using zr::logging::LogInfo;
 using zr::logging::LogWarning;
 
-DeviceInstance::DeviceInstance(OwnedDevice device,
-                               std::shared_ptr<LoadedDeviceAdapter> adapter,
+DeviceInstance::DeviceInstance(OwnedDevice device, std::shared_ptr<LoadedDeviceAdapter> adapter,
                                const std::string& requestedName, const std::string& label,
-                               zr::logging::Logger deviceLogger,
-                               zr::logging::Logger coreLogger)
-    : device_(std::move(device)), adapter_(std::move(adapter)), label_(label),
-      deviceLogger_(std::move(deviceLogger)), coreLogger_(std::move(coreLogger))
+                               zr::logging::Logger deviceLogger, zr::logging::Logger coreLogger)
+    : device_(std::move(device)),
+      adapter_(std::move(adapter)),
+      label_(label),
+      deviceLogger_(std::move(deviceLogger)),
+      coreLogger_(std::move(coreLogger))
 {
     const std::string actualName = getName();
     if (actualName != requestedName)
-        coreLogger_(LogWarning, "Requested device named " + quoted(requestedName) +
-                                    " but the actual device is named " + quoted(actualName));
+        coreLogger_(LogWarning,
+                    "Requested device named " + quoted(requestedName)
+                        + " but the actual device is named " + quoted(actualName));
     device_->SetLabel(label_.c_str());
 }
 
@@ -40,9 +42,8 @@ std::string DeviceInstance::readGuarded(const char* operationName, Call call) co
     GuardedBuffer buffer;
     call(buffer.data());
     if (buffer.overflowed())
-        throw CZRError("Buffer overflow in device " + quoted(label_) + " while calling " +
-                           operationName +
-                           "(); this is most likely a bug in the device adapter",
+        throw CZRError("Buffer overflow in device " + quoted(label_) + " while calling "
+                           + operationName + "(); this is most likely a bug in the device adapter",
                        zr::CoreErrGeneric);
     return buffer.text();
 }
@@ -58,8 +59,8 @@ void DeviceInstance::check(int code) const
 
 std::string DeviceInstance::deviceErrorText(int code) const
 {
-    return "Error in device " + quoted(label_) + ": " + getErrorText(code) + " (" +
-           std::to_string(code) + ")";
+    return "Error in device " + quoted(label_) + ": " + getErrorText(code) + " ("
+        + std::to_string(code) + ")";
 }
 
 void DeviceInstance::initialize()

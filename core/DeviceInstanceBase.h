@@ -21,10 +21,10 @@ public:
     {
         const int actualType = getType();
         if (actualType != ExpectedType)
-            throw CZRError("Device " + quoted(requestedName) + " of device adapter " +
-                               quoted(moduleName) + " was expected to be type " +
-                               deviceTypeName(ExpectedType) + " but turned out to be type " +
-                               deviceTypeName(actualType),
+            throw CZRError("Device " + quoted(requestedName) + " of device adapter "
+                               + quoted(moduleName) + " was expected to be type "
+                               + deviceTypeName(ExpectedType) + " but turned out to be type "
+                               + deviceTypeName(actualType),
                            zr::CoreErrGeneric);
     }
 

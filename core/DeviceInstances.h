@@ -11,8 +11,7 @@ using ShutterInstance = DeviceInstanceBase<ZR::Shutter, ZR::ShutterDevice>;
 using GenericInstance = DeviceInstanceBase<ZR::Generic, ZR::GenericDevice>;
 using StageInstance = DeviceInstanceBase<ZR::Stage, ZR::StageDevice>;
 using XYStageInstance = DeviceInstanceBase<ZR::XYStage, ZR::XYStageDevice>;
-using ImageProcessorInstance =
-    DeviceInstanceBase<ZR::ImageProcessor, ZR::ImageProcessorDevice>;
+using ImageProcessorInstance = DeviceInstanceBase<ZR::ImageProcessor, ZR::ImageProcessorDevice>;
 using SignalIOInstance = DeviceInstanceBase<ZR::SignalIO, ZR::SignalIODevice>;
 using SLMInstance = DeviceInstanceBase<ZR::SLM, ZR::SLMDevice>;
 using HubInstance = DeviceInstanceBase<ZR::Hub, ZR::HubDevice>;
@@ -32,10 +31,7 @@ public:
     {
         return family().GetAnswer(answer, length, terminator);
     }
-    int write(const unsigned char* bytes, uint32_t length)
-    {
-        return family().Write(bytes, length);
-    }
+    int write(const unsigned char* bytes, uint32_t length) { return family().Write(bytes, length); }
     int read(unsigned char* buffer, uint32_t length, uint32_t& count)
     {
         return family().Read(buffer, length, count);
@@ -44,8 +40,8 @@ public:
 };
 
 // The instance class for the type, or null for a type the core cannot load.
-std::shared_ptr<DeviceInstance> makeDeviceInstance(
-    int type, OwnedDevice device, std::shared_ptr<LoadedDeviceAdapter> adapter,
-    const std::string& requestedName, const std::string& label,
-    zr::logging::Logger deviceLogger, zr::logging::Logger coreLogger,
-    const std::string& moduleName);
+std::shared_ptr<DeviceInstance>
+makeDeviceInstance(int type, OwnedDevice device, std::shared_ptr<LoadedDeviceAdapter> adapter,
+                   const std::string& requestedName, const std::string& label,
+                   zr::logging::Logger deviceLogger, zr::logging::Logger coreLogger,
+                   const std::string& moduleName);

@@ -13,9 +13,10 @@ DeviceManager::~DeviceManager()
     releaseAllDevices();
 }
 
-std::shared_ptr<DeviceInstance> DeviceManager::loadDevice(
-    const std::shared_ptr<LoadedDeviceAdapter>& adapter, const std::string& deviceName,
-    const std::string& label, logging::Logger deviceLogger, logging::Logger coreLogger)
+std::shared_ptr<DeviceInstance>
+DeviceManager::loadDevice(const std::shared_ptr<LoadedDeviceAdapter>& adapter,
+                          const std::string& deviceName, const std::string& label,
+                          logging::Logger deviceLogger, logging::Logger coreLogger)
 {
     {
         std::shared_lock<std::shared_mutex> lock(registryMutex_);
@@ -26,8 +27,8 @@ std::shared_ptr<DeviceInstance> DeviceManager::loadDevice(
     OwnedDevice device(adapter->createDevice(deviceName),
                        [adapter](ZR::Device* created) { adapter->deleteDevice(created); });
     if (!device)
-        throw CZRError("Device adapter " + quoted(moduleName) + " failed to instantiate device " +
-                           quoted(deviceName),
+        throw CZRError("Device adapter " + quoted(moduleName) + " failed to instantiate device "
+                           + quoted(deviceName),
                        CoreErrGeneric);
 
     int type;
@@ -41,9 +42,8 @@ std::shared_ptr<DeviceInstance> DeviceManager::loadDevice(
         makeDeviceInstance(type, std::move(device), adapter, deviceName, label,
                            std::move(deviceLogger), std::move(coreLogger), moduleName);
     if (!instance)
-        throw CZRError("Device " + quoted(deviceName) + " of device adapter " +
-                           quoted(moduleName) + " has invalid or unknown type (" +
-                           quoted(deviceTypeName(type)) + ")",
+        throw CZRError("Device " + quoted(deviceName) + " of device adapter " + quoted(moduleName)
+                           + " has invalid or unknown type (" + quoted(deviceTypeName(type)) + ")",
                        CoreErrGeneric);
 
     try {
@@ -139,8 +139,7 @@ std::vector<DeviceManager::Entry> DeviceManager::unloadOrder() const
     std::vector<Entry> others;
     std::vector<Entry> serialPorts;
     for (auto entry = devices.rbegin(); entry != devices.rend(); ++entry)
-        (entry->second->getType() == ZR::SerialDevice ? serialPorts : others)
-            .push_back(*entry);
+        (entry->second->getType() == ZR::SerialDevice ? serialPorts : others).push_back(*entry);
     others.insert(others.end(), serialPorts.begin(), serialPorts.end());
     return others;
 }

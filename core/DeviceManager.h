@@ -28,9 +28,9 @@ public:
     DeviceManager& operator=(const DeviceManager&) = delete;
 
     // Creates, checks and registers a device; the registry is unchanged on failure.
-    std::shared_ptr<DeviceInstance> loadDevice(
-        const std::shared_ptr<LoadedDeviceAdapter>& adapter, const std::string& deviceName,
-        const std::string& label, logging::Logger deviceLogger, logging::Logger coreLogger);
+    std::shared_ptr<DeviceInstance>
+    loadDevice(const std::shared_ptr<LoadedDeviceAdapter>& adapter, const std::string& deviceName,
+               const std::string& label, logging::Logger deviceLogger, logging::Logger coreLogger);
 
     std::shared_ptr<DeviceInstance> getDevice(const char* label) const;
     // Empty when the instance is already gone; throws for a pointer never
@@ -43,8 +43,8 @@ public:
     template <typename Instance>
     std::shared_ptr<Instance> getDeviceOfType(const char* label) const
     {
-        auto typed = std::dynamic_pointer_cast<Instance>(
-            getDeviceOfType(label, Instance::expectedType));
+        auto typed =
+            std::dynamic_pointer_cast<Instance>(getDeviceOfType(label, Instance::expectedType));
         if (!typed)
             throw wrongTypeError(label);
         return typed;

@@ -6,7 +6,8 @@ namespace zr {
 namespace logging {
 
 GenericLogStream::GenericLogStream(const Logger& logger, LogLevel level)
-    : logger_(logger), level_(level)
+    : logger_(logger),
+      level_(level)
 {
     text_.imbue(std::locale::classic());
 }

@@ -18,8 +18,7 @@ void removeFrom(std::vector<std::shared_ptr<GenericSink>>& sinks,
 
 } // namespace
 
-GenericLoggingCore::GenericLoggingCore()
-    : deliveryThread_([this] { deliverQueuedPackets(); })
+GenericLoggingCore::GenericLoggingCore() : deliveryThread_([this] { deliverQueuedPackets(); })
 {
 }
 

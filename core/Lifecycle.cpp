@@ -1,10 +1,10 @@
 // Loading, initialising, waiting for, unloading and resetting devices.
 #include "CZRCore.h"
 
+#include "CPluginManager.h"
 #include "ConfigGroupCollection.h"
 #include "CoreCallback.h"
 #include "CoreRoles.h"
-#include "CPluginManager.h"
 #include "DeviceManager.h"
 #include "GenericLogStream.h"
 #include "LogManager.h"
@@ -33,8 +33,7 @@ void CZRCore::loadDevice(const char* label, const char* moduleName, const char* 
         throw CZRError("Null device name", zr::CoreErrGeneric);
 
     zr::logging::Logger deviceLogger = logManager_->newLogger(std::string("dev:") + label);
-    zr::logging::Logger coreDeviceLogger =
-        logManager_->newLogger(std::string("Core:dev:") + label);
+    zr::logging::Logger coreDeviceLogger = logManager_->newLogger(std::string("Core:dev:") + label);
     coreLogger_(LogDebug, std::string("Will load device ") + deviceName + " from " + moduleName);
     try {
         const auto adapter = pluginManager_->getDeviceAdapter(moduleName);
@@ -42,12 +41,13 @@ void CZRCore::loadDevice(const char* label, const char* moduleName, const char* 
             adapter, deviceName, label, std::move(deviceLogger), std::move(coreDeviceLogger));
         instance->setCallback(callback_.get());
     } catch (const CZRError& error) {
-        throw CZRError(std::string("Failed to load device ") + quoted(deviceName) +
-                           " from adapter module " + quoted(moduleName),
+        throw CZRError(std::string("Failed to load device ") + quoted(deviceName)
+                           + " from adapter module " + quoted(moduleName),
                        error);
     }
-    coreLogger_(LogInfo, std::string("Did load device ") + deviceName + " from " + moduleName +
-                             "; label = " + label);
+    coreLogger_(LogInfo,
+                std::string("Did load device ") + deviceName + " from " + moduleName
+                    + "; label = " + label);
 }
 
 void CZRCore::initializeDevice(const char* label)
@@ -78,8 +78,8 @@ void CZRCore::initializeAllDevices()
         coreLogger_(LogInfo, "Did initialize device " + label);
         assignDefaultRole(instance);
     }
-    GenericLogStream(coreLogger_, LogInfo) << "Finished initializing " << labels.size()
-                                           << " devices";
+    GenericLogStream(coreLogger_, LogInfo)
+        << "Finished initializing " << labels.size() << " devices";
     refreshRoleProperties();
 }
 
@@ -167,8 +167,8 @@ void CZRCore::waitForInstance(DeviceInstance& instance)
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) {
             const std::string timeoutText = std::to_string(timeoutMs);
             logDeviceError(label, "wait timed out after " + timeoutText + " ms. ");
-            throw CZRError("Wait for device " + quoted(label) + " timed out after " +
-                               timeoutText + "ms",
+            throw CZRError("Wait for device " + quoted(label) + " timed out after " + timeoutText
+                               + "ms",
                            zr::CoreErrWaitTimedOut);
         }
         std::this_thread::sleep_for(waitPollIntervalMs);

@@ -16,8 +16,8 @@ LoadedDeviceAdapter::LoadedDeviceAdapter(const std::string& moduleName,
     try {
         checkInterfaceVersion();
     } catch (const CZRError& error) {
-        throw CZRError("Failed to load device adapter " + quoted(moduleName_) + " from " +
-                           quoted(libraryPath),
+        throw CZRError("Failed to load device adapter " + quoted(moduleName_) + " from "
+                           + quoted(libraryPath),
                        error);
     }
     bind(initializeModuleData_)();
@@ -45,14 +45,14 @@ void LoadedDeviceAdapter::checkInterfaceVersion()
         throw CZRError("Cannot verify interface compatibility of device adapter", error);
     }
     if (moduleVersion != ZR::ModuleVersion)
-        throw CZRError("Incompatible module interface version (required = " +
-                           std::to_string(ZR::ModuleVersion) +
-                           "; found = " + std::to_string(moduleVersion) + ")",
+        throw CZRError("Incompatible module interface version (required = "
+                           + std::to_string(ZR::ModuleVersion)
+                           + "; found = " + std::to_string(moduleVersion) + ")",
                        zr::CoreErrGeneric);
     if (interfaceVersion != ZR::DeviceInterfaceVersion)
-        throw CZRError("Incompatible device interface version (required = " +
-                           std::to_string(ZR::DeviceInterfaceVersion) +
-                           "; found = " + std::to_string(interfaceVersion) + ")",
+        throw CZRError("Incompatible device interface version (required = "
+                           + std::to_string(ZR::DeviceInterfaceVersion)
+                           + "; found = " + std::to_string(interfaceVersion) + ")",
                        zr::CoreErrGeneric);
 }
 
@@ -70,8 +70,8 @@ int LoadedDeviceAdapter::getDeviceType(const std::string& deviceName)
 {
     int type = ZR::UnknownType;
     if (!bind(getDeviceType_)(deviceName.c_str(), &type) || type == ZR::UnknownType)
-        throw CZRError("Cannot get type of device " + quoted(deviceName) +
-                           " of device adapter module " + quoted(moduleName_),
+        throw CZRError("Cannot get type of device " + quoted(deviceName)
+                           + " of device adapter module " + quoted(moduleName_),
                        zr::CoreErrGeneric);
     return type;
 }
@@ -80,13 +80,13 @@ std::string LoadedDeviceAdapter::getDeviceDescription(const std::string& deviceN
 {
     GuardedBuffer buffer;
     if (!bind(getDeviceDescription_)(deviceName.c_str(), buffer.data(), buffer.capacity()))
-        throw CZRError("Cannot get description for device " + quoted(deviceName) +
-                           " of device adapter module " + quoted(moduleName_),
+        throw CZRError("Cannot get description for device " + quoted(deviceName)
+                           + " of device adapter module " + quoted(moduleName_),
                        zr::CoreErrGeneric);
     if (buffer.overflowed())
-        throw CZRError("Buffer overflow in device adapter module " + quoted(moduleName_) +
-                           " while calling GetDeviceDescription(); this is most likely a "
-                           "bug in the device adapter",
+        throw CZRError("Buffer overflow in device adapter module " + quoted(moduleName_)
+                           + " while calling GetDeviceDescription(); this is most likely a "
+                             "bug in the device adapter",
                        zr::CoreErrGeneric);
     return buffer.text();
 }

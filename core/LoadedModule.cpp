@@ -16,15 +16,17 @@ std::unique_ptr<LoadedModuleImpl> openLibrary(const std::string& path)
 
 } // namespace
 
-LoadedModule::LoadedModule(const std::string& path) : path_(path), impl_(openLibrary(path)) {}
+LoadedModule::LoadedModule(const std::string& path) : path_(path), impl_(openLibrary(path))
+{
+}
 
 void* LoadedModule::getFunction(const char* name)
 {
     try {
         return impl_->getFunction(name);
     } catch (const CZRError& error) {
-        throw CZRError(std::string("Cannot find function ") + (name ? name : "(null)") +
-                           "() in module " + quoted(path_),
+        throw CZRError(std::string("Cannot find function ") + (name ? name : "(null)")
+                           + "() in module " + quoted(path_),
                        error);
     }
 }

@@ -11,8 +11,7 @@ CZRError systemError()
     const DWORD errorNumber = GetLastError();
     char* buffer = nullptr;
     const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-            FORMAT_MESSAGE_IGNORE_INSERTS,
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, errorNumber, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
         reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
     if (length == 0 || !buffer)
@@ -21,8 +20,8 @@ CZRError systemError()
     LocalFree(buffer);
     text.erase(text.find_last_not_of(" \f\n\r\t\v") + 1);
     if (text == "The specified module could not be found.")
-        text = "The module, or a module it depends upon, could not be found (Windows error: " +
-               text + ")";
+        text = "The module, or a module it depends upon, could not be found (Windows error: " + text
+            + ")";
     return CZRError(text, zr::CoreErrGeneric);
 }
 

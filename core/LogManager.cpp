@@ -4,15 +4,16 @@
 
 namespace zr {
 
-LogManager::LogManager() : loggingCore_(std::make_shared<logging::GenericLoggingCore>()) {}
+LogManager::LogManager() : loggingCore_(std::make_shared<logging::GenericLoggingCore>())
+{
+}
 
 logging::Logger LogManager::newLogger(const std::string& name) const
 {
     return logging::Logger(loggingCore_, logging::internLoggerName(name));
 }
 
-void LogManager::addSink(const std::shared_ptr<logging::GenericSink>& sink,
-                         logging::SinkMode mode)
+void LogManager::addSink(const std::shared_ptr<logging::GenericSink>& sink, logging::SinkMode mode)
 {
     loggingCore_->addSink(sink, mode);
 }

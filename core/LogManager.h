@@ -16,8 +16,7 @@ public:
     logging::Logger newLogger(const std::string& name) const;
 
     void addSink(const std::shared_ptr<logging::GenericSink>& sink, logging::SinkMode mode);
-    void removeSink(const std::shared_ptr<logging::GenericSink>& sink,
-                    logging::SinkMode mode);
+    void removeSink(const std::shared_ptr<logging::GenericSink>& sink, logging::SinkMode mode);
 
 private:
     std::shared_ptr<logging::GenericLoggingCore> loggingCore_;

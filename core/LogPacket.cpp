@@ -11,8 +11,7 @@ StampData StampData::now()
 {
     using Ticks100ns = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    return {std::chrono::duration_cast<Ticks100ns>(sinceEpoch).count(),
-            std::this_thread::get_id()};
+    return {std::chrono::duration_cast<Ticks100ns>(sinceEpoch).count(), std::this_thread::get_id()};
 }
 
 namespace {
@@ -43,8 +42,8 @@ void appendPackets(GenericPacketArray& packets, const GenericMetadata& metadata,
         const char* rest = text.data() + pos;
         const std::size_t scanned = std::min(text.size() - pos, maxChars + 1);
         const char* lineBreak = firstLineBreak(rest, scanned);
-        const std::size_t lineLength = lineBreak ? static_cast<std::size_t>(lineBreak - rest)
-                                                 : scanned;
+        const std::size_t lineLength =
+            lineBreak ? static_cast<std::size_t>(lineBreak - rest) : scanned;
         const std::size_t copied = std::min(lineLength, maxChars);
         std::memcpy(packet.text, rest, copied);
         packet.text[copied] = '\0';

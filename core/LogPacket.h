@@ -33,11 +33,7 @@ struct GenericMetadata {
     StampData stamp;
 };
 
-enum PacketState : int {
-    FirstPacket = 0,
-    AfterLineBreak = 1,
-    AfterFullPacket = 2
-};
+enum PacketState : int { FirstPacket = 0, AfterLineBreak = 1, AfterFullPacket = 2 };
 
 constexpr std::size_t PacketTextSize = 128;
 

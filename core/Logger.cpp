@@ -6,7 +6,8 @@ namespace zr {
 namespace logging {
 
 Logger::Logger(std::shared_ptr<GenericLoggingCore> loggingCore, const char* internedName)
-    : loggingCore_(std::move(loggingCore)), name_(internedName)
+    : loggingCore_(std::move(loggingCore)),
+      name_(internedName)
 {
 }
 

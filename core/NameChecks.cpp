@@ -52,7 +52,7 @@ void checkConfigPresetName(const char* name)
     if (!name)
         throw CZRError("Null configuration preset name", zr::CoreErrNullPointer);
     if (std::strpbrk(name, ",/\\*!'"))
-        throw CZRError("Configuration preset name " + quoted(name) +
-                           " contains reserved or invalid characters",
+        throw CZRError("Configuration preset name " + quoted(name)
+                           + " contains reserved or invalid characters",
                        zr::CoreErrInvalidPresetName);
 }

@@ -19,8 +19,8 @@ std::string executablePath()
     for (;;) {
         const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0)
-            throw CZRError(std::string("Cannot get filename of executable: ") +
-                               std::strerror(errno),
+            throw CZRError(std::string("Cannot get filename of executable: ")
+                               + std::strerror(errno),
                            zr::CoreErrGeneric);
         if (static_cast<std::size_t>(length) < buffer.size())
             return std::string(buffer.data(), static_cast<std::size_t>(length));
@@ -33,8 +33,7 @@ std::string executablePath()
 std::string programFilePath()
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&programFilePath), &info) == 0 ||
-        !info.dli_fname)
+    if (dladdr(reinterpret_cast<const void*>(&programFilePath), &info) == 0 || !info.dli_fname)
         throw CZRError("Cannot get handle to shared object or executable", zr::CoreErrGeneric);
     const std::string path = info.dli_fname;
     if (path.find('/') == std::string::npos)

@@ -58,8 +58,7 @@ void CZRCore::applyCoreSetting(const char* propName, const char* value)
     record(coreLabel, propName, value);
 }
 
-void CZRCore::applyDeviceSetting(DeviceInstance& instance, const char* propName,
-                                 const char* value)
+void CZRCore::applyDeviceSetting(DeviceInstance& instance, const char* propName, const char* value)
 {
     std::lock_guard<std::recursive_mutex> moduleLock(instance.moduleLock());
     instance.setProperty(propName, value);
@@ -96,10 +95,11 @@ std::string CZRCore::getPropertyFromCache(const char* label, const char* propNam
     checkLabel(label);
     checkPropertyName(propName);
     std::lock_guard<std::recursive_mutex> settingsLock(settingsLock_);
-    const PropertySetting* setting = settings_.findSetting(PropertySetting::makeKey(label, propName));
+    const PropertySetting* setting =
+        settings_.findSetting(PropertySetting::makeKey(label, propName));
     if (!setting)
-        throw CZRError("Property " + quoted(propName) + " of device " + quoted(label) +
-                           " not found in cache",
+        throw CZRError("Property " + quoted(propName) + " of device " + quoted(label)
+                           + " not found in cache",
                        zr::CoreErrNotInCache);
     return setting->value;
 }

@@ -23,8 +23,7 @@ void CZRCore::throwPortError(const DeviceInstance& port, const char* portLabel, 
 
 void CZRCore::setSerialProperties(const char* portLabel, const char* answerTimeout,
                                   const char* baudRate, const char* delayBetweenCharsMs,
-                                  const char* handshaking, const char* parity,
-                                  const char* stopBits)
+                                  const char* handshaking, const char* parity, const char* stopBits)
 {
     setProperty(portLabel, "AnswerTimeout", answerTimeout);
     setProperty(portLabel, "BaudRate", baudRate);

@@ -29,11 +29,7 @@ enum DeviceType : int {
     HubDevice = 13
 };
 
-enum PropertyType : int {
-    StringType = 1,
-    FloatType = 2,
-    IntegerType = 3
-};
+enum PropertyType : int { StringType = 1, FloatType = 2, IntegerType = 3 };
 
 enum ActionKind : int {
     BeforeRead = 1,

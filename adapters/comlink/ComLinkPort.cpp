@@ -58,7 +58,9 @@ int32_t numberOf(const ZR::PropertyBase* property)
 } // namespace
 
 ComLinkPort::ComLinkPort(const std::string& portName, const std::string& path)
-    : m_portName(portName), m_path(path), m_answerTimeout(DefaultAnswerTimeoutMs)
+    : m_portName(portName),
+      m_path(path),
+      m_answerTimeout(DefaultAnswerTimeoutMs)
 {
     const std::pair<int, const char*> causes[] = {
         {ErrPortOpenFailed, "cannot open the port"},
@@ -92,8 +94,8 @@ void ComLinkPort::createProperties()
             property->AddAllowedValue(value);
     };
 
-    ZR::Property* baudRate = create(BaudRateProperty, "115200", ZR::IntegerType, true,
-                                    &ComLinkPort::onLineSetting);
+    ZR::Property* baudRate =
+        create(BaudRateProperty, "115200", ZR::IntegerType, true, &ComLinkPort::onLineSetting);
     for (int rate : standardBaudRates())
         baudRate->AddAllowedValue(std::to_string(rate));
     allow(create(DataBitsProperty, "8", ZR::IntegerType, true, &ComLinkPort::onLineSetting),
@@ -131,8 +133,8 @@ int ComLinkPort::onLineSetting(ZR::PropertyBase* property, ZR::ActionKind kind)
 {
     if (kind != ZR::AfterWrite || !m_port.isOpen())
         return ZR::Ok;
-    const int result = failPort(m_port.configure(lineSettingsFromProperties()),
-                                Operation::Configuring);
+    const int result =
+        failPort(m_port.configure(lineSettingsFromProperties()), Operation::Configuring);
     if (result == ZR::Ok)
         rememberAppliedLine();
     else
@@ -244,17 +246,18 @@ int ComLinkPort::GetAnswer(char* answer, unsigned length, const char* terminator
             answer[line.size()] = '\0';
             return ZR::Ok;
         case LineSplitter::Outcome::Overlong:
-            return fail(ErrAnswerTooLong, "the answer line is longer than "
-                                              + std::to_string(maxLineLength)
-                                              + " characters; its rest is dropped");
+            return fail(ErrAnswerTooLong,
+                        "the answer line is longer than " + std::to_string(maxLineLength)
+                            + " characters; its rest is dropped");
         case LineSplitter::Outcome::Incomplete:
             break;
         }
         // Rounded up: a poll of 0 ms just before the deadline would spin.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
-            return fail(ErrAnswerTimeout, "no complete answer within "
-                                              + std::to_string(m_answerTimeout.count()) + " ms");
+            return fail(ErrAnswerTimeout,
+                        "no complete answer within " + std::to_string(m_answerTimeout.count())
+                            + " ms");
         const PortResult received = receive(left);
         if (!received.ok() && received.status != PortStatus::TimedOut)
             return failPort(received, Operation::Reading);
@@ -326,17 +329,18 @@ int ComLinkPort::failPort(const PortResult& result, Operation operation)
     case PortStatus::NotATerminal:
         return fail(ErrNotSerialPort, m_path + " is not a serial port");
     case PortStatus::Refused:
-        return fail(ErrLineSettingsRefused, "the driver refused the line settings "
-                                                + describe(lineSettingsFromProperties()) + ": "
-                                                + systemText(result.error));
+        return fail(ErrLineSettingsRefused,
+                    "the driver refused the line settings " + describe(lineSettingsFromProperties())
+                        + ": " + systemText(result.error));
     case PortStatus::HungUp:
         return fail(ErrPortHungUp, HungUpCause);
     case PortStatus::TimedOut:
         if (operation == Operation::Writing)
-            return fail(ErrPortWriteFailed, "the port took no more bytes within "
-                                                + std::to_string(m_answerTimeout.count()) + " ms");
-        return fail(ErrAnswerTimeout, "no answer within "
-                                          + std::to_string(m_answerTimeout.count()) + " ms");
+            return fail(ErrPortWriteFailed,
+                        "the port took no more bytes within "
+                            + std::to_string(m_answerTimeout.count()) + " ms");
+        return fail(ErrAnswerTimeout,
+                    "no answer within " + std::to_string(m_answerTimeout.count()) + " ms");
     case PortStatus::Failed:
         break;
     }

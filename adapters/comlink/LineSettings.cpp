@@ -8,9 +8,8 @@ namespace {
 const std::vector<std::pair<int, speed_t>>& speedTable()
 {
     static const std::vector<std::pair<int, speed_t>> table = {
-        {1200, B1200},       {2400, B2400},       {4800, B4800},     {9600, B9600},
-        {19200, B19200},     {38400, B38400},     {57600, B57600},   {115200, B115200},
-        {230400, B230400},
+        {1200, B1200},     {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},
+        {38400, B38400},   {57600, B57600}, {115200, B115200}, {230400, B230400},
 #ifdef B460800
         {460800, B460800},
 #endif
@@ -34,11 +33,20 @@ bool speedFor(int baudRate, speed_t& speed)
 bool sizeFor(int dataBits, tcflag_t& size)
 {
     switch (dataBits) {
-    case 5: size = CS5; return true;
-    case 6: size = CS6; return true;
-    case 7: size = CS7; return true;
-    case 8: size = CS8; return true;
-    default: return false;
+    case 5:
+        size = CS5;
+        return true;
+    case 6:
+        size = CS6;
+        return true;
+    case 7:
+        size = CS7;
+        return true;
+    case 8:
+        size = CS8;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -95,15 +103,17 @@ bool toTermios(const LineSettings& settings, termios& out)
 bool termiosMatches(const termios& wanted, const termios& actual)
 {
     return (wanted.c_cflag & CheckedControlFlags) == (actual.c_cflag & CheckedControlFlags)
-           && cfgetospeed(&wanted) == cfgetospeed(&actual)
-           && cfgetispeed(&wanted) == cfgetispeed(&actual);
+        && cfgetospeed(&wanted) == cfgetospeed(&actual)
+        && cfgetispeed(&wanted) == cfgetispeed(&actual);
 }
 
 std::string describe(const LineSettings& settings)
 {
-    const char parity = settings.parity == Parity::None ? 'N' : settings.parity == Parity::Even ? 'E' : 'O';
+    const char parity = settings.parity == Parity::None ? 'N'
+        : settings.parity == Parity::Even               ? 'E'
+                                                        : 'O';
     return std::to_string(settings.baudRate) + " " + std::to_string(settings.dataBits) + parity
-           + std::to_string(settings.stopBits) + (settings.hardwareHandshake ? " RTS/CTS" : "");
+        + std::to_string(settings.stopBits) + (settings.hardwareHandshake ? " RTS/CTS" : "");
 }
 
 } // namespace comlink

@@ -40,7 +40,8 @@ LineSplitter::Outcome LineSplitter::takeLine(const std::string& terminator,
     }
 
     // The last bytes may be the start of the terminator, not line content.
-    const std::size_t surelyContent = m_buffer.size() - std::min(m_buffer.size(), terminator.size() - 1);
+    const std::size_t surelyContent =
+        m_buffer.size() - std::min(m_buffer.size(), terminator.size() - 1);
     if (surelyContent > maxLineLength) {
         m_dropTerminator = terminator;
         dropThroughTerminator();

@@ -18,8 +18,7 @@ public:
 
     // Takes the next line (without its terminator) into `line`. The terminator
     // must not be empty. A line of exactly maxLineLength characters is a line.
-    Outcome takeLine(const std::string& terminator, std::size_t maxLineLength,
-                     std::string& line);
+    Outcome takeLine(const std::string& terminator, std::size_t maxLineLength, std::string& line);
 
     // Moves up to `capacity` raw bytes out, oldest first.
     std::size_t takeBytes(char* out, std::size_t capacity);

@@ -74,14 +74,14 @@ void SerialPort::close()
 
 PortResult SerialPort::configure(const LineSettings& settings)
 {
-    termios wanted {};
+    termios wanted{};
     if (tcgetattr(m_fd, &wanted) != 0)
         return systemFailure();
     if (!toTermios(settings, wanted))
         return failure(PortStatus::Refused, EINVAL);
     if (tcsetattr(m_fd, TCSANOW, &wanted) != 0)
         return failure(errno == EIO ? PortStatus::HungUp : PortStatus::Refused, errno);
-    termios actual {};
+    termios actual{};
     if (tcgetattr(m_fd, &actual) != 0)
         return systemFailure();
     if (!termiosMatches(wanted, actual))
@@ -92,7 +92,7 @@ PortResult SerialPort::configure(const LineSettings& settings)
 PortResult SerialPort::waitFor(short events, std::chrono::milliseconds timeout)
 {
     for (;;) {
-        pollfd request {m_fd, events, 0};
+        pollfd request{m_fd, events, 0};
         const int ready = poll(&request, 1, static_cast<int>(timeout.count()));
         if (ready < 0 && errno == EINTR)
             continue;

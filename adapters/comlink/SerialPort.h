@@ -12,12 +12,12 @@ namespace comlink {
 
 enum class PortStatus {
     Ok,
-    InUse,        // another program or device holds the port
+    InUse, // another program or device holds the port
     NotATerminal, // the path is no serial port
-    Refused,      // the driver did not take the line settings
+    Refused, // the driver did not take the line settings
     TimedOut,
-    HungUp,       // the device went away (unplugged, other side closed)
-    Failed,       // any other system error; see `error`
+    HungUp, // the device went away (unplugged, other side closed)
+    Failed, // any other system error; see `error`
 };
 
 struct PortResult {

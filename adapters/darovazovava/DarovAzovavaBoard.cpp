@@ -97,4 +97,3 @@ int DarovAzovavaBoard::OnShutter(ZR::PropertyBase* property, ZR::ActionKind kind
     property->SetFromInt(state);
     return ZR::Ok;
 }
-

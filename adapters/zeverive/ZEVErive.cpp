@@ -7,7 +7,9 @@
 
 using namespace ZR::BoardProtocol;
 
-ZEVErive::ZEVErive() : CLightBoardBase<ZEVErive>("ZEVErive Rotation Mount") {}
+ZEVErive::ZEVErive() : CLightBoardBase<ZEVErive>("ZEVErive Rotation Mount")
+{
+}
 
 void ZEVErive::GetName(char* name) const
 {
@@ -116,4 +118,3 @@ int ZEVErive::OnControlMode(ZR::PropertyBase* property, ZR::ActionKind kind)
         Command(ZEVEriveProtocol::controlModeRequest(WrittenValue(property)));
     return ZR::Ok;
 }
-

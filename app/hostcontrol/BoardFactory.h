@@ -5,10 +5,7 @@
 
 class CBaseBoard;
 
-enum BoardType : int {
-    LedBoardType = 0,
-    LaserBoardType = 1
-};
+enum BoardType : int { LedBoardType = 0, LaserBoardType = 1 };
 
 // Null for a type that is neither board.
 std::unique_ptr<CBaseBoard> createBoard(int type);

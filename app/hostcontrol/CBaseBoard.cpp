@@ -39,10 +39,10 @@ void unloadQuietly(CZRCore& core, const char* label)
 } // namespace
 
 CBaseBoard::CBaseBoard(const char* deviceLabel, const char* moduleName, const char* deviceName)
-    : m_pCore(std::make_unique<CZRCore>())
-    , m_deviceLabel(deviceLabel)
-    , m_moduleName(moduleName)
-    , m_deviceName(deviceName)
+    : m_pCore(std::make_unique<CZRCore>()),
+      m_deviceLabel(deviceLabel),
+      m_moduleName(moduleName),
+      m_deviceName(deviceName)
 {
 }
 
@@ -75,11 +75,10 @@ double CBaseBoard::getChanelCurrentValue(int channel)
 {
     try {
         m_pCore->setProperty(deviceLabel(), ChannelProperty, channel);
-        return QByteArray::fromStdString(m_pCore->getProperty(deviceLabel(), "current"))
-            .toDouble();
+        return QByteArray::fromStdString(m_pCore->getProperty(deviceLabel(), "current")).toDouble();
     } catch (const CZRError& error) {
-        qWarning() << "CBaseBoard::getChanelCurrentValue" << "exec failed for: "
-                   << error.getMessage().c_str();
+        qWarning() << "CBaseBoard::getChanelCurrentValue"
+                   << "exec failed for: " << error.getMessage().c_str();
         return 0.0;
     }
 }
@@ -100,8 +99,8 @@ bool CBaseBoard::setShutterPower(int channel, bool state)
         m_pCore->setProperty(deviceLabel(), ChannelProperty, channel);
     } catch (const CZRError& error) {
         qDebug() << "chNum =====" << channel;
-        qWarning() << "CBaseBoard::setShutterPower" << "exec failed for: "
-                   << error.getMessage().c_str();
+        qWarning() << "CBaseBoard::setShutterPower"
+                   << "exec failed for: " << error.getMessage().c_str();
         return false;
     }
     try {
@@ -194,8 +193,8 @@ bool CBaseBoard::connectSerialPort(const QByteArray& portName)
         qDebug() << "init SerialDevice success!";
         return true;
     } catch (const CZRError& error) {
-        qWarning() << "load device: " << SerialPortLabel << " failed: " << " for "
-                   << error.getMessage().c_str();
+        qWarning() << "load device: " << SerialPortLabel << " failed: "
+                   << " for " << error.getMessage().c_str();
         m_lastConnectError = QString::fromStdString(error.getFullMessage());
         if (loaded)
             unloadQuietly(*m_pCore, SerialPortLabel);

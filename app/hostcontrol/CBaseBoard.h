@@ -49,8 +49,7 @@ protected:
     CZRCore& core() { return *m_pCore; }
     const char* deviceLabel() const { return m_deviceLabel.c_str(); }
     // Writes "chnID" then propName; on a core error warns under operation.
-    bool writeChannelProperty(const char* operation, int channel, const char* propName,
-                              int value);
+    bool writeChannelProperty(const char* operation, int channel, const char* propName, int value);
     bool writeChannelProperty(const char* operation, int channel, const char* propName,
                               double value);
 

@@ -80,9 +80,8 @@ void CommandMailbox::postShutter(int channel, bool open)
 std::optional<HostCommand> CommandMailbox::takeNext(int boardType)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto next = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const HostCommand& c) {
-        return boardHandles(boardType, c.kind);
-    });
+    auto next = std::find_if(m_waiting.begin(), m_waiting.end(),
+                             [&](const HostCommand& c) { return boardHandles(boardType, c.kind); });
     if (next == m_waiting.end())
         return std::nullopt;
     HostCommand taken = *next;
@@ -95,9 +94,8 @@ std::optional<HostCommand> CommandMailbox::takeNext(int boardType)
 std::size_t CommandMailbox::countFor(int boardType) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return std::count_if(m_waiting.begin(), m_waiting.end(), [&](const HostCommand& c) {
-        return boardHandles(boardType, c.kind);
-    });
+    return std::count_if(m_waiting.begin(), m_waiting.end(),
+                         [&](const HostCommand& c) { return boardHandles(boardType, c.kind); });
 }
 
 void CommandMailbox::clear()

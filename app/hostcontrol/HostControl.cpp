@@ -17,8 +17,7 @@ const int NoBoardChannelCount = 8;
 
 } // namespace
 
-HostControl::HostControl(QObject* parent)
-    : QThread(parent)
+HostControl::HostControl(QObject* parent) : QThread(parent)
 {
     m_reconnectTimer.setInterval(ReconnectIntervalMs);
     m_refreshTimer.setInterval(RefreshIntervalMs);

@@ -1,7 +1,6 @@
 #include "LaserBoard.h"
 
-LaserBoard::LaserBoard()
-    : CBaseBoard("DarovAzovavaDevice", "DarovAzovava", "DarovAzovava")
+LaserBoard::LaserBoard() : CBaseBoard("DarovAzovavaDevice", "DarovAzovava", "DarovAzovava")
 {
 }
 

@@ -12,8 +12,7 @@ const unsigned MaxPeriod = 10000;
 
 } // namespace
 
-ZevErive::ZevErive()
-    : CBaseBoard("LedControlDevice", "ZEVErive", "ZEVErive")
+ZevErive::ZevErive() : CBaseBoard("LedControlDevice", "ZEVErive", "ZEVErive")
 {
 }
 
@@ -29,8 +28,7 @@ bool ZevErive::setChannelDutyPeriod(int channel, int period)
 {
     if (static_cast<unsigned>(period) > MaxPeriod)
         return false;
-    return writeChannelProperty("ZevErive::setChannelDutyPeriod", channel, "outputPeriod",
-                                period);
+    return writeChannelProperty("ZevErive::setChannelDutyPeriod", channel, "outputPeriod", period);
 }
 
 bool ZevErive::setDutyEnable(int channel, bool enable, int duty, int period)

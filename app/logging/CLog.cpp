@@ -17,7 +17,7 @@ std::atomic<CLog*> s_instance{nullptr};
 std::atomic<int> s_activeCallers{0};
 QtMessageHandler s_previousHandler = nullptr;
 
-}
+} // namespace
 
 void CLog::init(const QString& logRoot, const QString& appName)
 {
@@ -28,8 +28,10 @@ void CLog::init(const QString& logRoot, const QString& appName)
     front->m_writer.worker = std::make_unique<CLoggerWorker>(logRoot, appName);
     front->m_writer.worker->moveToThread(front->m_writer.thread.get());
     front->m_writer.thread->start(QThread::InheritPriority);
-    // Direct: the worker's inbox takes the line in the caller's thread and wakes the writer thread once per batch.
-    connect(front, &CLog::sgLogMsg, front->m_writer.worker.get(), &CLoggerWorker::queueLine, Qt::DirectConnection);
+    // Direct: the worker's inbox takes the line in the caller's thread and wakes the writer thread
+    // once per batch.
+    connect(front, &CLog::sgLogMsg, front->m_writer.worker.get(), &CLoggerWorker::queueLine,
+            Qt::DirectConnection);
     s_instance.store(front);
     s_previousHandler = qInstallMessageHandler(logMessageHandler);
     qAddPostRoutine(&CLog::shutdown);
@@ -44,8 +46,10 @@ void CLog::shutdown()
         QThread::yieldCurrentThread();
     qInstallMessageHandler(s_previousHandler);
     QThread* thread = front->m_writer.thread.get();
-    // Queued behind the wake-up for every line taken so far, so the writer drains them before its loop ends.
-    QMetaObject::invokeMethod(front->m_writer.worker.get(), [thread] { thread->quit(); }, Qt::QueuedConnection);
+    // Queued behind the wake-up for every line taken so far, so the writer drains them before its
+    // loop ends.
+    QMetaObject::invokeMethod(
+        front->m_writer.worker.get(), [thread] { thread->quit(); }, Qt::QueuedConnection);
     thread->wait();
     delete front;
 }

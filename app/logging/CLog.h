@@ -10,8 +10,7 @@
 class CLoggerWorker;
 class QThread;
 
-class CLog : public QObject
-{
+class CLog : public QObject {
     Q_OBJECT
 public:
     // Builds the front, the writer and its thread and installs logMessageHandler.

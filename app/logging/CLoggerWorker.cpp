@@ -5,13 +5,14 @@
 #include <QDir>
 #include <QFileInfo>
 
-CLoggerWorker::CLoggerWorker(const QString& logRoot, const QString& appName, QObject* parent, LogClock clock)
-    : QObject(parent)
-    , m_clock(std::move(clock))
-    , m_sLogRoot(logRoot)
-    , m_sAppName(appName)
-    , m_dayDirDate(m_clock().date())
-    , m_file(this)
+CLoggerWorker::CLoggerWorker(const QString& logRoot, const QString& appName, QObject* parent,
+                             LogClock clock)
+    : QObject(parent),
+      m_clock(std::move(clock)),
+      m_sLogRoot(logRoot),
+      m_sAppName(appName),
+      m_dayDirDate(m_clock().date()),
+      m_file(this)
 {
     m_sFileName = newFileName();
     prepareLogFile();

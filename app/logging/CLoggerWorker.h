@@ -10,8 +10,7 @@
 #include <QObject>
 #include <QString>
 
-class CLoggerWorker : public QObject
-{
+class CLoggerWorker : public QObject {
     Q_OBJECT
 public:
     static constexpr qint32 maxFileSize = 10485760;

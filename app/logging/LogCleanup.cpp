@@ -17,7 +17,8 @@ QDate dateOfDayFolder(const QString& folderName)
 QFileInfoList dayFolders(const QString& logRoot)
 {
     QFileInfoList folders;
-    const QFileInfoList entries = QDir(logRoot).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QFileInfoList entries =
+        QDir(logRoot).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
         if (dateOfDayFolder(entry.fileName()).isValid())
             folders.append(entry);
@@ -29,11 +30,12 @@ QFileInfoList examinedFiles(const QString& logRoot)
 {
     QFileInfoList files = QDir(logRoot).entryInfoList(QDir::Files | QDir::NoSymLinks);
     for (const QFileInfo& folder : dayFolders(logRoot))
-        files += QDir(folder.filePath()).entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::NoSymLinks);
+        files += QDir(folder.filePath())
+                     .entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::NoSymLinks);
     return files;
 }
 
-}
+} // namespace
 
 namespace LogCleanup {
 
@@ -44,7 +46,8 @@ void removeOldFiles(const QString& logRoot, const QDate& today, int maxAgeDays)
         if (file.lastModified().date() < oldestKept)
             QFile::remove(file.filePath());
     }
-    // A day folder's own mtime changes whenever a file in it goes, so its age is read from its name.
+    // A day folder's own mtime changes whenever a file in it goes, so its age is read from its
+    // name.
     QDir root(logRoot);
     for (const QFileInfo& folder : dayFolders(logRoot)) {
         if (dateOfDayFolder(folder.fileName()) < oldestKept)
@@ -70,4 +73,4 @@ void removeOldestWhenTooLarge(const QString& logRoot, const QString& appName)
         QFile::remove(files.at(i).filePath());
 }
 
-}
+} // namespace LogCleanup

@@ -20,4 +20,4 @@ void removeOldFiles(const QString& logRoot, const QDate& today, int maxAgeDays);
 // more, deletes the oldest examined files, at most maxFilesRemovedPerPass.
 void removeOldestWhenTooLarge(const QString& logRoot, const QString& appName);
 
-}
+} // namespace LogCleanup

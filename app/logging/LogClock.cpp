@@ -22,7 +22,7 @@ QDateTime systemLocalTime()
     localtime_r(&now.tv_sec, &local);
     const int second = std::min(local.tm_sec, 59);
     return QDateTime(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                     QTime(local.tm_hour, local.tm_min, second, int(now.tv_nsec / 1000000)), Qt::OffsetFromUTC,
-                     int(local.tm_gmtoff));
+                     QTime(local.tm_hour, local.tm_min, second, int(now.tv_nsec / 1000000)),
+                     Qt::OffsetFromUTC, int(local.tm_gmtoff));
 }
 #endif

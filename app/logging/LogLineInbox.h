@@ -6,8 +6,7 @@
 #include <QMutex>
 #include <QStringList>
 
-class LogLineInbox
-{
+class LogLineInbox {
 public:
     // Returns true when the inbox was empty, so the caller must wake the writer.
     bool append(const QString& line);

@@ -24,6 +24,7 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     const QString level = levelLetter(type);
     if (!level.isEmpty())
         CLog::logToInstance(QString::fromLatin1(context.category), level, message);
-    // Inside a handler Qt's own output goes to standard error, and ends the process on a fatal message.
+    // Inside a handler Qt's own output goes to standard error, and ends the process on a fatal
+    // message.
     qt_message_output(type, context, message);
 }

@@ -14,7 +14,7 @@ void appendDigits(QString& out, int value, int width)
     out.append(digits, width);
 }
 
-}
+} // namespace
 
 QString formatLogLine(const LogRecord& record)
 {

@@ -15,5 +15,6 @@ QString chooseLogRoot(const QString& appDirPath, const QString& fallbackRoot)
 
 QString userLogRoot()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Log");
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+        + QStringLiteral("/Log");
 }

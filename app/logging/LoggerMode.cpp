@@ -2,8 +2,7 @@
 
 #include <QDebug>
 
-LoggerMode::LoggerMode(QObject* parent)
-    : QAbstractListModel(parent)
+LoggerMode::LoggerMode(QObject* parent) : QAbstractListModel(parent)
 {
 }
 

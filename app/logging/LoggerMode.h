@@ -5,8 +5,7 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
-class LoggerMode : public QAbstractListModel
-{
+class LoggerMode : public QAbstractListModel {
     Q_OBJECT
 public:
     static constexpr int logRole = 271;

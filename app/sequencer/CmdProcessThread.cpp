@@ -13,19 +13,18 @@ namespace {
 constexpr unsigned long commandPassPauseUs = 5;
 
 // A run-log line about one channel, e.g. "... : Channel:3 close".
-QString channelLogLine(int channel, const QString &what)
+QString channelLogLine(int channel, const QString& what)
 {
     return runTimeStamp() + QStringLiteral(" : Channel:") + QString::number(channel) + what;
 }
 
 } // namespace
 
-cmdProcessThread::cmdProcessThread(QObject *parent)
-    : RunFlagThread(parent)
+cmdProcessThread::cmdProcessThread(QObject* parent) : RunFlagThread(parent)
 {
 }
 
-void cmdProcessThread::setDeviceControl(HostControl *deviceControl)
+void cmdProcessThread::setDeviceControl(HostControl* deviceControl)
 {
     m_pDeviceControl = deviceControl;
 }
@@ -75,11 +74,12 @@ std::optional<LightCmd> cmdProcessThread::takeFrontCmd()
     return m_cmdQueue.dequeue();
 }
 
-bool cmdProcessThread::switchOn(const LightCmd &cmd)
+bool cmdProcessThread::switchOn(const LightCmd& cmd)
 {
-    emit sigSendLog(channelLogLine(cmd.channel, QStringLiteral(" open, current value:")
-                                                    + QString::number(cmd.lightValue, 'g', 6)));
-    HostControl *deviceControl = m_pDeviceControl;
+    emit sigSendLog(channelLogLine(cmd.channel,
+                                   QStringLiteral(" open, current value:")
+                                       + QString::number(cmd.lightValue, 'g', 6)));
+    HostControl* deviceControl = m_pDeviceControl;
     qDebug() << QTime::currentTime();
     // No switch-on at an intensity the board did not take.
     const bool switchedOn = deviceControl->lightValueCmd(cmd.channel, double(cmd.lightValue))
@@ -95,9 +95,9 @@ bool cmdProcessThread::switchOn(const LightCmd &cmd)
     return true;
 }
 
-bool cmdProcessThread::switchOff(const LightCmd &cmd)
+bool cmdProcessThread::switchOff(const LightCmd& cmd)
 {
-    HostControl *deviceControl = m_pDeviceControl;
+    HostControl* deviceControl = m_pDeviceControl;
     qDebug() << QTime::currentTime();
     const bool switchedOff = deviceControl->lightCloseCmd(cmd.channel);
     qDebug() << "....close cost time:" << QTime::currentTime();

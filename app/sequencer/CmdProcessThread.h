@@ -15,14 +15,13 @@ class HostControl;
 // one at a time through the host control object, so that only this thread
 // talks to the board during a run. Its loop ends at a sequence's end marker,
 // or at the first switch the board did not carry out.
-class cmdProcessThread : public RunFlagThread
-{
+class cmdProcessThread : public RunFlagThread {
     Q_OBJECT
 public:
-    explicit cmdProcessThread(QObject *parent = nullptr);
+    explicit cmdProcessThread(QObject* parent = nullptr);
 
     // Not owned; the loop needs one, so set it before the first run.
-    void setDeviceControl(HostControl *deviceControl);
+    void setDeviceControl(HostControl* deviceControl);
     // Drops commands left over from an earlier run.
     void clearQueue();
     // Whether the loop ended because the board did not carry out a switch;
@@ -40,11 +39,11 @@ protected:
 
 private:
     std::optional<LightCmd> takeFrontCmd();
-    bool switchOn(const LightCmd &cmd);
-    bool switchOff(const LightCmd &cmd);
+    bool switchOn(const LightCmd& cmd);
+    bool switchOff(const LightCmd& cmd);
 
     QMutex m_queueMutex;
     QQueue<LightCmd> m_cmdQueue;
-    std::atomic<HostControl *> m_pDeviceControl{nullptr};
+    std::atomic<HostControl*> m_pDeviceControl{nullptr};
     std::atomic<bool> m_bSwitchFailed{false};
 };

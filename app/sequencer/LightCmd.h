@@ -1,8 +1,7 @@
 #pragma once
 
 // One queued light command of a sequence run.
-struct LightCmd
-{
+struct LightCmd {
     bool bOpen = false;
     // End marker of a sequence; the other fields are then unused.
     bool bFinished = false;

@@ -7,14 +7,10 @@
 // A worker thread whose loop runs while its run flag is raised. The flag is
 // raised before the thread starts, so that a stop that follows at once is
 // never lost.
-class RunFlagThread : public QThread
-{
+class RunFlagThread : public QThread {
     Q_OBJECT
 public:
-    explicit RunFlagThread(QObject *parent = nullptr)
-        : QThread(parent)
-    {
-    }
+    explicit RunFlagThread(QObject* parent = nullptr) : QThread(parent) {}
 
     void startRun()
     {

@@ -13,21 +13,21 @@ using StartSignal = void (sequenceControl::*)(int, double);
 using StopSignal = void (sequenceControl::*)(int);
 
 constexpr std::array<StartSignal, sequenceControl::LightCount> startSignals{
-    &sequenceControl::startLight_1, &sequenceControl::startLight_2,
-    &sequenceControl::startLight_3, &sequenceControl::startLight_4};
+    &sequenceControl::startLight_1, &sequenceControl::startLight_2, &sequenceControl::startLight_3,
+    &sequenceControl::startLight_4};
 constexpr std::array<StopSignal, sequenceControl::LightCount> stopSignals{
-    &sequenceControl::stopLight_1, &sequenceControl::stopLight_2,
-    &sequenceControl::stopLight_3, &sequenceControl::stopLight_4};
+    &sequenceControl::stopLight_1, &sequenceControl::stopLight_2, &sequenceControl::stopLight_3,
+    &sequenceControl::stopLight_4};
 
 // QML hands over plain maps; C++ callers may hand over JSON objects.
-QJsonObject asJsonObject(const QVariant &element)
+QJsonObject asJsonObject(const QVariant& element)
 {
     if (element.userType() == QMetaType::QJsonObject)
         return element.toJsonObject();
     return QJsonObject::fromVariantMap(element.toMap());
 }
 
-SequenceWord wordFromObject(const QJsonObject &object)
+SequenceWord wordFromObject(const QJsonObject& object)
 {
     const QJsonArray params = object.value(QStringLiteral("devParams")).toArray();
     qDebug() << "---params size-----:" << params.size();
@@ -50,10 +50,9 @@ SequenceWord wordFromObject(const QJsonObject &object)
 
 } // namespace
 
-sequenceControl::sequenceControl(QObject *parent)
-    : QThread(parent)
+sequenceControl::sequenceControl(QObject* parent) : QThread(parent)
 {
-    for (QTimer *&timer : m_lightTimers) {
+    for (QTimer*& timer : m_lightTimers) {
         timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
     }
@@ -74,7 +73,7 @@ bool sequenceControl::init(QVariantList list)
         return false;
 
     m_words.clear();
-    for (const QVariant &element : list) {
+    for (const QVariant& element : list) {
         const QJsonObject object = asJsonObject(element);
         if (object.isEmpty())
             continue;
@@ -89,7 +88,7 @@ bool sequenceControl::startSequence()
     if (m_words.isEmpty())
         return false;
 
-    const SequenceWord &word = m_words.at(m_currentWord);
+    const SequenceWord& word = m_words.at(m_currentWord);
     int wordTimeMs = 0;
     for (int i = 0; i < word.count; ++i) {
         wordTimeMs = std::max(wordTimeMs, word.waitTime[i] + word.lightTime[i]);
@@ -107,7 +106,7 @@ bool sequenceControl::startSequence()
 
 void sequenceControl::stopSequence()
 {
-    for (QTimer *timer : m_lightTimers)
+    for (QTimer* timer : m_lightTimers)
         timer->stop();
     m_wordTimer->stop();
     m_currentWord = 0;
@@ -123,15 +122,27 @@ void sequenceControl::setReceiveTime(int time)
     m_receiveTimeMs = time;
 }
 
-void sequenceControl::slotCloseLight_1() { closeLight(1); }
-void sequenceControl::slotCloseLight_2() { closeLight(2); }
-void sequenceControl::slotCloseLight_3() { closeLight(3); }
-void sequenceControl::slotCloseLight_4() { closeLight(4); }
+void sequenceControl::slotCloseLight_1()
+{
+    closeLight(1);
+}
+void sequenceControl::slotCloseLight_2()
+{
+    closeLight(2);
+}
+void sequenceControl::slotCloseLight_3()
+{
+    closeLight(3);
+}
+void sequenceControl::slotCloseLight_4()
+{
+    closeLight(4);
+}
 
 void sequenceControl::slotSequenceControl()
 {
-    qDebug() << "-slotSequenceControl-----data.size():" << m_words.size()
-             << "  currentSequenceWord" << m_currentWord;
+    qDebug() << "-slotSequenceControl-----data.size():" << m_words.size() << "  currentSequenceWord"
+             << m_currentWord;
     m_wordTimer->stop();
     emit updateQmlList();
 
@@ -155,12 +166,12 @@ void sequenceControl::slotSequenceControl()
 
 void sequenceControl::startLight(int light, double power, int lightTimeMs)
 {
-    emit (this->*startSignals[light - 1])(light, power);
+    emit(this->*startSignals[light - 1])(light, power);
     m_lightTimers[light - 1]->start(std::max(0, lightTimeMs - m_receiveTimeMs));
 }
 
 void sequenceControl::closeLight(int light)
 {
     m_lightTimers[light - 1]->stop();
-    emit (this->*stopSignals[light - 1])(light);
+    emit(this->*stopSignals[light - 1])(light);
 }

@@ -10,8 +10,7 @@ class QTimer;
 
 // One word of a four-light sequence: up to four lights switched on together,
 // each for its own on-time, the word lasting its longest on-time plus wait.
-struct SequenceWord
-{
+struct SequenceWord {
     static constexpr int MaxEntries = 4;
 
     int count = 0;
@@ -24,13 +23,12 @@ struct SequenceWord
 // A timer-driven sequencer for up to four lights. It switches nothing itself:
 // its owner connects startLight_N / stopLight_N to whatever drives light N.
 // All timers live in the owner's thread.
-class sequenceControl : public QThread
-{
+class sequenceControl : public QThread {
     Q_OBJECT
 public:
     static constexpr int LightCount = 4;
 
-    explicit sequenceControl(QObject *parent = nullptr);
+    explicit sequenceControl(QObject* parent = nullptr);
 
     // Replaces the words by the "devParams" objects of the list; entries past
     // the fourth of a word are ignored. An empty list keeps the old words.
@@ -69,8 +67,8 @@ private:
     void closeLight(int light);
 
     QVector<SequenceWord> m_words;
-    std::array<QTimer *, LightCount> m_lightTimers{};
-    QTimer *m_wordTimer = nullptr;
+    std::array<QTimer*, LightCount> m_lightTimers{};
+    QTimer* m_wordTimer = nullptr;
     int m_currentWord = 0;
     bool m_bRepeat = true;
     int m_receiveTimeMs = 0;

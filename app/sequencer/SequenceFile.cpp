@@ -8,7 +8,7 @@
 
 namespace SequenceFile {
 
-QString localPath(const QString &pathOrUrl)
+QString localPath(const QString& pathOrUrl)
 {
     QString path = pathOrUrl;
 #ifdef _WIN32
@@ -22,14 +22,14 @@ QString localPath(const QString &pathOrUrl)
 
 namespace {
 
-QString cannotWrite(const QString &path, const QString &cause)
+QString cannotWrite(const QString& path, const QString& cause)
 {
     return QStringLiteral("无法写入文件 %1：%2").arg(path, cause);
 }
 
 } // namespace
 
-bool write(const QString &pathOrUrl, const SequenceList &sequences, QString &failureReason)
+bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& failureReason)
 {
     // A save file writes beside the target and renames over it on commit,
     // so a failing write never leaves a half-written sequence file behind.
@@ -52,7 +52,7 @@ bool write(const QString &pathOrUrl, const SequenceList &sequences, QString &fai
     return true;
 }
 
-std::optional<SequenceList> read(const QString &pathOrUrl, QString &failureReason)
+std::optional<SequenceList> read(const QString& pathOrUrl, QString& failureReason)
 {
     const QString path = localPath(pathOrUrl);
     QFile file(path);

@@ -7,7 +7,7 @@
 namespace SequenceJson {
 namespace {
 
-QJsonObject stepToObject(const SeqChannelItem &step)
+QJsonObject stepToObject(const SeqChannelItem& step)
 {
     QJsonObject object;
     object.insert(QStringLiteral("bUse"), step.bUse);
@@ -21,7 +21,7 @@ QJsonObject stepToObject(const SeqChannelItem &step)
     return object;
 }
 
-SeqChannelItem stepFromObject(const QJsonObject &object)
+SeqChannelItem stepFromObject(const QJsonObject& object)
 {
     SeqChannelItem step;
     step.bUse = object.value(QStringLiteral("bUse")).toBool(false);
@@ -37,28 +37,28 @@ SeqChannelItem stepFromObject(const QJsonObject &object)
 
 } // namespace
 
-QByteArray toJson(const SequenceList &sequences)
+QByteArray toJson(const SequenceList& sequences)
 {
     QJsonArray sequenceArray;
-    for (const SeqChannelList &steps : sequences) {
+    for (const SeqChannelList& steps : sequences) {
         QJsonArray stepArray;
-        for (const SeqChannelItem &step : steps)
+        for (const SeqChannelItem& step : steps)
             stepArray.append(stepToObject(step));
         sequenceArray.append(stepArray);
     }
     return QJsonDocument(sequenceArray).toJson();
 }
 
-std::optional<SequenceList> fromJson(const QByteArray &json)
+std::optional<SequenceList> fromJson(const QByteArray& json)
 {
     const QJsonDocument document = QJsonDocument::fromJson(json);
     if (document.isNull() || !document.isArray())
         return std::nullopt;
 
     SequenceList sequences;
-    for (const QJsonValue &sequenceValue : document.array()) {
+    for (const QJsonValue& sequenceValue : document.array()) {
         SeqChannelList steps;
-        for (const QJsonValue &stepValue : sequenceValue.toArray())
+        for (const QJsonValue& stepValue : sequenceValue.toArray())
             steps.append(stepFromObject(stepValue.toObject()));
         sequences.append(steps);
     }

@@ -11,10 +11,10 @@
 namespace SequenceJson {
 
 // Qt's indented JSON text of the sequences.
-QByteArray toJson(const SequenceList &sequences);
+QByteArray toJson(const SequenceList& sequences);
 
 // The sequences of a JSON text; nothing when the text is not JSON or its top
 // level is not an array. Missing or mistyped keys take their defaults.
-std::optional<SequenceList> fromJson(const QByteArray &json);
+std::optional<SequenceList> fromJson(const QByteArray& json);
 
 } // namespace SequenceJson

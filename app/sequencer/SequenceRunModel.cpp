@@ -1,17 +1,16 @@
 #include "SequenceRunModel.h"
 
-SequenceRunModel::SequenceRunModel(QObject *parent)
-    : QAbstractListModel(parent)
+SequenceRunModel::SequenceRunModel(QObject* parent) : QAbstractListModel(parent)
 {
 }
 
-int SequenceRunModel::rowCount(const QModelIndex &parent) const
+int SequenceRunModel::rowCount(const QModelIndex& parent) const
 {
     // A row has no rows below it; views that walk the tree must see that.
     return parent.isValid() ? 0 : m_seqNames.size();
 }
 
-QVariant SequenceRunModel::data(const QModelIndex &index, int role) const
+QVariant SequenceRunModel::data(const QModelIndex& index, int role) const
 {
     if (index.row() < 0 || index.row() >= m_seqNames.size() || role != SeqRole)
         return QVariant();

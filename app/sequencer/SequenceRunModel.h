@@ -6,16 +6,15 @@
 // The list of sequence names behind the run list: one row per name, in the
 // order the names were first seen. The run engine forwards the index of the
 // running sequence through sigSetCurrentIndex so that the view can mark it.
-class SequenceRunModel : public QAbstractListModel
-{
+class SequenceRunModel : public QAbstractListModel {
     Q_OBJECT
 public:
     static constexpr int SeqRole = Qt::UserRole + 10;
 
-    explicit SequenceRunModel(QObject *parent = nullptr);
+    explicit SequenceRunModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     // Appends the name unless it is already listed (case-sensitive).

@@ -1,6 +1,6 @@
 #include "SequenceStore.h"
 
-void SequenceStore::addChannelSeq(const SeqChannelItem &step)
+void SequenceStore::addChannelSeq(const SeqChannelItem& step)
 {
     m_vecChannelSeq.append(step);
 }
@@ -21,7 +21,7 @@ void SequenceStore::clearSeq()
     m_vecSeq.clear();
 }
 
-void SequenceStore::appendSequences(const SequenceList &sequences)
+void SequenceStore::appendSequences(const SequenceList& sequences)
 {
     m_vecSeq.append(sequences);
 }
@@ -41,11 +41,11 @@ int SequenceStore::stepCount(int index) const
     return index >= 0 && index < m_vecSeq.size() ? m_vecSeq.at(index).size() : 0;
 }
 
-const SeqChannelItem *SequenceStore::findStep(int index, int channel) const
+const SeqChannelItem* SequenceStore::findStep(int index, int channel) const
 {
     if (index < 0 || index >= m_vecSeq.size())
         return nullptr;
-    for (const SeqChannelItem &step : m_vecSeq.at(index)) {
+    for (const SeqChannelItem& step : m_vecSeq.at(index)) {
         if (step.channel == channel)
             return &step;
     }

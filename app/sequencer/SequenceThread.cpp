@@ -15,20 +15,20 @@
 namespace {
 
 // Steps that take no part count as already switched on and off.
-void resetRunFlags(SeqChannelList &steps)
+void resetRunFlags(SeqChannelList& steps)
 {
-    for (SeqChannelItem &step : steps) {
+    for (SeqChannelItem& step : steps) {
         step.bFinished = !step.bUse;
         step.bStarted = !step.bUse;
     }
 }
 
-void logStore(const SequenceList &sequences)
+void logStore(const SequenceList& sequences)
 {
-    for (const SeqChannelList &steps : sequences) {
+    for (const SeqChannelList& steps : sequences) {
         if (!steps.isEmpty())
             qDebug() << "seq Name =" << steps.first().seqName;
-        for (const SeqChannelItem &step : steps) {
+        for (const SeqChannelItem& step : steps) {
             qDebug() << "channal " << step.channel;
             qDebug() << "runTime " << step.runTime;
             qDebug() << "waitTime " << step.waitTime;
@@ -37,7 +37,7 @@ void logStore(const SequenceList &sequences)
     }
 }
 
-void logSequenceEdge(const SeqChannelList &steps, const char *edge)
+void logSequenceEdge(const SeqChannelList& steps, const char* edge)
 {
     if (!steps.isEmpty())
         qDebug() << runTimeStamp() << steps.first().seqName << edge;
@@ -45,10 +45,10 @@ void logSequenceEdge(const SeqChannelList &steps, const char *edge)
 
 } // namespace
 
-sequenceThread::sequenceThread(QObject *parent)
-    : QThread(parent)
-    , m_pWaitThread(std::make_unique<waitSeqThread>())
-    , m_pCmdThread(std::make_unique<cmdProcessThread>())
+sequenceThread::sequenceThread(QObject* parent)
+    : QThread(parent),
+      m_pWaitThread(std::make_unique<waitSeqThread>()),
+      m_pCmdThread(std::make_unique<cmdProcessThread>())
 {
     connect(this, &QThread::finished, this, [] { qDebug() << "...Run Thread finished"; });
     connect(m_pCmdThread.get(), &QThread::finished, this, &sequenceThread::onCmdProcessFinished);
@@ -76,7 +76,7 @@ sequenceThread::~sequenceThread()
 
 void sequenceThread::setDeviceControlPtr(qlonglong ptr)
 {
-    m_pDeviceControl = reinterpret_cast<HostControl *>(ptr);
+    m_pDeviceControl = reinterpret_cast<HostControl*>(ptr);
     if (m_pDeviceControl)
         m_pCmdThread->setDeviceControl(m_pDeviceControl);
 }
@@ -84,7 +84,7 @@ void sequenceThread::setDeviceControlPtr(qlonglong ptr)
 void sequenceThread::setSequenceRunModel(qlonglong ptr)
 {
     disconnect(m_runModelConnection);
-    m_pSeqRunModel = reinterpret_cast<SequenceRunModel *>(ptr);
+    m_pSeqRunModel = reinterpret_cast<SequenceRunModel*>(ptr);
     if (m_pSeqRunModel)
         m_runModelConnection = connect(this, &sequenceThread::sigCurrentSeqIndex, m_pSeqRunModel,
                                        &SequenceRunModel::sigSetCurrentIndex);
@@ -93,10 +93,10 @@ void sequenceThread::setSequenceRunModel(qlonglong ptr)
 void sequenceThread::setLogModePtr(qlonglong ptr)
 {
     disconnect(m_logModeConnection);
-    m_pLogMode = reinterpret_cast<LoggerMode *>(ptr);
+    m_pLogMode = reinterpret_cast<LoggerMode*>(ptr);
     if (m_pLogMode)
-        m_logModeConnection = connect(m_pCmdThread.get(), &cmdProcessThread::sigSendLog,
-                                      m_pLogMode, &LoggerMode::slotRefreshLog);
+        m_logModeConnection = connect(m_pCmdThread.get(), &cmdProcessThread::sigSendLog, m_pLogMode,
+                                      &LoggerMode::slotRefreshLog);
 }
 
 void sequenceThread::sequenceStart()
@@ -152,7 +152,7 @@ void sequenceThread::run()
     const bool allSwitchedOff = fireStepsWhenDue(
         m_bRunning, m_runSeqs[m_nCurSeqIndex], &SeqChannelItem::bFinished, switchOffDueMs,
         [this](int index) { return m_pWaitThread->hasSwitchedOn(index); },
-        [this](int, const SeqChannelItem &step) {
+        [this](int, const SeqChannelItem& step) {
             emit sigAddCmd(false, false, step.channel, step.value);
         });
     if (allSwitchedOff)
@@ -179,7 +179,7 @@ void sequenceThread::beginRun()
 
 void sequenceThread::prepareSequence(int index)
 {
-    SeqChannelList &steps = m_runSeqs[index];
+    SeqChannelList& steps = m_runSeqs[index];
     resetRunFlags(steps);
     logSequenceEdge(steps, "start");
     m_pWaitThread->setSteps(steps);

@@ -20,11 +20,10 @@ class waitSeqThread;
 // switch-ons; a command executor carries the commands out. A run works on
 // a copy of the store taken when it starts, so edits during a run are safe
 // and take effect at the next start.
-class sequenceThread : public QThread
-{
+class sequenceThread : public QThread {
     Q_OBJECT
 public:
-    explicit sequenceThread(QObject *parent = nullptr);
+    explicit sequenceThread(QObject* parent = nullptr);
     ~sequenceThread() override;
 
     // Without a run-line model the step is kept and its name is not listed.
@@ -78,7 +77,7 @@ protected:
 
 private:
     enum class FileLoad { Append, Replace };
-    bool loadSequenceFile(const QString &filePath, FileLoad load);
+    bool loadSequenceFile(const QString& filePath, FileLoad load);
 
     void beginRun();
     void startSequenceThreads();
@@ -102,9 +101,9 @@ private:
     std::unique_ptr<waitSeqThread> m_pWaitThread;
     std::unique_ptr<cmdProcessThread> m_pCmdThread;
 
-    SequenceRunModel *m_pSeqRunModel = nullptr;
-    LoggerMode *m_pLogMode = nullptr;
-    HostControl *m_pDeviceControl = nullptr;
+    SequenceRunModel* m_pSeqRunModel = nullptr;
+    LoggerMode* m_pLogMode = nullptr;
+    HostControl* m_pDeviceControl = nullptr;
     QMetaObject::Connection m_runModelConnection;
     QMetaObject::Connection m_logModeConnection;
 };

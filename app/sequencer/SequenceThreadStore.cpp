@@ -52,7 +52,7 @@ bool sequenceThread::importSequenceFile(QString filePath)
     return loadSequenceFile(filePath, FileLoad::Replace);
 }
 
-bool sequenceThread::loadSequenceFile(const QString &filePath, FileLoad load)
+bool sequenceThread::loadSequenceFile(const QString& filePath, FileLoad load)
 {
     const std::optional<SequenceList> sequences = SequenceFile::read(filePath, m_lastFileError);
     if (!sequences)
@@ -86,30 +86,30 @@ int sequenceThread::getSeqChannelCount(int index)
 
 bool sequenceThread::getSeqChannelIsUse(int index, int channel)
 {
-    const SeqChannelItem *step = m_store.findStep(index, channel);
+    const SeqChannelItem* step = m_store.findStep(index, channel);
     return step ? step->bUse : false;
 }
 
 QString sequenceThread::getSeqName(int index, int channel)
 {
-    const SeqChannelItem *step = m_store.findStep(index, channel);
+    const SeqChannelItem* step = m_store.findStep(index, channel);
     return step ? step->seqName : QString();
 }
 
 float sequenceThread::getChannelValue(int index, int channel)
 {
-    const SeqChannelItem *step = m_store.findStep(index, channel);
+    const SeqChannelItem* step = m_store.findStep(index, channel);
     return step ? step->value : 0.0f;
 }
 
 int sequenceThread::getChannelWaitTime(int index, int channel)
 {
-    const SeqChannelItem *step = m_store.findStep(index, channel);
+    const SeqChannelItem* step = m_store.findStep(index, channel);
     return step ? step->waitTime : 0;
 }
 
 int sequenceThread::getChannelRunTime(int index, int channel)
 {
-    const SeqChannelItem *step = m_store.findStep(index, channel);
+    const SeqChannelItem* step = m_store.findStep(index, channel);
     return step ? step->runTime : 0;
 }

@@ -13,8 +13,8 @@
 // keepRunning was cleared first. Polling, not a timer, so that a step fires
 // within one short pass of its due time.
 template <typename Ready, typename Fire>
-bool fireStepsWhenDue(const std::atomic<bool> &keepRunning, SeqChannelList &steps,
-                      bool SeqChannelItem::*firedFlag, qint64 (*dueMs)(const SeqChannelItem &),
+bool fireStepsWhenDue(const std::atomic<bool>& keepRunning, SeqChannelList& steps,
+                      bool SeqChannelItem::*firedFlag, qint64 (*dueMs)(const SeqChannelItem&),
                       Ready ready, Fire fire)
 {
     constexpr unsigned long passPauseUs = 5;
@@ -23,7 +23,7 @@ bool fireStepsWhenDue(const std::atomic<bool> &keepRunning, SeqChannelList &step
     while (keepRunning) {
         bool firePending = false;
         for (int index = 0; index < steps.size(); ++index) {
-            SeqChannelItem &step = steps[index];
+            SeqChannelItem& step = steps[index];
             if (!(step.*firedFlag) && step.bUse && elapsed.elapsed() >= dueMs(step)
                 && ready(index)) {
                 fire(index, step);

@@ -2,12 +2,11 @@
 
 #include "StepTiming.h"
 
-waitSeqThread::waitSeqThread(QObject *parent)
-    : RunFlagThread(parent)
+waitSeqThread::waitSeqThread(QObject* parent) : RunFlagThread(parent)
 {
 }
 
-void waitSeqThread::setSteps(const SeqChannelList &steps)
+void waitSeqThread::setSteps(const SeqChannelList& steps)
 {
     m_steps = steps;
     m_switchedOn = std::make_unique<std::atomic<bool>[]>(steps.size());
@@ -24,7 +23,7 @@ void waitSeqThread::run()
 {
     fireStepsWhenDue(
         m_bRun, m_steps, &SeqChannelItem::bStarted, switchOnDueMs, [](int) { return true; },
-        [this](int index, const SeqChannelItem &step) {
+        [this](int index, const SeqChannelItem& step) {
             emit sigAddCmd(true, false, step.channel, step.value);
             m_switchedOn[index] = true;
         });

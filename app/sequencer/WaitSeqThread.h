@@ -8,14 +8,13 @@
 
 // Times the switch-on of every used channel of one sequence, from its own
 // copy of the steps; ends when every used channel has been switched on.
-class waitSeqThread : public RunFlagThread
-{
+class waitSeqThread : public RunFlagThread {
     Q_OBJECT
 public:
-    explicit waitSeqThread(QObject *parent = nullptr);
+    explicit waitSeqThread(QObject* parent = nullptr);
 
     // Only while the thread is not running.
-    void setSteps(const SeqChannelList &steps);
+    void setSteps(const SeqChannelList& steps);
     // Whether the switch-on of the step at that position has been sent;
     // may be asked from any thread.
     bool hasSwitchedOn(int stepIndex) const;

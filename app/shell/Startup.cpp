@@ -13,7 +13,8 @@ int runApplication(int& argc, char** argv, const QUrl& mainUrl)
     QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
     QGuiApplication app(argc, argv);
 
-    CLog::init(chooseLogRoot(QCoreApplication::applicationDirPath(), userLogRoot()), QStringLiteral("ZEVUVUzuzuve"));
+    CLog::init(chooseLogRoot(QCoreApplication::applicationDirPath(), userLogRoot()),
+               QStringLiteral("ZEVUVUzuzuve"));
     registerQmlTypes();
 
     // Declared after the application object, so the scene goes first.

@@ -41,7 +41,7 @@ public:
     explicit RawTermiosLoop(const std::string& path)
     {
         m_fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        termios settings {};
+        termios settings{};
         if (m_fd < 0 || tcgetattr(m_fd, &settings) != 0)
             fail("cannot open " + path);
         cfmakeraw(&settings);
@@ -57,12 +57,13 @@ public:
         if (write(m_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
             fail("raw write");
         for (int lineFeeds = 0; lineFeeds < answerLines;) {
-            pollfd ready {m_fd, POLLIN, 0};
+            pollfd ready{m_fd, POLLIN, 0};
             if (poll(&ready, 1, 1000) != 1)
                 fail("raw read timed out");
             char chunk[64];
             const ssize_t count = read(m_fd, chunk, sizeof chunk);
-            lineFeeds += static_cast<int>(std::count(chunk, chunk + std::max<ssize_t>(count, 0), '\n'));
+            lineFeeds +=
+                static_cast<int>(std::count(chunk, chunk + std::max<ssize_t>(count, 0), '\n'));
         }
     }
 
@@ -105,7 +106,8 @@ void timeEach(int count, const std::function<void()>& roundTrip, std::vector<dou
     for (int i = 0; i < count; ++i) {
         const auto start = Clock::now();
         roundTrip();
-        samplesUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        samplesUs.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
 }
 
@@ -127,10 +129,12 @@ void measureRoundTrip(const std::string& folder)
     for (int block = 0; block < RoundTripBlocks; ++block) {
         {
             ModulePort port(board.linkPath());
-            timeEach(RoundTripsPerBlock, [&] { port.exchange("@ ", 1); }, moduleUs);
+            timeEach(
+                RoundTripsPerBlock, [&] { port.exchange("@ ", 1); }, moduleUs);
         }
         RawTermiosLoop raw(board.linkPath());
-        timeEach(RoundTripsPerBlock, [&] { raw.exchange("@ ", 1); }, rawUs);
+        timeEach(
+            RoundTripsPerBlock, [&] { raw.exchange("@ ", 1); }, rawUs);
     }
     const double module = medianUs(moduleUs);
     const double raw = medianUs(rawUs);
@@ -152,7 +156,8 @@ Throughput runExchanges(Client& client, const std::string& request, int answerLi
     std::vector<double> exchangeUs;
     const auto start = Clock::now();
     while (Clock::now() - start < ThroughputRun)
-        timeEach(1, [&] { client.exchange(request, answerLines); }, exchangeUs);
+        timeEach(
+            1, [&] { client.exchange(request, answerLines); }, exchangeUs);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return {exchangeUs.size() / seconds, medianUs(exchangeUs),
             *std::min_element(exchangeUs.begin(), exchangeUs.end())};
@@ -170,7 +175,7 @@ void measureThroughput(const std::string& folder, const std::string& request, in
                        std::size_t wireBytes)
 {
     boardsim::BoardSimulator board(simulatorOptions(folder, 115200));
-    Throughput module {};
+    Throughput module{};
     {
         ModulePort port(board.linkPath());
         module = runExchanges(port, request, answerLines);

@@ -1,9 +1,9 @@
 // What the core costs: a log entry no sink reads, registry look-ups, and a
 // property write and read through CZRCore against the same call made
 // directly on the device. Prints the core's overhead per call at the end.
-#include "CoreCallback.h"
 #include "CPluginManager.h"
 #include "CZRCore.h"
+#include "CoreCallback.h"
 #include "DeviceManager.h"
 #include "LogManager.h"
 

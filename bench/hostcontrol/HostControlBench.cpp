@@ -40,7 +40,8 @@ double wireSeconds(std::size_t bytes)
 // Bytes on the line for one request and the board's answer to it.
 std::size_t exchangeBytes(const std::string& line, boardsim::BoardState& state)
 {
-    const boardsim::BoardReply reply = boardsim::answerRequest(line, boardsim::BoardKind::Led, state);
+    const boardsim::BoardReply reply =
+        boardsim::answerRequest(line, boardsim::BoardKind::Led, state);
     return line.size() + 1
         + boardsim::answerBytes(reply, boardsim::DataLineOrder::DataFirst, boardsim::Fault::None)
               .size();
@@ -50,8 +51,9 @@ void measurePollingRate(HostControl& host, boardsim::BoardSimulator& board)
 {
     std::atomic<long> polled{0};
     QObject counter;
-    QObject::connect(&host, &HostControl::sigUpdatePowerState, &counter,
-                     [&](int, bool) { ++polled; }, Qt::DirectConnection);
+    QObject::connect(
+        &host, &HostControl::sigUpdatePowerState, &counter, [&](int, bool) { ++polled; },
+        Qt::DirectConnection);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     board.clearRequests();
@@ -123,7 +125,8 @@ void measureCommandLatency(HostControl& host, LineWatch& watch)
         host.setChannelValue(channel, percent);
         const auto arrived = watch.wait(std::chrono::seconds(2));
         if (arrived)
-            latenciesMs.push_back(std::chrono::duration<double, std::milli>(*arrived - posted).count());
+            latenciesMs.push_back(
+                std::chrono::duration<double, std::milli>(*arrived - posted).count());
         else
             ++lost;
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(random)));

@@ -114,8 +114,8 @@ void report(const LoggerUnderTest& logger)
         rates.push_back(figures.linesPerSecond);
         fewestLines = std::min(fewestLines, figures.linesOnDisk);
     }
-    std::printf("%-34s %12.0f %12.0f %14.0f %10lld/%d\n", logger.name, median(burstNs), median(quietNs),
-                median(rates), static_cast<long long>(fewestLines), burstLines);
+    std::printf("%-34s %12.0f %12.0f %14.0f %10lld/%d\n", logger.name, median(burstNs),
+                median(quietNs), median(rates), static_cast<long long>(fewestLines), burstLines);
 }
 
 std::shared_ptr<spdlog::logger> s_spdlog;
@@ -125,7 +125,8 @@ LoggerUnderTest spdlogAsync(const char* name, bool flushEveryLine)
     return {name,
             [flushEveryLine](const QString& dir) {
                 spdlog::init_thread_pool(8192, 1);
-                s_spdlog = spdlog::basic_logger_mt<spdlog::async_factory>("default", (dir + "/bench.log").toStdString());
+                s_spdlog = spdlog::basic_logger_mt<spdlog::async_factory>(
+                    "default", (dir + "/bench.log").toStdString());
                 s_spdlog->set_formatter(std::make_unique<spdlog::pattern_formatter>(
                     "[%y-%m-%d,%H:%M:%S.%e][%n][%L]|%v", spdlog::pattern_time_type::local, "\r\n"));
                 s_spdlog->set_level(spdlog::level::debug);
@@ -158,7 +159,10 @@ LoggerUnderTest applicationLogFront()
     }();
     return {"application log, CLog front only",
             [](const QString& dir) { CLog::init(dir, QStringLiteral("ZEVUVUzuzuve")); },
-            [](int i) { CLog::logToInstance(QStringLiteral("default"), QStringLiteral("D"), texts.at(i % 8)); },
+            [](int i) {
+                CLog::logToInstance(QStringLiteral("default"), QStringLiteral("D"),
+                                    texts.at(i % 8));
+            },
             [] { CLog::shutdown(); }};
 }
 
@@ -179,22 +183,24 @@ void reportDebugStreamOnly()
         burstNs.push_back(nsPerLine(timer.nsecsElapsed(), burstLines));
     }
     qInstallMessageHandler(previous);
-    std::printf("%-34s %12.0f %12s %14s %16s\n", "qDebug() stream, discarding handler", median(burstNs), "-", "-", "-");
+    std::printf("%-34s %12.0f %12s %14s %16s\n", "qDebug() stream, discarding handler",
+                median(burstNs), "-", "-", "-");
 }
 
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // The handler echoes every message to standard error, as Qt does; a GUI program's is not watched.
+    // The handler echoes every message to standard error, as Qt does; a GUI program's is not
+    // watched.
     const int devNull = ::open("/dev/null", O_WRONLY);
     ::dup2(devNull, STDERR_FILENO);
 
     std::printf("%d-line bursts, median of %d rounds; quiet: %d bursts of %d lines, 2 ms apart\n",
                 burstLines, rounds, quietBursts, quietBurstLines);
-    std::printf("%-34s %12s %12s %14s %16s\n", "logger", "burst ns/ln", "quiet ns/ln", "lines/s disk",
-                "lines on disk");
+    std::printf("%-34s %12s %12s %14s %16s\n", "logger", "burst ns/ln", "quiet ns/ln",
+                "lines/s disk", "lines on disk");
     report(applicationLog());
     report(applicationLogFront());
     reportDebugStreamOnly();

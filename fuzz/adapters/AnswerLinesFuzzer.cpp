@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find('\n');
     const std::string firstLine = input.substr(0, split);
-    const std::string secondLine = split == std::string::npos ? std::string()
-                                                              : input.substr(split + 1);
+    const std::string secondLine =
+        split == std::string::npos ? std::string() : input.substr(split + 1);
     std::string dataLine;
     if (!selectDataLine(firstLine, secondLine, dataLine))
         dataLine = firstLine;

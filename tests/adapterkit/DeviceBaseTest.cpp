@@ -1,6 +1,6 @@
 #include "Action.h"
-#include "CaseName.h"
 #include "CShutterBase.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -98,28 +98,27 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorTextCase{7, "Unsupported data format encountered"},
         ErrorTextCase{8, "Device adapter inconsistent with the actual device"},
         ErrorTextCase{9, "Device not supported by the adapter"},
-        ErrorTextCase{10, "Label not defined"},
-        ErrorTextCase{11, "Unsupported device command"},
+        ErrorTextCase{10, "Label not defined"}, ErrorTextCase{11, "Unsupported device command"},
         ErrorTextCase{12, "Invalid state (position) requested"},
         ErrorTextCase{13, "No callback registered"},
         ErrorTextCase{14, "Serial command failed.  Is the device connected to the serial port?"},
         ErrorTextCase{15, "Serial buffer overrun."},
-        ErrorTextCase{16, "Unexpected response from serial port. Is the device connected to the "
-                          "correct serial port?"},
-        ErrorTextCase{17, "Serial timeout occurred."},
-        ErrorTextCase{18, "Self reference error."},
+        ErrorTextCase{16,
+                      "Unexpected response from serial port. Is the device connected to the "
+                      "correct serial port?"},
+        ErrorTextCase{17, "Serial timeout occurred."}, ErrorTextCase{18, "Self reference error."},
         ErrorTextCase{19, "No property data error."},
         ErrorTextCase{20, "Position label already in use"},
-        ErrorTextCase{21, "Invalid input parameter."},
-        ErrorTextCase{22, "Buffer Overflow."},
+        ErrorTextCase{21, "Invalid input parameter."}, ErrorTextCase{22, "Buffer Overflow."},
         ErrorTextCase{23, "Requested channel is not defined."},
-        ErrorTextCase{24, "Specified property limits are not valid. Either the property already "
-                          "has a set of discrete values, or the range is invalid"},
-        ErrorTextCase{30, "Camera is busy acquiring images.  Stop camera activity before "
-                          "changing this property"},
+        ErrorTextCase{24,
+                      "Specified property limits are not valid. Either the property already "
+                      "has a set of discrete values, or the range is invalid"},
+        ErrorTextCase{30,
+                      "Camera is busy acquiring images.  Stop camera activity before "
+                      "changing this property"},
         ErrorTextCase{32, "The device can not set this property at this moment"},
-        ErrorTextCase{34, "t.b.d."},
-        ErrorTextCase{35, "Unable to communicate with the device."},
+        ErrorTextCase{34, "t.b.d."}, ErrorTextCase{35, "Unable to communicate with the device."},
         ErrorTextCase{36, "Parent module (Hub) is not available or defined for this device!"},
         ErrorTextCase{37, "Duplicate Device Library Name"},
         ErrorTextCase{38, "This property is not sequenceable"},

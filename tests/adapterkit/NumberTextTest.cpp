@@ -27,8 +27,8 @@ TEST(NumberText, generalFormat_matchesTwoSignificantDigits)
     const struct {
         double value;
         const char* text;
-    } cases[] = {{3.14159, "3.1"}, {1234.0, "1.2e+03"}, {0.0001, "0.0001"},
-                 {0.00001, "1e-05"}, {-0.5, "-0.5"}, {100.0, "1e+02"}, {0.0, "0"}};
+    } cases[] = {{3.14159, "3.1"}, {1234.0, "1.2e+03"}, {0.0001, "0.0001"}, {0.00001, "1e-05"},
+                 {-0.5, "-0.5"},   {100.0, "1e+02"},    {0.0, "0"}};
     for (const auto& c : cases)
         EXPECT_EQ(ZR::formatGeneral(c.value, 2), c.text) << c.value;
 }

@@ -43,9 +43,9 @@ protected:
 TEST_F(PropertyCollectionTest, duplicateName_gives4AndDeletesTheNewAction)
 {
     ASSERT_EQ(properties.CreateProperty("p", "1", ZR::IntegerType, false), ZR::Ok);
-    EXPECT_EQ(properties.CreateProperty("p", "2", ZR::IntegerType, false,
-                                        new RecordingAction(calls)),
-              ZR::ErrDuplicateProperty);
+    EXPECT_EQ(
+        properties.CreateProperty("p", "2", ZR::IntegerType, false, new RecordingAction(calls)),
+        ZR::ErrDuplicateProperty);
     EXPECT_TRUE(calls.destroyed);
     EXPECT_EQ(valueOf("p"), "1");
 }

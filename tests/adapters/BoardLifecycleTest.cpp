@@ -185,8 +185,9 @@ TEST_P(ShutterSlots, pulse_opensThenCloses)
 {
     initialize();
     EXPECT_EQ(device->Pulse(-5.0), 0);
-    EXPECT_EQ(sent(), (Lines{"@AE02T\n", GetParam().switchStatesQuery, "@AE02F\n",
-                             GetParam().switchStatesQuery}));
+    EXPECT_EQ(sent(),
+              (Lines{"@AE02T\n", GetParam().switchStatesQuery, "@AE02F\n",
+                     GetParam().switchStatesQuery}));
 }
 
 TEST_P(ShutterSlots, shutdown_makesShutterSlotsAnswer35Again)

@@ -32,8 +32,9 @@ const BoardModuleInfo LedModule{"ZEVErive",
                                 "init LED start to communication\n"
                                 "init LED failed because communication failure",
                                 "@AB\n"};
-const BoardModuleInfo LaserModule{"DarovAzovava", "DarovAzovava", LUCIVO_LASER_MODULE,
-                                  "DarovAzovava Rotation Mount", 11, "", "@Ae\n"};
+const BoardModuleInfo LaserModule{
+    "DarovAzovava", "DarovAzovava", LUCIVO_LASER_MODULE, "DarovAzovava Rotation Mount", 11, "",
+    "@Ae\n"};
 
 inline void PrintTo(const BoardModuleInfo& info, std::ostream* out)
 {

@@ -41,18 +41,18 @@ TEST_P(Request, isExact)
 
 INSTANTIATE_TEST_SUITE_P(
     Shared, Request,
-    testing::Values(
-        RequestCase{"switchOne_sendsT", switchRequest(3, 1), "@AE03T"},
-        RequestCase{"switchTwo_sendsF", switchRequest(2, 2), "@AE02F"},
-        RequestCase{"switchZeroOnChannel0_sendsF", switchRequest(0, 0), "@AE00F"},
-        RequestCase{"current25_sendsTenths", currentWriteRequest(1, 25), "@AW010250"},
-        RequestCase{"current80_sendsTenths", currentWriteRequest(3, 80), "@AW030800"},
-        RequestCase{"currentNegative_keepsTheSign", currentWriteRequest(1, -5), "@AW010-50"},
-        RequestCase{"currentIntMax_sendsTenthsWithoutOverflow", currentWriteRequest(1, 2147483647),
-                    "@AW0121474836470"},
-        RequestCase{"currentRead", currentReadRequest(2), "@AR02"},
-        RequestCase{"type", typeRequest(), "@AV"},
-        RequestCase{"save", saveRequest(), "@AS"}),
+    testing::Values(RequestCase{"switchOne_sendsT", switchRequest(3, 1), "@AE03T"},
+                    RequestCase{"switchTwo_sendsF", switchRequest(2, 2), "@AE02F"},
+                    RequestCase{"switchZeroOnChannel0_sendsF", switchRequest(0, 0), "@AE00F"},
+                    RequestCase{"current25_sendsTenths", currentWriteRequest(1, 25), "@AW010250"},
+                    RequestCase{"current80_sendsTenths", currentWriteRequest(3, 80), "@AW030800"},
+                    RequestCase{"currentNegative_keepsTheSign", currentWriteRequest(1, -5),
+                                "@AW010-50"},
+                    RequestCase{"currentIntMax_sendsTenthsWithoutOverflow",
+                                currentWriteRequest(1, 2147483647), "@AW0121474836470"},
+                    RequestCase{"currentRead", currentReadRequest(2), "@AR02"},
+                    RequestCase{"type", typeRequest(), "@AV"},
+                    RequestCase{"save", saveRequest(), "@AS"}),
     testsupport::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,17 +119,15 @@ TEST_P(TwoLineAnswer, picksTheDataLineInEitherOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, TwoLineAnswer,
-                         testing::Values(LinePairCase{"@OK", "@0500", true, "@0500"},
-                                         LinePairCase{"@0500", "@OK", true, "@0500"},
-                                         LinePairCase{"@OK", "@OK", false, ""},
-                                         LinePairCase{"xyz", "@0500", false, ""},
-                                         LinePairCase{"", "@OK", false, ""},
-                                         LinePairCase{"", "", false, ""},
-                                         LinePairCase{"@OK", "", true, ""},
-                                         LinePairCase{"@OK ", "@0500", false, ""},
-                                         LinePairCase{"@0500", "@ok", false, ""}),
-                         testsupport::ParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TwoLineAnswer,
+    testing::Values(LinePairCase{"@OK", "@0500", true, "@0500"},
+                    LinePairCase{"@0500", "@OK", true, "@0500"},
+                    LinePairCase{"@OK", "@OK", false, ""}, LinePairCase{"xyz", "@0500", false, ""},
+                    LinePairCase{"", "@OK", false, ""}, LinePairCase{"", "", false, ""},
+                    LinePairCase{"@OK", "", true, ""}, LinePairCase{"@OK ", "@0500", false, ""},
+                    LinePairCase{"@0500", "@ok", false, ""}),
+    testsupport::ParamName());
 
 struct IntensityCase {
     std::string line;
@@ -185,9 +183,9 @@ TEST(BoardProtocol, boardType_comesFromTwoCharactersBeforeDashOrAtTheEnd)
         const char* line;
         bool parsed;
         int type;
-    } cases[] = {{"12-3", true, 12}, {"v12", true, 12}, {"@04", true, 4}, {"@1a", true, 1},
+    } cases[] = {{"12-3", true, 12},     {"v12", true, 12}, {"@04", true, 4},  {"@1a", true, 1},
                  {"ab12-3-4", true, 12}, {"1-2", false, 0}, {"-12", false, 0}, {"5", false, 0},
-                 {"", false, 0}, {"vab", false, 0}, {"@OK", false, 0}};
+                 {"", false, 0},         {"vab", false, 0}, {"@OK", false, 0}};
     for (const auto& c : cases) {
         int type = -1;
         EXPECT_EQ(parseBoardType(c.line, type), c.parsed) << c.line;
@@ -202,7 +200,7 @@ TEST(BoardProtocol, channelState_isOneOnlyForTheCharacterOne)
         int channel;
         bool known;
         int state;
-    } cases[] = {{"1010", 1, true, 1}, {"1010", 2, true, 0}, {"1010", 4, true, 0},
+    } cases[] = {{"1010", 1, true, 1}, {"1010", 2, true, 0},  {"1010", 4, true, 0},
                  {"1x", 2, true, 0},   {"1010", 0, false, 0}, {"1010", 5, false, 0},
                  {"", 1, false, 0},    {"1010", -1, false, 0}};
     for (const auto& c : cases) {

@@ -77,9 +77,8 @@ public:
 
     Outcome read(const std::string& name)
     {
-        return call([&](Outcome& outcome) {
-            outcome.value = core.getProperty(BoardLabel, name.c_str());
-        });
+        return call(
+            [&](Outcome& outcome) { outcome.value = core.getProperty(BoardLabel, name.c_str()); });
     }
 
     // Lines of the board's own logger.

@@ -41,8 +41,8 @@ inline void expectRow(BoardThroughCore& board, const PropertyCase& c)
 {
     for (const Reply& reply : c.replies)
         board.reply(reply.request, reply.lines);
-    const Outcome outcome = c.written ? board.set(c.channel, c.property, c.written)
-                                      : board.get(c.channel, c.property);
+    const Outcome outcome =
+        c.written ? board.set(c.channel, c.property, c.written) : board.get(c.channel, c.property);
     EXPECT_EQ(outcome.requests, c.requests);
     EXPECT_EQ(outcome.code, c.code) << outcome.errorMessage;
     if (c.value) {

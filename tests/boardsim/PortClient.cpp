@@ -9,7 +9,7 @@
 PortClient::PortClient(const std::string& path)
 {
     m_fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    termios settings {};
+    termios settings{};
     if (m_fd >= 0 && tcgetattr(m_fd, &settings) == 0) {
         cfmakeraw(&settings);
         tcsetattr(m_fd, TCSANOW, &settings);
@@ -47,10 +47,11 @@ std::string PortClient::receiveLines(int count, std::chrono::milliseconds timeou
         return found;
     };
     while (lineFeeds() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             break;
-        pollfd fd {m_fd, POLLIN, 0};
+        pollfd fd{m_fd, POLLIN, 0};
         if (poll(&fd, 1, static_cast<int>(left.count())) <= 0 || (fd.revents & POLLIN) == 0)
             break;
         char chunk[4096];
@@ -64,7 +65,7 @@ std::string PortClient::receiveLines(int count, std::chrono::milliseconds timeou
 
 PortClient::HangUp PortClient::probeHangUp()
 {
-    pollfd fd {m_fd, POLLIN, 0};
+    pollfd fd{m_fd, POLLIN, 0};
     poll(&fd, 1, 1000);
     char byte;
     const ssize_t got = read(m_fd, &byte, 1);

@@ -17,7 +17,10 @@ public:
     std::string receiveLines(int count, std::chrono::milliseconds timeout);
     // What the port reports once the board hung up: read()'s errno (0 for EOF)
     // and whether poll saw POLLHUP.
-    struct HangUp { bool pollHangUp; int readErrno; };
+    struct HangUp {
+        bool pollHangUp;
+        int readErrno;
+    };
     HangUp probeHangUp();
 
 private:

@@ -16,12 +16,24 @@ inline void PrintTo(BoardKind kind, std::ostream* out)
 inline void PrintTo(Fault fault, std::ostream* out)
 {
     switch (fault) {
-    case Fault::None: *out << "None"; return;
-    case Fault::Silent: *out << "Silent"; return;
-    case Fault::Garbage: *out << "Garbage"; return;
-    case Fault::DropAck: *out << "DropAck"; return;
-    case Fault::HalfLine: *out << "HalfLine"; return;
-    case Fault::OverlongLine: *out << "OverlongLine"; return;
+    case Fault::None:
+        *out << "None";
+        return;
+    case Fault::Silent:
+        *out << "Silent";
+        return;
+    case Fault::Garbage:
+        *out << "Garbage";
+        return;
+    case Fault::DropAck:
+        *out << "DropAck";
+        return;
+    case Fault::HalfLine:
+        *out << "HalfLine";
+        return;
+    case Fault::OverlongLine:
+        *out << "OverlongLine";
+        return;
     }
 }
 

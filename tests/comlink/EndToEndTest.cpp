@@ -1,8 +1,8 @@
 // The core drives a board module through the serial-port module to the
 // board simulator, as the program does on connect.
 #include "BoardSimulator.h"
-#include "CaseName.h"
 #include "CZRCore.h"
+#include "CaseName.h"
 #include "SimulatorPrinting.h"
 #include "TempFolder.h"
 
@@ -31,7 +31,8 @@ constexpr BoardModule LaserModule{BoardKind::Laser, "DarovAzovavaDevice", "Darov
 class ConnectedBoardTest : public testing::Test {
 protected:
     explicit ConnectedBoardTest(const BoardModule& board)
-        : m_module(board), m_board(simulatorOptions(board.kind))
+        : m_module(board),
+          m_board(simulatorOptions(board.kind))
     {
     }
 
@@ -61,7 +62,10 @@ protected:
         m_core.initializeDevice(m_module.label);
     }
 
-    void write(const char* property, int value) { m_core.setProperty(m_module.label, property, value); }
+    void write(const char* property, int value)
+    {
+        m_core.setProperty(m_module.label, property, value);
+    }
     std::string read(const char* property) { return m_core.getProperty(m_module.label, property); }
 
     // The requests after the handshake.

@@ -94,12 +94,11 @@ TEST_F(PortDeviceTest, lineProperties_arePreInitWithAllowedValues)
         bool preInit;
         unsigned allowedCount;
     };
-    for (const Expected& e : {Expected{"BaudRate", "115200", true, 11},
-                              Expected{"DataBits", "8", true, 4}, Expected{"Parity", "None", true, 3},
-                              Expected{"StopBits", "1", true, 2},
-                              Expected{"Handshaking", "Off", true, 2},
-                              Expected{"AnswerTimeout", "500", false, 0},
-                              Expected{"DelayBetweenCharsMs", "0.000000", false, 0}}) {
+    for (const Expected& e :
+         {Expected{"BaudRate", "115200", true, 11}, Expected{"DataBits", "8", true, 4},
+          Expected{"Parity", "None", true, 3}, Expected{"StopBits", "1", true, 2},
+          Expected{"Handshaking", "Off", true, 2}, Expected{"AnswerTimeout", "500", false, 0},
+          Expected{"DelayBetweenCharsMs", "0.000000", false, 0}}) {
         char value[ZR::MaxStrLength] = {};
         ASSERT_EQ(port->GetProperty(e.name, value), ZR::Ok) << e.name;
         EXPECT_STREQ(value, e.initial);
@@ -117,11 +116,11 @@ TEST_F(PortDeviceTest, valuesOutsideTheAllowed_areRefusedNamingTheProperty)
         const char* name;
         const char* value;
     };
-    for (const Refused& r : {Refused{"BaudRate", "115201"}, Refused{"DataBits", "9"},
-                             Refused{"Parity", "Mark"}, Refused{"StopBits", "1.5"},
-                             Refused{"Handshaking", "Software"}, Refused{"AnswerTimeout", "0"},
-                             Refused{"AnswerTimeout", "600001"},
-                             Refused{"DelayBetweenCharsMs", "-1"}}) {
+    for (const Refused& r :
+         {Refused{"BaudRate", "115201"}, Refused{"DataBits", "9"}, Refused{"Parity", "Mark"},
+          Refused{"StopBits", "1.5"}, Refused{"Handshaking", "Software"},
+          Refused{"AnswerTimeout", "0"}, Refused{"AnswerTimeout", "600001"},
+          Refused{"DelayBetweenCharsMs", "-1"}}) {
         EXPECT_EQ(port->SetProperty(r.name, r.value), ZR::ErrInvalidPropertyValue) << r.name;
         EXPECT_EQ(PortModule::errorText(*port, ZR::ErrInvalidPropertyValue),
                   std::string("Invalid property value: ") + r.name);
@@ -134,7 +133,8 @@ TEST_F(PortDeviceTest, everyOwnCode_hasTextNamingThePort)
     for (int code = comlink::ErrPortOpenFailed; code <= comlink::ErrNoTerminator; ++code) {
         char text[ZR::MaxStrLength] = {};
         EXPECT_TRUE(port->GetErrorText(code, text)) << code;
-        EXPECT_EQ(std::string(text).rfind("Serial port " + m_board.linkPath() + ": ", 0), 0u) << text;
+        EXPECT_EQ(std::string(text).rfind("Serial port " + m_board.linkPath() + ": ", 0), 0u)
+            << text;
     }
 }
 
@@ -158,7 +158,8 @@ TEST_F(PortDeviceTest, secondDeviceOnSamePort_isRefusedUntilFirstShutsDown)
     PortModule::Port first = openPort();
     PortModule::Port second = PortModule::create(m_board.linkPath());
     EXPECT_EQ(second->Initialize(), comlink::ErrPortInUse);
-    EXPECT_NE(PortModule::errorText(*second, comlink::ErrPortInUse).find("in use"), std::string::npos);
+    EXPECT_NE(PortModule::errorText(*second, comlink::ErrPortInUse).find("in use"),
+              std::string::npos);
     EXPECT_EQ(first->Shutdown(), ZR::Ok);
     EXPECT_EQ(second->Initialize(), ZR::Ok);
     handshake(*second);
@@ -204,7 +205,8 @@ TEST_F(PortDeviceTest, settingTheDriverCannotApply_isRefusedAndUndone)
 {
     PortModule::Port port = openPort();
     EXPECT_EQ(port->SetProperty("Parity", "Even"), comlink::ErrLineSettingsRefused);
-    EXPECT_NE(PortModule::errorText(*port, comlink::ErrLineSettingsRefused).find("refused the line settings 115200 8E1"),
+    EXPECT_NE(PortModule::errorText(*port, comlink::ErrLineSettingsRefused)
+                  .find("refused the line settings 115200 8E1"),
               std::string::npos);
     char parity[ZR::MaxStrLength] = {};
     port->GetProperty("Parity", parity);
@@ -263,7 +265,8 @@ TEST_F(PortDeviceTest, hangUp_givesErrorsAtOnceNotAfterTimeout)
     EXPECT_EQ(port->SetCommand("@ ", "\n"), comlink::ErrPortHungUp);
     EXPECT_EQ(port->Purge(), comlink::ErrPortHungUp);
     EXPECT_LT(Clock::now() - start, FarBelowLongTimeout);
-    EXPECT_NE(PortModule::errorText(*port, comlink::ErrPortHungUp).find("hung up"), std::string::npos);
+    EXPECT_NE(PortModule::errorText(*port, comlink::ErrPortHungUp).find("hung up"),
+              std::string::npos);
 }
 
 TEST_F(PortDeviceTest, boardBackOnSameLink_isReachedAfterReinitialize)

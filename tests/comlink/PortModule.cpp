@@ -18,7 +18,7 @@ const Exports& exports()
 {
     static const Exports bound = [] {
         const auto path = std::filesystem::read_symlink("/proc/self/exe").parent_path()
-                          / "ZRDevice_ComLinkAdapter.so";
+            / "ZRDevice_ComLinkAdapter.so";
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module)
             throw std::runtime_error(dlerror());

@@ -148,8 +148,9 @@ TEST_F(ConfigGroupsTest, waitForConfigWithBusyDevice_logsAndReturns)
     core.loadDevice("Busy", "TestDevices", "Busy");
     core.defineConfig("G", "P", "Busy", "Value", "1");
     EXPECT_NO_THROW(core.waitForConfig("G", "P"));
-    EXPECT_TRUE(log.contains("Core", 4, "Error occurred in device waitForConfig: Wait for device "
-                                        "\"Busy\" timed out after 30ms"));
+    EXPECT_TRUE(log.contains("Core", 4,
+                             "Error occurred in device waitForConfig: Wait for device "
+                             "\"Busy\" timed out after 30ms"));
 }
 
 TEST_F(ConfigGroupsTest, unloadAll_emptiesGroups)
@@ -164,8 +165,9 @@ TEST_F(ConfigGroupsTest, resetWithShutdownPreset_appliesItBeforeUnloading)
     core.defineConfig("System", "Shutdown", "Gen", "Value", "0");
     core.defineConfig("System", "Shutdown", "Gen", "Missing", "0");
     core.reset();
-    EXPECT_TRUE(log.contains("Core", 4, "Error occurred in device ZRCore::reset: problem setting "
-                                        "System Shutdown configuration"));
+    EXPECT_TRUE(log.contains("Core", 4,
+                             "Error occurred in device ZRCore::reset: problem setting "
+                             "System Shutdown configuration"));
     EXPECT_TRUE(core.getLoadedDevicesOfType(ZR::AnyType).empty());
 }
 

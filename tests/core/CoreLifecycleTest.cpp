@@ -37,13 +37,12 @@ TEST_P(BadLoadTest, loadDevice_failsBeforeAnyModuleIsLoaded)
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, BadLoadTest,
-    ::testing::Values(
-        BadLoad{nullptr, "TestDevices", "Generic", 49, "Null device label"},
-        BadLoad{"", "TestDevices", "Generic", 1, "Empty device label"},
-        BadLoad{"A,B", "TestDevices", "Generic", 33,
-                "Device label \"A,B\" contains reserved characters"},
-        BadLoad{"A", nullptr, "Generic", 1, "Null device adapter name"},
-        BadLoad{"A", "TestDevices", nullptr, 1, "Null device name"}),
+    ::testing::Values(BadLoad{nullptr, "TestDevices", "Generic", 49, "Null device label"},
+                      BadLoad{"", "TestDevices", "Generic", 1, "Empty device label"},
+                      BadLoad{"A,B", "TestDevices", "Generic", 33,
+                              "Device label \"A,B\" contains reserved characters"},
+                      BadLoad{"A", nullptr, "Generic", 1, "Null device adapter name"},
+                      BadLoad{"A", "TestDevices", nullptr, 1, "Null device name"}),
     testsupport::ParamName());
 
 TEST_F(CoreLifecycleTest, loadDevice_logsAndWrapsFailures)
@@ -195,8 +194,9 @@ TEST_F(CoreLifecycleTest, coreErrorTexts_haveTableEntriesOnly)
     EXPECT_EQ(core.getCoreErrorText(18), "");
     EXPECT_EQ(core.getCoreErrorText(51), "");
     EXPECT_EQ(core.getCoreErrorText(44), "Configuration name contains illegal characters (/\\*!')");
-    EXPECT_EQ(core.getCoreErrorText(52), "Bad affine transform.  Affine transforms need to have 6 "
-                                          "numbers; 2 rows of 3 column.");
+    EXPECT_EQ(core.getCoreErrorText(52),
+              "Bad affine transform.  Affine transforms need to have 6 "
+              "numbers; 2 rows of 3 column.");
 }
 
 } // namespace

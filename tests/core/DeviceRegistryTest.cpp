@@ -1,8 +1,8 @@
 // Device creation, type decisions, look-ups and unloading in the registry,
 // driven through the core with the test modules.
+#include "CPluginManager.h"
 #include "CaseName.h"
 #include "CoreTestHelpers.h"
-#include "CPluginManager.h"
 #include "DeviceManager.h"
 #include "DeviceTypeName.h"
 #include "LogManager.h"
@@ -20,8 +20,7 @@ TEST_F(DeviceRegistryTest, labelInUse_failsWithCode16AndCreatesNoDevice)
               "Failed to load device \"Shutter\" from adapter module \"TestDevices\"");
     ASSERT_NE(error.getCause(), nullptr);
     EXPECT_EQ(error.getCause()->getCode(), 16);
-    EXPECT_EQ(error.getCause()->getMessage(),
-              "The specified device label \"A\" is already in use");
+    EXPECT_EQ(error.getCause()->getMessage(), "The specified device label \"A\" is already in use");
     EXPECT_EQ(error.getSpecificCode(), 16);
     EXPECT_EQ(core.getLoadedDevicesOfType(ZR::AnyType), std::vector<std::string>{"A"});
     EXPECT_EQ(core.getLoadedDevicesOfType(ZR::ShutterDevice), std::vector<std::string>{});
@@ -39,8 +38,9 @@ TEST_F(DeviceRegistryTest, deviceReportingOtherName_loadsWithOneWarning)
     const auto warnings = log.find("Core:dev:O", "Requested device named ");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].level, 3);
-    EXPECT_EQ(warnings[0].text, "Requested device named \"OtherName\" but the actual device "
-                                "is named \"SomethingElse\"");
+    EXPECT_EQ(warnings[0].text,
+              "Requested device named \"OtherName\" but the actual device "
+              "is named \"SomethingElse\"");
 }
 
 struct RefusedDevice {
@@ -69,16 +69,19 @@ TEST_P(RefusedDeviceTest, loading_failsAndRegistersNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, RefusedDeviceTest,
-    ::testing::Values(
-        RefusedDevice{"CoreTyped", "Device \"CoreTyped\" of device adapter \"TestDevices\" "
-                                   "has invalid or unknown type (\"Core\")"},
-        RefusedDevice{"WrongType", "Device \"WrongType\" of device adapter \"TestDevices\" was "
-                                   "expected to be type Shutter but turned out to be type "
-                                   "Generic"},
-        RefusedDevice{"OverlongName", "Buffer overflow in device \"D\" while calling GetName(); "
-                                      "this is most likely a bug in the device adapter"},
-        RefusedDevice{"NoSuchDevice", "Device adapter \"TestDevices\" failed to instantiate "
-                                      "device \"NoSuchDevice\""}),
+    ::testing::Values(RefusedDevice{"CoreTyped",
+                                    "Device \"CoreTyped\" of device adapter \"TestDevices\" "
+                                    "has invalid or unknown type (\"Core\")"},
+                      RefusedDevice{"WrongType",
+                                    "Device \"WrongType\" of device adapter \"TestDevices\" was "
+                                    "expected to be type Shutter but turned out to be type "
+                                    "Generic"},
+                      RefusedDevice{"OverlongName",
+                                    "Buffer overflow in device \"D\" while calling GetName(); "
+                                    "this is most likely a bug in the device adapter"},
+                      RefusedDevice{"NoSuchDevice",
+                                    "Device adapter \"TestDevices\" failed to instantiate "
+                                    "device \"NoSuchDevice\""}),
     testsupport::ParamName());
 
 TEST_F(DeviceRegistryTest, devicesOfType_listLabelsInLoadOrder)
@@ -155,9 +158,9 @@ TEST(DeviceManagerTest, description_isKeptOrEmptyWhenModuleHasNone)
 
 TEST(DeviceTypeNameTest, everyNumber_hasItsName)
 {
-    const std::vector<std::string> names = {"Unknown", "Any", "Camera", "Invalid", "Shutter",
-                                            "Serial", "Generic", "Stage", "XYStage", "Core",
-                                            "ImageProcessor", "SignalIO", "SLM", "Hub", "Invalid"};
+    const std::vector<std::string> names = {
+        "Unknown", "Any",  "Camera",         "Invalid",  "Shutter", "Serial", "Generic", "Stage",
+        "XYStage", "Core", "ImageProcessor", "SignalIO", "SLM",     "Hub",    "Invalid"};
     for (int type = 0; type < static_cast<int>(names.size()); ++type)
         EXPECT_EQ(deviceTypeName(type), names[type]) << "type " << type;
     EXPECT_EQ(deviceTypeName(-1), "Invalid");

@@ -43,15 +43,15 @@ const std::string chars127(127, 'a');
 INSTANTIATE_TEST_SUITE_P(
     Texts, PacketCuttingTest,
     ::testing::Values(
-        PacketsCase{"", {{FirstPacket, ""}}},
-        PacketsCase{"one line", {{FirstPacket, "one line"}}},
+        PacketsCase{"", {{FirstPacket, ""}}}, PacketsCase{"one line", {{FirstPacket, "one line"}}},
         PacketsCase{"a\r\nb\rc\nd",
-                    {{FirstPacket, "a"}, {AfterLineBreak, "b"}, {AfterLineBreak, "c"},
+                    {{FirstPacket, "a"},
+                     {AfterLineBreak, "b"},
+                     {AfterLineBreak, "c"},
                      {AfterLineBreak, "d"}}},
         PacketsCase{"a\n\nb", {{FirstPacket, "a"}, {AfterLineBreak, ""}, {AfterLineBreak, "b"}}},
         PacketsCase{"trailing\n\n", {{FirstPacket, "trailing"}}},
-        PacketsCase{"\n", {{FirstPacket, ""}}},
-        PacketsCase{chars127, {{FirstPacket, chars127}}},
+        PacketsCase{"\n", {{FirstPacket, ""}}}, PacketsCase{chars127, {{FirstPacket, chars127}}},
         PacketsCase{chars127 + "bc", {{FirstPacket, chars127}, {AfterFullPacket, "bc"}}},
         PacketsCase{chars127 + "\nz", {{FirstPacket, chars127}, {AfterLineBreak, "z"}}}),
     testsupport::ParamName());
@@ -127,7 +127,9 @@ TEST_F(SynchronousSinkTest, removedSink_getsNothingMore)
 TEST_F(SynchronousSinkTest, logStream_sendsOneEntryWithNumbersEvenWhenEmpty)
 {
     GenericLogStream(logger, LogInfo) << "Will initialize " << 3 << " devices, " << 2.5;
-    { GenericLogStream empty(logger, LogInfo); }
+    {
+        GenericLogStream empty(logger, LogInfo);
+    }
     EXPECT_EQ(sink->texts(), (std::vector<std::string>{"Will initialize 3 devices, 2.5", ""}));
 }
 

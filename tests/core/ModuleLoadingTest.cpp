@@ -1,8 +1,8 @@
 // Module loading through the real loader: versions, exports, file search
 // and the guarded description buffer.
-#include "CaseName.h"
 #include "CPluginManager.h"
 #include "CZRError.h"
+#include "CaseName.h"
 #include "LoadedDeviceAdapter.h"
 #include "LoadedModule.h"
 #include "ProgramFile.h"
@@ -35,7 +35,8 @@ TEST(ModuleLoadingTest, sameModuleTwice_givesSameAdapterAndInitializesOnce)
     using CountFn = int (*)();
     void* module = dlopen(modulePath("TestDevices").c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(module, nullptr);
-    const auto initializeCount = reinterpret_cast<CountFn>(dlsym(module, "TestDevicesInitializeCount"));
+    const auto initializeCount =
+        reinterpret_cast<CountFn>(dlsym(module, "TestDevicesInitializeCount"));
     const int countAfterFirst = initializeCount();
     EXPECT_EQ(manager.getDeviceAdapter("TestDevices"), first);
     EXPECT_EQ(initializeCount(), countAfterFirst);
@@ -56,9 +57,8 @@ class RefusedModuleTest : public ::testing::TestWithParam<RefusedModule> {};
 TEST_P(RefusedModuleTest, loading_failsWithCauseInChain)
 {
     const std::string path = modulePath(GetParam().moduleName);
-    const std::string expected = std::string("Failed to load device adapter \"") +
-                                 GetParam().moduleName + "\" from \"" + path + "\" [ " +
-                                 GetParam().expectedCause;
+    const std::string expected = std::string("Failed to load device adapter \"")
+        + GetParam().moduleName + "\" from \"" + path + "\" [ " + GetParam().expectedCause;
     EXPECT_EQ(loadFailure(GetParam().moduleName).substr(0, expected.size()), expected);
 }
 
@@ -159,8 +159,9 @@ TEST(ModuleLoadingTest, unknownDeviceDescription_fails)
         adapter->getDeviceDescription("Nobody");
         FAIL();
     } catch (const CZRError& error) {
-        EXPECT_EQ(error.getMessage(), "Cannot get description for device \"Nobody\" of device "
-                                      "adapter module \"TestDevices\"");
+        EXPECT_EQ(error.getMessage(),
+                  "Cannot get description for device \"Nobody\" of device "
+                  "adapter module \"TestDevices\"");
     }
 }
 
@@ -201,12 +202,12 @@ TEST_P(DirectoryOfFileTest, lastSeparator_endsDirectory)
     EXPECT_EQ(directoryOfFile(GetParam().path), GetParam().directory);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, DirectoryOfFileTest,
-                         ::testing::Values(DirectoryCase{"/opt/lucivo/bin/Lucivo", "/opt/lucivo/bin"},
-                                           DirectoryCase{"bin/Lucivo", "bin"},
-                                           DirectoryCase{"Lucivo", "."},
-                                           DirectoryCase{"/Lucivo", "/"},
-                                           DirectoryCase{"C:\\Lucivo\\Lucivo.exe", "C:\\Lucivo"}),
-                         testsupport::ParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DirectoryOfFileTest,
+    ::testing::Values(DirectoryCase{"/opt/lucivo/bin/Lucivo", "/opt/lucivo/bin"},
+                      DirectoryCase{"bin/Lucivo", "bin"}, DirectoryCase{"Lucivo", "."},
+                      DirectoryCase{"/Lucivo", "/"},
+                      DirectoryCase{"C:\\Lucivo\\Lucivo.exe", "C:\\Lucivo"}),
+    testsupport::ParamName());
 
 } // namespace

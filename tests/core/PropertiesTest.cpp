@@ -88,18 +88,20 @@ TEST_F(PropertiesTest, failingDeviceWrite_wrapsDeviceErrorAndKeepsRecord)
     core.loadDevice("Refusing", "TestDevices", "Refusing");
     core.setProperty("Refusing", "Value", "0");
     const CZRError error = thrownBy([&] { core.setProperty("Refusing", "Value", "5"); });
-    EXPECT_EQ(error.getFullMessage(), "Cannot set property \"Value\" to \"5\" [ Error in device "
-                                      "\"Refusing\": Value refused (120) ]");
-    EXPECT_TRUE(log.contains("Core:dev:Refusing", 4,
-                             "Error in device \"Refusing\": Value refused (120)"));
+    EXPECT_EQ(error.getFullMessage(),
+              "Cannot set property \"Value\" to \"5\" [ Error in device "
+              "\"Refusing\": Value refused (120) ]");
+    EXPECT_TRUE(
+        log.contains("Core:dev:Refusing", 4, "Error in device \"Refusing\": Value refused (120)"));
     EXPECT_EQ(core.getPropertyFromCache("Refusing", "Value"), "0");
 }
 
 TEST_F(PropertiesTest, unknownDeviceProperty_failsWithDeviceText)
 {
     const CZRError error = thrownBy([&] { core.getProperty("Gen", "Nothing"); });
-    EXPECT_EQ(error.getFullMessage(), "Cannot get value of property \"Nothing\" [ Error in device "
-                                      "\"Gen\": Invalid property name encountered (2) ]");
+    EXPECT_EQ(error.getFullMessage(),
+              "Cannot get value of property \"Nothing\" [ Error in device "
+              "\"Gen\": Invalid property name encountered (2) ]");
 }
 
 TEST_F(PropertiesTest, cache_answersWrittenAndReadValuesOnly)
@@ -146,12 +148,15 @@ TEST_P(CoreWriteTest, refusedCoreWrite_failsWithItsCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CoreWriteTest,
-    ::testing::Values(
-        CoreWrite{"Initialize", "2", 35, "Cannot set Core property Initialize to invalid value \"2\""},
-        CoreWrite{"Shutter", "Port", 35, "Cannot set Core property Shutter to invalid value \"Port\""},
-        CoreWrite{"ChannelGroup", "Channels", 35,
-                  "Cannot set Core property ChannelGroup to invalid value \"Channels\""},
-        CoreWrite{"Nonsense", "1", 34, "Cannot set invalid Core property (Nonsense) to value \"1\""}),
+    ::testing::Values(CoreWrite{"Initialize", "2", 35,
+                                "Cannot set Core property Initialize to invalid value \"2\""},
+                      CoreWrite{"Shutter", "Port", 35,
+                                "Cannot set Core property Shutter to invalid value \"Port\""},
+                      CoreWrite{
+                          "ChannelGroup", "Channels", 35,
+                          "Cannot set Core property ChannelGroup to invalid value \"Channels\""},
+                      CoreWrite{"Nonsense", "1", 34,
+                                "Cannot set invalid Core property (Nonsense) to value \"1\""}),
     testsupport::ParamName());
 
 TEST_F(PropertiesTest, unknownCoreProperty_readFailsWith34)
@@ -168,8 +173,8 @@ TEST_F(PropertiesTest, unknownCoreProperty_readFailsWith34)
 TEST_F(PropertiesTest, newCore_hasTableValues)
 {
     CZRCore fresh;
-    for (const char* role : {"Camera", "Shutter", "Focus", "XYStage", "ImageProcessor", "SLM",
-                             "ChannelGroup"})
+    for (const char* role :
+         {"Camera", "Shutter", "Focus", "XYStage", "ImageProcessor", "SLM", "ChannelGroup"})
         EXPECT_EQ(fresh.getProperty("Core", role), "") << role;
     EXPECT_EQ(fresh.getProperty("Core", "Initialize"), "0");
     EXPECT_EQ(fresh.getProperty("Core", "TimeoutMs"), "5000");
@@ -209,15 +214,13 @@ TEST_P(TimeoutWriteTest, timeoutWrite_takesLeadingPositiveNumberOnly)
     EXPECT_EQ(core.getProperty("Core", "TimeoutMs"), GetParam().valueAfterRefresh);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, TimeoutWriteTest,
-                         ::testing::Values(TimeoutWrite{"250", "250", "250"},
-                                           TimeoutWrite{"0", "0", "5000"},
-                                           TimeoutWrite{"120ms", "120ms", "120"},
-                                           TimeoutWrite{"-5", "-5", "5000"},
-                                           TimeoutWrite{"soon", "soon", "5000"},
-                                           TimeoutWrite{"99999999999999999999", "99999999999999999999",
-                                                        "5000"}),
-                         testsupport::ParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Values, TimeoutWriteTest,
+    ::testing::Values(TimeoutWrite{"250", "250", "250"}, TimeoutWrite{"0", "0", "5000"},
+                      TimeoutWrite{"120ms", "120ms", "120"}, TimeoutWrite{"-5", "-5", "5000"},
+                      TimeoutWrite{"soon", "soon", "5000"},
+                      TimeoutWrite{"99999999999999999999", "99999999999999999999", "5000"}),
+    testsupport::ParamName());
 
 TEST_F(PropertiesTest, shutterRole_setsClearsLogsAndRecords)
 {

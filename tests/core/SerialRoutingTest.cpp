@@ -43,8 +43,9 @@ TEST_F(SerialRoutingTest, portRefusingCommand_gives14AndOneErrorLine)
     EXPECT_EQ(probe("send"), 14);
     const auto lines = log.find("Core", "Error occurred in device ");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, "Error occurred in device Port: Error in device \"Port\": "
-                             "Scripted port failure (107)");
+    EXPECT_EQ(lines[0].text,
+              "Error occurred in device Port: Error in device \"Port\": "
+              "Scripted port failure (107)");
     EXPECT_EQ(lines[0].level, 4);
 }
 
@@ -94,8 +95,9 @@ TEST_F(SerialRoutingTest, noAnswerInTime_gives14AndOneErrorLine)
     core.setProperty("Board", "ProbeLength", "2000");
     EXPECT_EQ(probe("answer"), 14);
     EXPECT_EQ(log.find("Core", "Error occurred in device ").size(), 1u);
-    EXPECT_TRUE(log.contains("Core", 4, "Error occurred in device Port: Error in device "
-                                        "\"Port\": Serial timeout occurred. (17)"));
+    EXPECT_TRUE(log.contains("Core", 4,
+                             "Error occurred in device Port: Error in device "
+                             "\"Port\": Serial timeout occurred. (17)"));
 }
 
 TEST_F(SerialRoutingTest, portLabelNamingShutter_gives14WithoutErrorLine)

@@ -25,25 +25,39 @@ inline std::string identifier(const std::string& text)
 {
     constexpr std::size_t LongestWrittenRun = 16;
     const auto isWordCharacter = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_';
     };
     const auto spelled = [](char c) -> std::string {
         switch (c) {
-        case ' ': return "space";
-        case '@': return "at";
-        case '-': return "minus";
-        case '+': return "plus";
-        case '.': return "point";
-        case ',': return "comma";
-        case ':': return "colon";
-        case '/': return "slash";
-        case '\\': return "backslash";
-        case '*': return "star";
-        case '!': return "bang";
-        case '\'': return "quote";
-        case '\r': return "cr";
-        case '\n': return "lf";
+        case ' ':
+            return "space";
+        case '@':
+            return "at";
+        case '-':
+            return "minus";
+        case '+':
+            return "plus";
+        case '.':
+            return "point";
+        case ',':
+            return "comma";
+        case ':':
+            return "colon";
+        case '/':
+            return "slash";
+        case '\\':
+            return "backslash";
+        case '*':
+            return "star";
+        case '!':
+            return "bang";
+        case '\'':
+            return "quote";
+        case '\r':
+            return "cr";
+        case '\n':
+            return "lf";
         default: {
             const char* digits = "0123456789ABCDEF";
             const auto byte = static_cast<unsigned char>(c);

@@ -20,8 +20,7 @@ namespace testsupport {
 // Copies at most 1023 characters and a terminator, as the contract asks.
 inline bool copyOut(const std::string& text, char* out)
 {
-    const std::size_t length = text.size() < ZR::MaxStrLength ? text.size()
-                                                               : ZR::MaxStrLength - 1;
+    const std::size_t length = text.size() < ZR::MaxStrLength ? text.size() : ZR::MaxStrLength - 1;
     std::memcpy(out, text.data(), length);
     out[length] = '\0';
     return length == text.size();
@@ -32,18 +31,15 @@ class TestDevice : public Family {
 public:
     TestDevice(const std::string& name, int type) : name_(name), type_(type)
     {
-        for (const char* probeProperty : {"Probe", "ProbePort", "ProbeText", "ProbeValue",
-                                          "ProbeTerminator", "ProbeLength", "ProbeResult",
-                                          "ProbeAnswer"})
+        for (const char* probeProperty :
+             {"Probe", "ProbePort", "ProbeText", "ProbeValue", "ProbeTerminator", "ProbeLength",
+              "ProbeResult", "ProbeAnswer"})
             defineProperty(probeProperty, "");
         defineErrorText(ZR::ErrInvalidProperty, "Invalid property name encountered");
         defineErrorText(ZR::ErrInvalidPropertyValue, "Invalid property value");
     }
 
-    unsigned GetPropertyCount() const override
-    {
-        return static_cast<unsigned>(properties_.size());
-    }
+    unsigned GetPropertyCount() const override { return static_cast<unsigned>(properties_.size()); }
     int GetProperty(const char* name, char* value) const override
     {
         const auto found = properties_.find(name);
@@ -119,10 +115,7 @@ public:
     int StartPropertySequence(const char*) override { return ZR::ErrNotSequenceable; }
     int StopPropertySequence(const char*) override { return ZR::ErrNotSequenceable; }
     int ClearPropertySequence(const char*) override { return ZR::ErrNotSequenceable; }
-    int AddToPropertySequence(const char*, const char*) override
-    {
-        return ZR::ErrNotSequenceable;
-    }
+    int AddToPropertySequence(const char*, const char*) override { return ZR::ErrNotSequenceable; }
     int LoadPropertySequence(const char*) override { return ZR::ErrNotSequenceable; }
     bool GetErrorText(int code, char* text) const override
     {
@@ -160,10 +153,7 @@ protected:
         properties_[name] = value;
     }
     void defineErrorText(int code, const std::string& text) { errorTexts_[code] = text; }
-    const std::string& property(const std::string& name) const
-    {
-        return properties_.at(name);
-    }
+    const std::string& property(const std::string& name) const { return properties_.at(name); }
     // A non-zero code refuses the value and keeps the old one.
     virtual int checkValue(const std::string&, const std::string&) { return ZR::Ok; }
     // Writes the text through the core into this device's own log.
@@ -196,13 +186,12 @@ private:
         } else if (action == "answer") {
             result = callback_->GetSerialAnswer(this, port, length, answer, terminator);
         } else if (action == "write") {
-            result = callback_->WriteToSerial(
-                this, port, reinterpret_cast<const unsigned char*>(text.data()),
-                static_cast<uint32_t>(text.size()));
+            result = callback_->WriteToSerial(this, port,
+                                              reinterpret_cast<const unsigned char*>(text.data()),
+                                              static_cast<uint32_t>(text.size()));
         } else if (action == "read") {
             uint32_t count = 0;
-            result = callback_->ReadFromSerial(this, port,
-                                               reinterpret_cast<unsigned char*>(answer),
+            result = callback_->ReadFromSerial(this, port, reinterpret_cast<unsigned char*>(answer),
                                                length < ZR::MaxStrLength ? length : 0, count);
         } else if (action == "purge") {
             result = callback_->PurgeSerial(this, port);
@@ -215,11 +204,10 @@ private:
         } else if (action == "getproperty") {
             result = callback_->GetDeviceProperty(port, text.c_str(), answer);
         } else if (action == "setproperty") {
-            result = callback_->SetDeviceProperty(port, text.c_str(),
-                                                  property("ProbeValue").c_str());
+            result =
+                callback_->SetDeviceProperty(port, text.c_str(), property("ProbeValue").c_str());
         } else if (action == "serialproperties") {
-            result = callback_->SetSerialProperties(port, "500", "115200", "0", "Off", "None",
-                                                    "1");
+            result = callback_->SetSerialProperties(port, "500", "115200", "0", "Off", "None", "1");
         } else if (action == "devicesoftype") {
             callback_->GetLoadedDeviceOfType(this, std::atoi(text.c_str()), answer, length);
         }

@@ -43,8 +43,8 @@ inline TestSerialScript& testSerialScript(const std::string& portName)
         void* function = module ? dlsym(module, "TestSerialScriptFor") : nullptr;
         if (!function) {
             const char* reason = dlerror();
-            throw std::runtime_error(std::string("TestSerial module not usable: ") +
-                                     (reason ? reason : "unknown reason"));
+            throw std::runtime_error(std::string("TestSerial module not usable: ")
+                                     + (reason ? reason : "unknown reason"));
         }
         return reinterpret_cast<TestSerialScriptForFn>(function);
     }();

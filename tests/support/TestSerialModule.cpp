@@ -12,10 +12,11 @@ namespace {
 class TestSerialPort : public testsupport::TestDevice<ZR::Serial> {
 public:
     TestSerialPort(const std::string& portName, TestSerialScript& script)
-        : TestDevice(portName, ZR::SerialDevice), script_(script)
+        : TestDevice(portName, ZR::SerialDevice),
+          script_(script)
     {
-        for (const char* name : {"AnswerTimeout", "BaudRate", "DataBits",
-                                 "DelayBetweenCharsMs", "Handshaking", "Parity", "StopBits"})
+        for (const char* name : {"AnswerTimeout", "BaudRate", "DataBits", "DelayBetweenCharsMs",
+                                 "Handshaking", "Parity", "StopBits"})
             defineProperty(name, "");
     }
 

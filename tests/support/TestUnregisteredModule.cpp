@@ -17,7 +17,9 @@ public:
 
 } // namespace
 
-void InitializeModuleData() {}
+void InitializeModuleData()
+{
+}
 
 ZR::Device* CreateDevice(const char* name)
 {

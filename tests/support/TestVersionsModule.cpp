@@ -20,7 +20,9 @@ int GetDeviceInterfaceVersion()
 #endif
 
 #ifdef TEST_WITH_INITIALIZE
-void InitializeModuleData() {}
+void InitializeModuleData()
+{
+}
 #endif
 
 bool GetDeviceDescription(const char*, char* description, unsigned bufferLength)

@@ -87,7 +87,8 @@ BoardReply setChannels(const std::string& body, BoardState& state, const char* a
 {
     if (body.size() < 2)
         return {};
-    const std::optional<ChannelSelection> channel = parseChannel(body.substr(0, 2), state, allField);
+    const std::optional<ChannelSelection> channel =
+        parseChannel(body.substr(0, 2), state, allField);
     const std::optional<Value> value = parse(body.substr(2));
     if (!channel || !value)
         return {};
@@ -126,8 +127,9 @@ BoardReply setSwitch(const std::string& body, BoardState& state, const char* all
 
 BoardReply setIntensity(const std::string& body, BoardState& state)
 {
-    return setChannels<int>(body, state, nullptr, numberWithin(0, MaxIntensityTenths),
-                            [](ChannelState& channel, int tenths) { channel.intensityTenths = tenths; });
+    return setChannels<int>(
+        body, state, nullptr, numberWithin(0, MaxIntensityTenths),
+        [](ChannelState& channel, int tenths) { channel.intensityTenths = tenths; });
 }
 
 // Letters both boards understand the same way.
@@ -157,8 +159,9 @@ BoardReply answerLed(char letter, const std::string& body, BoardState& state)
         return setChannels<int>(body, state, nullptr, numberWithin(0, MaxDutyNumber),
                                 [](ChannelState& channel, int duty) { channel.duty = duty; });
     case 'I':
-        return setChannels<bool>(body, state, nullptr, parseSwitch,
-                                 [](ChannelState& channel, bool on) { channel.outputEnabled = on; });
+        return setChannels<bool>(
+            body, state, nullptr, parseSwitch,
+            [](ChannelState& channel, bool on) { channel.outputEnabled = on; });
     case 'M':
         if (body != "0" && body != "1")
             return {};
@@ -183,12 +186,14 @@ BoardReply answerLaser(char letter, const std::string& body, BoardState& state)
     case 'E':
         return setSwitch(body, state, "-1");
     case 'B':
-        return setChannels<bool>(body, state, nullptr, parseSwitch,
-                                 [](ChannelState& channel, bool open) { channel.shutterOpen = open; });
+        return setChannels<bool>(
+            body, state, nullptr, parseSwitch,
+            [](ChannelState& channel, bool open) { channel.shutterOpen = open; });
     case 'e':
         return body.empty() ? accepted(statesLine(state, &ChannelState::powered)) : BoardReply{};
     case 'b':
-        return body.empty() ? accepted(statesLine(state, &ChannelState::shutterOpen)) : BoardReply{};
+        return body.empty() ? accepted(statesLine(state, &ChannelState::shutterOpen))
+                            : BoardReply{};
     case 'S':
         if (!body.empty())
             return {};

@@ -12,7 +12,7 @@ inline const std::string AckLine = "@OK";
 inline const std::string RefusalLine = "@ERR";
 
 struct BoardReply {
-    bool accepted = false;           // false: the board answers RefusalLine alone
+    bool accepted = false; // false: the board answers RefusalLine alone
     std::optional<std::string> data; // the data line of a query
 };
 

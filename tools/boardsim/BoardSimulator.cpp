@@ -3,8 +3,8 @@
 #include "AnswerShaping.h"
 #include "BoardProtocol.h"
 #include "LineSplitter.h"
-#include "PortName.h"
 #include "PortLink.h"
+#include "PortName.h"
 #include "PseudoTerminal.h"
 #include "SystemError.h"
 
@@ -258,12 +258,12 @@ void BoardSimulator::Board::run()
 // Sleeps until the fd is ready, the deadline passes or a task arrives; a task
 // always wins, so that a hang-up or a stop is never kept waiting by a slow
 // answer.
-BoardSimulator::Board::Wait BoardSimulator::Board::waitFor(int fd, short events,
-                                                           std::optional<Clock::time_point> deadline)
+BoardSimulator::Board::Wait
+BoardSimulator::Board::waitFor(int fd, short events, std::optional<Clock::time_point> deadline)
 {
     for (;;) {
         pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {fd, events, 0}};
-        timespec timeout {};
+        timespec timeout{};
         timespec* timeoutPointer = nullptr;
         if (deadline) {
             const auto left = std::max(Clock::duration::zero(), *deadline - Clock::now());
@@ -319,7 +319,7 @@ void BoardSimulator::Board::readRequests()
 
 void BoardSimulator::Board::handleRequest(const std::string& line)
 {
-    LoggedRequest request {line, Clock::now(), false};
+    LoggedRequest request{line, Clock::now(), false};
     if (m_options.onRequest)
         m_options.onRequest(request);
     m_requests.append(std::move(request));
@@ -349,9 +349,9 @@ void BoardSimulator::Board::sendPaced(const std::string& bytes, Clock::time_poin
         std::size_t due = 0;
         if (now >= start)
             due = m_byteDuration.count() == 0
-                      ? bytes.size()
-                      : std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(
-                                                                (now - start) / m_byteDuration));
+                ? bytes.size()
+                : std::min<std::size_t>(bytes.size(),
+                                        static_cast<std::size_t>((now - start) / m_byteDuration));
         if (due <= sent) {
             if (waitFor(-1, 0, start + static_cast<long>(sent + 1) * m_byteDuration) == Wait::Woken)
                 return;
@@ -370,23 +370,55 @@ void BoardSimulator::Board::sendPaced(const std::string& bytes, Clock::time_poin
     }
 }
 
-BoardSimulator::BoardSimulator(SimulatorOptions options)
-    : m_board(std::make_unique<Board>(options))
+BoardSimulator::BoardSimulator(SimulatorOptions options) : m_board(std::make_unique<Board>(options))
 {
 }
 
 BoardSimulator::~BoardSimulator() = default;
 
-std::string BoardSimulator::ptyPath() const { return m_board->ptyPath(); }
-std::string BoardSimulator::linkPath() const { return m_board->linkPath(); }
-void BoardSimulator::setFault(Fault fault) { m_board->setFault(fault); }
-void BoardSimulator::setAnswerDelayMs(int delayMs) { m_board->setAnswerDelayMs(delayMs); }
-void BoardSimulator::setDataLineOrder(DataLineOrder order) { m_board->setDataLineOrder(order); }
-void BoardSimulator::hangUp() { m_board->hangUp(); }
-void BoardSimulator::comeBack() { m_board->comeBack(); }
-const RequestLog& BoardSimulator::requests() const { return m_board->requests(); }
-void BoardSimulator::clearRequests() { m_board->requests().clear(); }
-BoardState BoardSimulator::state() const { return m_board->state(); }
-void BoardSimulator::setState(const BoardState& state) { m_board->setState(state); }
+std::string BoardSimulator::ptyPath() const
+{
+    return m_board->ptyPath();
+}
+std::string BoardSimulator::linkPath() const
+{
+    return m_board->linkPath();
+}
+void BoardSimulator::setFault(Fault fault)
+{
+    m_board->setFault(fault);
+}
+void BoardSimulator::setAnswerDelayMs(int delayMs)
+{
+    m_board->setAnswerDelayMs(delayMs);
+}
+void BoardSimulator::setDataLineOrder(DataLineOrder order)
+{
+    m_board->setDataLineOrder(order);
+}
+void BoardSimulator::hangUp()
+{
+    m_board->hangUp();
+}
+void BoardSimulator::comeBack()
+{
+    m_board->comeBack();
+}
+const RequestLog& BoardSimulator::requests() const
+{
+    return m_board->requests();
+}
+void BoardSimulator::clearRequests()
+{
+    m_board->requests().clear();
+}
+BoardState BoardSimulator::state() const
+{
+    return m_board->state();
+}
+void BoardSimulator::setState(const BoardState& state)
+{
+    m_board->setState(state);
+}
 
 } // namespace boardsim

@@ -27,10 +27,10 @@ enum class DataLineOrder { DataFirst, AckFirst };
 
 enum class Fault {
     None,
-    Silent,       // reads and logs requests, answers nothing
-    Garbage,      // answers one line of noise instead
-    DropAck,      // leaves out every "@OK" (a query keeps its data line)
-    HalfLine,     // sends the first half of the first answer line, unterminated
+    Silent, // reads and logs requests, answers nothing
+    Garbage, // answers one line of noise instead
+    DropAck, // leaves out every "@OK" (a query keeps its data line)
+    HalfLine, // sends the first half of the first answer line, unterminated
     OverlongLine, // answers one line of OverlongLineLength characters instead
 };
 
@@ -40,11 +40,11 @@ constexpr std::size_t MaxRequestLength = 1023;
 
 struct SimulatorOptions {
     BoardKind board = BoardKind::Led;
-    int channelCount = 8;           // 1 to 99; also what query V reports ("@08")
-    unsigned baudRate = 115200;     // paced as 8N1 both ways; 0 = as fast as possible
+    int channelCount = 8; // 1 to 99; also what query V reports ("@08")
+    unsigned baudRate = 115200; // paced as 8N1 both ways; 0 = as fast as possible
     DataLineOrder dataLineOrder = DataLineOrder::DataFirst;
-    std::string portFolder;         // empty: the virtual-port folder the app scans
-    std::string portName;           // empty: "led-sim" or "laser-sim"
+    std::string portFolder; // empty: the virtual-port folder the app scans
+    std::string portName; // empty: "led-sim" or "laser-sim"
     // Called on the board's thread for every request line received.
     std::function<void(const LoggedRequest&)> onRequest;
 };

@@ -24,7 +24,7 @@ bool privateToUs(const struct stat& info)
 // from replacing it: ours as well, or sticky like /tmp.
 void ensurePrivateFolder(const std::string& folder)
 {
-    for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
             throwSystemError(part);
@@ -39,7 +39,7 @@ void ensurePrivateFolder(const std::string& folder)
     if (stat(parent.c_str(), &parentInfo) != 0)
         throwSystemError(parent);
     const bool parentSafe = privateToUs(parentInfo) || (parentInfo.st_mode & S_ISVTX) != 0
-                            || (parentInfo.st_uid == 0 && (parentInfo.st_mode & 022) == 0);
+        || (parentInfo.st_uid == 0 && (parentInfo.st_mode & 022) == 0);
     if (!S_ISDIR(info.st_mode) || !privateToUs(info) || !parentSafe)
         throw std::runtime_error("refusing port folder " + folder
                                  + ": it must be a folder of this user, closed to others");

@@ -28,7 +28,7 @@ PseudoTerminal::PseudoTerminal()
 
     // A board's UART does not echo or translate: raw mode on the slave side.
     m_slaveFd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios settings {};
+    termios settings{};
     if (m_slaveFd < 0 || tcgetattr(m_slaveFd, &settings) != 0) {
         const int error = errno;
         if (m_slaveFd >= 0)

@@ -11,9 +11,9 @@
 namespace boardsim {
 
 struct LoggedRequest {
-    std::string line;                               // without its terminator
+    std::string line; // without its terminator
     std::chrono::steady_clock::time_point receivedAt; // when its terminator arrived
-    bool overlong = false;                          // cut; the board ignored it
+    bool overlong = false; // cut; the board ignored it
 };
 
 // Thread-safe: the simulator's thread appends, any thread reads.

@@ -70,8 +70,8 @@ boardsim::Fault parseFault(const std::string& text)
 {
     using boardsim::Fault;
     const std::pair<const char*, Fault> names[] = {
-        {"none", Fault::None},         {"silent", Fault::Silent},
-        {"garbage", Fault::Garbage},   {"drop-ack", Fault::DropAck},
+        {"none", Fault::None},          {"silent", Fault::Silent},
+        {"garbage", Fault::Garbage},    {"drop-ack", Fault::DropAck},
         {"half-line", Fault::HalfLine}, {"overlong-line", Fault::OverlongLine}};
     for (const auto& [name, fault] : names)
         if (text == name)
@@ -82,18 +82,17 @@ boardsim::Fault parseFault(const std::string& text)
 CommandLine parseCommandLine(int argc, char** argv)
 {
     enum { Board = 1, Channels, Baud, AckFirst, Name, Folder, FaultMode, LateMs, Quiet, Help };
-    const option options[] = {
-        {"board", required_argument, nullptr, Board},
-        {"channels", required_argument, nullptr, Channels},
-        {"baud", required_argument, nullptr, Baud},
-        {"ack-first", no_argument, nullptr, AckFirst},
-        {"name", required_argument, nullptr, Name},
-        {"folder", required_argument, nullptr, Folder},
-        {"fault", required_argument, nullptr, FaultMode},
-        {"late-ms", required_argument, nullptr, LateMs},
-        {"quiet", no_argument, nullptr, Quiet},
-        {"help", no_argument, nullptr, Help},
-        {nullptr, 0, nullptr, 0}};
+    const option options[] = {{"board", required_argument, nullptr, Board},
+                              {"channels", required_argument, nullptr, Channels},
+                              {"baud", required_argument, nullptr, Baud},
+                              {"ack-first", no_argument, nullptr, AckFirst},
+                              {"name", required_argument, nullptr, Name},
+                              {"folder", required_argument, nullptr, Folder},
+                              {"fault", required_argument, nullptr, FaultMode},
+                              {"late-ms", required_argument, nullptr, LateMs},
+                              {"quiet", no_argument, nullptr, Quiet},
+                              {"help", no_argument, nullptr, Help},
+                              {nullptr, 0, nullptr, 0}};
     CommandLine result;
     for (int choice; (choice = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
         switch (choice) {
@@ -105,16 +104,35 @@ CommandLine parseCommandLine(int argc, char** argv)
             else
                 failUsage(std::string("unknown board: ") + optarg);
             break;
-        case Channels: result.options.channelCount = parseCount(optarg, "--channels"); break;
-        case Baud: result.options.baudRate = static_cast<unsigned>(parseCount(optarg, "--baud")); break;
-        case AckFirst: result.options.dataLineOrder = boardsim::DataLineOrder::AckFirst; break;
-        case Name: result.options.portName = optarg; break;
-        case Folder: result.options.portFolder = optarg; break;
-        case FaultMode: result.fault = parseFault(optarg); break;
-        case LateMs: result.lateMs = parseCount(optarg, "--late-ms"); break;
-        case Quiet: result.quiet = true; break;
-        case Help: std::cout << HelpText; std::exit(0);
-        default: failUsage("unknown option");
+        case Channels:
+            result.options.channelCount = parseCount(optarg, "--channels");
+            break;
+        case Baud:
+            result.options.baudRate = static_cast<unsigned>(parseCount(optarg, "--baud"));
+            break;
+        case AckFirst:
+            result.options.dataLineOrder = boardsim::DataLineOrder::AckFirst;
+            break;
+        case Name:
+            result.options.portName = optarg;
+            break;
+        case Folder:
+            result.options.portFolder = optarg;
+            break;
+        case FaultMode:
+            result.fault = parseFault(optarg);
+            break;
+        case LateMs:
+            result.lateMs = parseCount(optarg, "--late-ms");
+            break;
+        case Quiet:
+            result.quiet = true;
+            break;
+        case Help:
+            std::cout << HelpText;
+            std::exit(0);
+        default:
+            failUsage("unknown option");
         }
     }
     if (optind < argc)
@@ -129,7 +147,8 @@ int main(int argc, char** argv)
     CommandLine commandLine = parseCommandLine(argc, argv);
     if (!commandLine.quiet)
         commandLine.options.onRequest = [](const boardsim::LoggedRequest& request) {
-            std::printf("< %s\n", request.overlong ? "(overlong line ignored)" : request.line.c_str());
+            std::printf("< %s\n",
+                        request.overlong ? "(overlong line ignored)" : request.line.c_str());
             std::fflush(stdout);
         };
 

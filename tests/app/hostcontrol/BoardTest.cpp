@@ -1,8 +1,8 @@
 // The board objects against the board simulator, through the real core, the
 // real board modules and the real serial-port module on a pseudo-terminal.
 #include "BoardFactory.h"
-#include "CaseName.h"
 #include "CBaseBoard.h"
+#include "CaseName.h"
 #include "QtMessageCapture.h"
 
 #include "BoardSimulator.h"
@@ -107,22 +107,32 @@ TEST_P(LedPulseTest, pulseWidthOperation_sendsExactlyItsLines)
 INSTANTIATE_TEST_SUITE_P(
     Cases, LedPulseTest,
     ::testing::Values(
-        PulseCase{"dutyAbove100", [](CBaseBoard& b) { return b.setChannelDuty(1, 101); }, false, {}},
+        PulseCase{
+            "dutyAbove100", [](CBaseBoard& b) { return b.setChannelDuty(1, 101); }, false, {}},
         PulseCase{"dutyNegative", [](CBaseBoard& b) { return b.setChannelDuty(1, -1); }, false, {}},
-        PulseCase{"duty100", [](CBaseBoard& b) { return b.setChannelDuty(2, 100); }, true,
-                  {"@AD020100"}},
+        PulseCase{
+            "duty100", [](CBaseBoard& b) { return b.setChannelDuty(2, 100); }, true, {"@AD020100"}},
         PulseCase{"periodAbove10000",
-                  [](CBaseBoard& b) { return b.setChannelDutyPeriod(1, 10001); }, false, {}},
-        PulseCase{"periodNegative", [](CBaseBoard& b) { return b.setChannelDutyPeriod(1, -5); },
-                  false, {}},
-        PulseCase{"period10000", [](CBaseBoard& b) { return b.setChannelDutyPeriod(2, 10000); },
-                  true, {"@AP0210000"}},
-        PulseCase{"outputOff", [](CBaseBoard& b) { return b.setDutyEnable(3, false, 40, 200); },
-                  true, {"@AI03F"}},
-        PulseCase{"outputOn", [](CBaseBoard& b) { return b.setDutyEnable(3, true, 40, 200); },
-                  true, {"@AP030200", "@AD030040", "@AI03T"}},
-        PulseCase{"controlMode", [](CBaseBoard& b) { return b.setContolMode(1); }, true,
-                  {"@AM1"}}),
+                  [](CBaseBoard& b) { return b.setChannelDutyPeriod(1, 10001); },
+                  false,
+                  {}},
+        PulseCase{"periodNegative",
+                  [](CBaseBoard& b) { return b.setChannelDutyPeriod(1, -5); },
+                  false,
+                  {}},
+        PulseCase{"period10000",
+                  [](CBaseBoard& b) { return b.setChannelDutyPeriod(2, 10000); },
+                  true,
+                  {"@AP0210000"}},
+        PulseCase{"outputOff",
+                  [](CBaseBoard& b) { return b.setDutyEnable(3, false, 40, 200); },
+                  true,
+                  {"@AI03F"}},
+        PulseCase{"outputOn",
+                  [](CBaseBoard& b) { return b.setDutyEnable(3, true, 40, 200); },
+                  true,
+                  {"@AP030200", "@AD030040", "@AI03T"}},
+        PulseCase{"controlMode", [](CBaseBoard& b) { return b.setContolMode(1); }, true, {"@AM1"}}),
     testsupport::ParamName());
 
 TEST_F(BoardTest, laserBoard_refusesPulseWidthAndControlModeWithoutTraffic)

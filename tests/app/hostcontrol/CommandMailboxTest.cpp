@@ -1,6 +1,6 @@
+#include "CommandMailbox.h"
 #include "BoardFactory.h"
 #include "CaseName.h"
-#include "CommandMailbox.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,33 @@
 void PrintTo(CommandKind kind, std::ostream* out)
 {
     switch (kind) {
-    case CommandKind::Value: *out << "Value"; return;
-    case CommandKind::Open: *out << "Open"; return;
-    case CommandKind::Close: *out << "Close"; return;
-    case CommandKind::Duty: *out << "Duty"; return;
-    case CommandKind::DutyTime: *out << "DutyTime"; return;
-    case CommandKind::DutySwitch: *out << "DutySwitch"; return;
-    case CommandKind::ControlMode: *out << "ControlMode"; return;
-    case CommandKind::ShutterOpen: *out << "ShutterOpen"; return;
-    case CommandKind::ShutterClose: *out << "ShutterClose"; return;
+    case CommandKind::Value:
+        *out << "Value";
+        return;
+    case CommandKind::Open:
+        *out << "Open";
+        return;
+    case CommandKind::Close:
+        *out << "Close";
+        return;
+    case CommandKind::Duty:
+        *out << "Duty";
+        return;
+    case CommandKind::DutyTime:
+        *out << "DutyTime";
+        return;
+    case CommandKind::DutySwitch:
+        *out << "DutySwitch";
+        return;
+    case CommandKind::ControlMode:
+        *out << "ControlMode";
+        return;
+    case CommandKind::ShutterOpen:
+        *out << "ShutterOpen";
+        return;
+    case CommandKind::ShutterClose:
+        *out << "ShutterClose";
+        return;
     }
 }
 
@@ -45,9 +63,9 @@ bool operator==(const Taken& a, const Taken& b)
 
 std::ostream& operator<<(std::ostream& out, const Taken& t)
 {
-    return out << "{kind " << testing::PrintToString(t.kind) << " ch " << t.channel
-               << " value " << t.value << " duty " << t.duty << " period " << t.periodMs
-               << " enabled " << t.enabled << " mode " << t.controlMode << "}";
+    return out << "{kind " << testing::PrintToString(t.kind) << " ch " << t.channel << " value "
+               << t.value << " duty " << t.duty << " period " << t.periodMs << " enabled "
+               << t.enabled << " mode " << t.controlMode << "}";
 }
 
 std::vector<Taken> takeAll(CommandMailbox& mailbox, int boardType)
@@ -97,60 +115,60 @@ TEST_P(CommandMailboxOrder, postedCommands_areTakenAsListed)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandMailboxOrder,
-    ::testing::Values(
-        OrderCase{"valueThenSwitchOnOtherChannel_eachKeepsItsOwnChannel",
-                  [](CommandMailbox& m) {
-                      m.postValue(1, 25.0);
-                      m.postSwitch(2, true);
-                  },
-                  LedBoardType,
-                  {plain(CommandKind::Value, 1, 25.0), plain(CommandKind::Open, 2)}},
-        OrderCase{"sliderDrag_sendsOnlyLastValueInFirstPlace",
-                  [](CommandMailbox& m) {
-                      m.postValue(3, 10.0);
-                      m.postSwitch(4, true);
-                      m.postValue(3, 20.0);
-                      m.postValue(3, 30.0);
-                  },
-                  LedBoardType,
-                  {plain(CommandKind::Value, 3, 30.0), plain(CommandKind::Open, 4)}},
-        OrderCase{"openThenCloseSameChannel_lastSwitchWins",
-                  [](CommandMailbox& m) {
-                      m.postSwitch(1, true);
-                      m.postValue(2, 5.0);
-                      m.postSwitch(1, false);
-                      m.postShutter(1, true);
-                      m.postShutter(1, false);
-                  },
-                  LaserBoardType,
-                  {plain(CommandKind::Close, 1), plain(CommandKind::Value, 2, 5.0),
-                   plain(CommandKind::ShutterClose, 1)}},
-        OrderCase{"sameKindOnDifferentChannels_bothWaitInPostedOrder",
-                  [](CommandMailbox& m) {
-                      m.postValue(2, 40.0);
-                      m.postValue(1, 60.0);
-                  },
-                  LaserBoardType,
-                  {plain(CommandKind::Value, 2, 40.0), plain(CommandKind::Value, 1, 60.0)}},
-        OrderCase{"dutyTime_carriesItsChannelsDutyAndOutputState",
-                  [](CommandMailbox& m) {
-                      m.postDutySwitch(1, true, 70, 200);
-                      m.postDutyTime(1, 500);
-                      m.postDutyTime(2, 300);
-                  },
-                  LedBoardType,
-                  {pulse(CommandKind::DutySwitch, 1, 70, 500, true),
-                   pulse(CommandKind::DutyTime, 1, 70, 500, true),
-                   pulse(CommandKind::DutyTime, 2, 50, 300, false)}},
-        OrderCase{"outputSwitchedOnAfterDutyTimeWaits_dutyTimeKeepsItOn",
-                  [](CommandMailbox& m) {
-                      m.postDutySwitch(1, false, 40, 100);
-                      m.postDutyTime(1, 250);
-                      m.postDutySwitch(1, true, 40, 250);
-                  },
-                  LedBoardType,
-                  {pulse(CommandKind::DutySwitch, 1, 40, 250, true),
-                   pulse(CommandKind::DutyTime, 1, 40, 250, true)}}),
+    ::testing::Values(OrderCase{"valueThenSwitchOnOtherChannel_eachKeepsItsOwnChannel",
+                                [](CommandMailbox& m) {
+                                    m.postValue(1, 25.0);
+                                    m.postSwitch(2, true);
+                                },
+                                LedBoardType,
+                                {plain(CommandKind::Value, 1, 25.0), plain(CommandKind::Open, 2)}},
+                      OrderCase{"sliderDrag_sendsOnlyLastValueInFirstPlace",
+                                [](CommandMailbox& m) {
+                                    m.postValue(3, 10.0);
+                                    m.postSwitch(4, true);
+                                    m.postValue(3, 20.0);
+                                    m.postValue(3, 30.0);
+                                },
+                                LedBoardType,
+                                {plain(CommandKind::Value, 3, 30.0), plain(CommandKind::Open, 4)}},
+                      OrderCase{"openThenCloseSameChannel_lastSwitchWins",
+                                [](CommandMailbox& m) {
+                                    m.postSwitch(1, true);
+                                    m.postValue(2, 5.0);
+                                    m.postSwitch(1, false);
+                                    m.postShutter(1, true);
+                                    m.postShutter(1, false);
+                                },
+                                LaserBoardType,
+                                {plain(CommandKind::Close, 1), plain(CommandKind::Value, 2, 5.0),
+                                 plain(CommandKind::ShutterClose, 1)}},
+                      OrderCase{
+                          "sameKindOnDifferentChannels_bothWaitInPostedOrder",
+                          [](CommandMailbox& m) {
+                              m.postValue(2, 40.0);
+                              m.postValue(1, 60.0);
+                          },
+                          LaserBoardType,
+                          {plain(CommandKind::Value, 2, 40.0), plain(CommandKind::Value, 1, 60.0)}},
+                      OrderCase{"dutyTime_carriesItsChannelsDutyAndOutputState",
+                                [](CommandMailbox& m) {
+                                    m.postDutySwitch(1, true, 70, 200);
+                                    m.postDutyTime(1, 500);
+                                    m.postDutyTime(2, 300);
+                                },
+                                LedBoardType,
+                                {pulse(CommandKind::DutySwitch, 1, 70, 500, true),
+                                 pulse(CommandKind::DutyTime, 1, 70, 500, true),
+                                 pulse(CommandKind::DutyTime, 2, 50, 300, false)}},
+                      OrderCase{"outputSwitchedOnAfterDutyTimeWaits_dutyTimeKeepsItOn",
+                                [](CommandMailbox& m) {
+                                    m.postDutySwitch(1, false, 40, 100);
+                                    m.postDutyTime(1, 250);
+                                    m.postDutySwitch(1, true, 40, 250);
+                                },
+                                LedBoardType,
+                                {pulse(CommandKind::DutySwitch, 1, 40, 250, true),
+                                 pulse(CommandKind::DutyTime, 1, 40, 250, true)}}),
     testsupport::ParamName());
 
 TEST(CommandMailbox, commandsForChannelZero_areNeverTaken)
@@ -225,15 +243,33 @@ protected:
     {
         const int channel = 2;
         switch (kind) {
-        case CommandKind::Value: mailbox.postValue(channel, 12.5); break;
-        case CommandKind::Open: mailbox.postSwitch(channel, true); break;
-        case CommandKind::Close: mailbox.postSwitch(channel, false); break;
-        case CommandKind::Duty: mailbox.postDuty(channel, 30); break;
-        case CommandKind::DutyTime: mailbox.postDutyTime(channel, 100); break;
-        case CommandKind::DutySwitch: mailbox.postDutySwitch(channel, true, 30, 100); break;
-        case CommandKind::ControlMode: mailbox.postControlMode(1); break;
-        case CommandKind::ShutterOpen: mailbox.postShutter(channel, true); break;
-        case CommandKind::ShutterClose: mailbox.postShutter(channel, false); break;
+        case CommandKind::Value:
+            mailbox.postValue(channel, 12.5);
+            break;
+        case CommandKind::Open:
+            mailbox.postSwitch(channel, true);
+            break;
+        case CommandKind::Close:
+            mailbox.postSwitch(channel, false);
+            break;
+        case CommandKind::Duty:
+            mailbox.postDuty(channel, 30);
+            break;
+        case CommandKind::DutyTime:
+            mailbox.postDutyTime(channel, 100);
+            break;
+        case CommandKind::DutySwitch:
+            mailbox.postDutySwitch(channel, true, 30, 100);
+            break;
+        case CommandKind::ControlMode:
+            mailbox.postControlMode(1);
+            break;
+        case CommandKind::ShutterOpen:
+            mailbox.postShutter(channel, true);
+            break;
+        case CommandKind::ShutterClose:
+            mailbox.postShutter(channel, false);
+            break;
         }
     }
 };
@@ -248,26 +284,24 @@ TEST_P(CommandMailboxHandling, unhandledKind_staysWaitingUntilABoardTypeTakesIt)
         CommandMailbox mailbox;
         post(mailbox, c.kind);
         // The control mode addresses the board, so it holds back no channel.
-        EXPECT_EQ(mailbox.holdsChannel(2, first),
-                  firstTakes && c.kind != CommandKind::ControlMode);
+        EXPECT_EQ(mailbox.holdsChannel(2, first), firstTakes && c.kind != CommandKind::ControlMode);
         EXPECT_EQ(takeAll(mailbox, 7).size(), 0u) << "an unknown board type takes nothing";
         EXPECT_EQ(takeAll(mailbox, first).size(), firstTakes ? 1u : 0u);
         EXPECT_EQ(takeAll(mailbox, second).size(), !firstTakes && secondTakes ? 1u : 0u);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, CommandMailboxHandling,
-    ::testing::Values(HandlingCase{CommandKind::Value, true, true},
-                      HandlingCase{CommandKind::Open, true, true},
-                      HandlingCase{CommandKind::Close, true, true},
-                      HandlingCase{CommandKind::Duty, true, false},
-                      HandlingCase{CommandKind::DutyTime, true, false},
-                      HandlingCase{CommandKind::DutySwitch, true, false},
-                      HandlingCase{CommandKind::ControlMode, true, false},
-                      HandlingCase{CommandKind::ShutterOpen, false, true},
-                      HandlingCase{CommandKind::ShutterClose, false, true}),
-    testsupport::ParamName());
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandMailboxHandling,
+                         ::testing::Values(HandlingCase{CommandKind::Value, true, true},
+                                           HandlingCase{CommandKind::Open, true, true},
+                                           HandlingCase{CommandKind::Close, true, true},
+                                           HandlingCase{CommandKind::Duty, true, false},
+                                           HandlingCase{CommandKind::DutyTime, true, false},
+                                           HandlingCase{CommandKind::DutySwitch, true, false},
+                                           HandlingCase{CommandKind::ControlMode, true, false},
+                                           HandlingCase{CommandKind::ShutterOpen, false, true},
+                                           HandlingCase{CommandKind::ShutterClose, false, true}),
+                         testsupport::ParamName());
 
 TEST(CommandMailbox, postingWhileTaking_everyChannelEndsWithItsLastValue)
 {

@@ -38,12 +38,15 @@ class PollRecorder : public QObject {
 public:
     explicit PollRecorder(HostControl& host)
     {
-        connect(&host, &HostControl::sigUpdateCurrentValue, this,
-                [this](int ch, int value) { events.push_back({Update::Current, ch, value}); });
-        connect(&host, &HostControl::sigUpdatePowerState, this,
-                [this](int ch, bool on) { events.push_back({Update::Power, ch, on}); });
-        connect(&host, &HostControl::sigUpdateShutterState, this,
-                [this](int ch, bool open) { events.push_back({Update::Shutter, ch, open}); });
+        connect(&host, &HostControl::sigUpdateCurrentValue, this, [this](int ch, int value) {
+            events.push_back({Update::Current, ch, value});
+        });
+        connect(&host, &HostControl::sigUpdatePowerState, this, [this](int ch, bool on) {
+            events.push_back({Update::Power, ch, on});
+        });
+        connect(&host, &HostControl::sigUpdateShutterState, this, [this](int ch, bool open) {
+            events.push_back({Update::Shutter, ch, open});
+        });
     }
 
     // Whether events holds `cycle` as one unbroken run.
@@ -550,10 +553,9 @@ void HostControlTest::portScan_announcesEachSimulatorPortOnce()
     HostControl host;
     QSignalSpy announced(&host, &HostControl::serialGather);
     auto timesAnnounced = [&](const QString& port) {
-        return std::count_if(announced.begin(), announced.end(),
-                             [&](const QList<QVariant>& args) {
-                                 return args.at(0).toString() == port;
-                             });
+        return std::count_if(announced.begin(), announced.end(), [&](const QList<QVariant>& args) {
+            return args.at(0).toString() == port;
+        });
     };
     host.serialInit();
     host.serialInit();

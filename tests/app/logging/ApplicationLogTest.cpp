@@ -9,8 +9,7 @@
 Q_LOGGING_CATEGORY(testCategory, "lucivo.test")
 
 // The whole log: Qt message functions, the handler, the front, the writer thread.
-class ApplicationLogTest : public QObject
-{
+class ApplicationLogTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -60,9 +59,11 @@ QStringList ApplicationLogTest::writtenLines() const
     return lines;
 }
 
-QString ApplicationLogTest::linePattern(const QString& category, const QString& level, const QString& text)
+QString ApplicationLogTest::linePattern(const QString& category, const QString& level,
+                                        const QString& text)
 {
-    return QStringLiteral("^\\[\\d\\d-\\d\\d-\\d\\d,\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\]\\[%1\\]\\[%2\\]\\|%3\\r\\n$")
+    return QStringLiteral("^\\[\\d\\d-\\d\\d-\\d\\d,\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\]\\[%1\\]\\[%"
+                          "2\\]\\|%3\\r\\n$")
         .arg(QRegularExpression::escape(category), level, QRegularExpression::escape(text));
 }
 
@@ -84,11 +85,18 @@ void ApplicationLogTest::messagesOfEachType_becomeLinesWithCategoryAndLetter()
 
     const QStringList lines = writtenLines();
     QCOMPARE(lines.size(), 5);
-    QVERIFY2(QRegularExpression(linePattern("default", "D", "abc 5")).match(lines[0]).hasMatch(), qPrintable(lines[0]));
-    QVERIFY2(QRegularExpression(linePattern("default", "I", "info 7")).match(lines[1]).hasMatch(), qPrintable(lines[1]));
-    QVERIFY2(QRegularExpression(linePattern("default", "W", "\"warn\"")).match(lines[2]).hasMatch(), qPrintable(lines[2]));
-    QVERIFY2(QRegularExpression(linePattern("default", "C", "critical")).match(lines[3]).hasMatch(), qPrintable(lines[3]));
-    QVERIFY2(QRegularExpression(linePattern("lucivo.test", "D", "categorised")).match(lines[4]).hasMatch(), qPrintable(lines[4]));
+    QVERIFY2(QRegularExpression(linePattern("default", "D", "abc 5")).match(lines[0]).hasMatch(),
+             qPrintable(lines[0]));
+    QVERIFY2(QRegularExpression(linePattern("default", "I", "info 7")).match(lines[1]).hasMatch(),
+             qPrintable(lines[1]));
+    QVERIFY2(QRegularExpression(linePattern("default", "W", "\"warn\"")).match(lines[2]).hasMatch(),
+             qPrintable(lines[2]));
+    QVERIFY2(QRegularExpression(linePattern("default", "C", "critical")).match(lines[3]).hasMatch(),
+             qPrintable(lines[3]));
+    QVERIFY2(QRegularExpression(linePattern("lucivo.test", "D", "categorised"))
+                 .match(lines[4])
+                 .hasMatch(),
+             qPrintable(lines[4]));
 }
 
 void ApplicationLogTest::messageWithoutCategory_hasEmptySecondField()
@@ -97,7 +105,8 @@ void ApplicationLogTest::messageWithoutCategory_hasEmptySecondField()
     CLog::shutdown();
     const QStringList lines = writtenLines();
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(QRegularExpression(linePattern("", "D", "no category %1")).match(lines[0]).hasMatch(), qPrintable(lines[0]));
+    QVERIFY2(QRegularExpression(linePattern("", "D", "no category %1")).match(lines[0]).hasMatch(),
+             qPrintable(lines[0]));
 }
 
 void ApplicationLogTest::unknownMessageType_getsNoLine()

@@ -1,13 +1,12 @@
-#include "CLoggerWorker.h"
 #include "LogCleanup.h"
+#include "CLoggerWorker.h"
 
 #include <QtTest>
 
 #include <memory>
 
 // A log root filled with files of chosen ages and sizes.
-class LogCleanupTest : public QObject
-{
+class LogCleanupTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -126,7 +125,8 @@ void LogCleanupTest::sizePass_atLimit_removesTenOldestFiles()
     LogCleanup::removeOldestWhenTooLarge(m_root, appName);
 
     for (int i = 0; i < 10; ++i)
-        QVERIFY2(!exists(QString("2025_06_%1/App_%1.log").arg(10 + i)), qPrintable(QString::number(i)));
+        QVERIFY2(!exists(QString("2025_06_%1/App_%1.log").arg(10 + i)),
+                 qPrintable(QString::number(i)));
     QVERIFY(exists("2025_06_20/App_20.log"));
     QVERIFY(exists("2025_06_21/App_21.log"));
 }

@@ -1,13 +1,12 @@
+#include "LogRecord.h"
 #include "LogClock.h"
 #include "LogMessageHandler.h"
-#include "LogRecord.h"
 
 #include <QtTest>
 
 #include <ctime>
 
-class LogRecordTest : public QObject
-{
+class LogRecordTest : public QObject {
     Q_OBJECT
 private slots:
     void formattedRecord_matchesLineFormatToTheByte_data();
@@ -27,13 +26,29 @@ void LogRecordTest::formattedRecord_matchesLineFormatToTheByte_data()
     QTest::addColumn<QString>("expected");
 
     const QString stamp = QStringLiteral("[25-06-26,14:22:01.123]");
-    QTest::newRow("default category") << "default" << "D" << "abc" << stamp + "[default][D]|abc\r\n";
-    QTest::newRow("empty category") << "" << "W" << "text" << stamp + "[][W]|text\r\n";
-    QTest::newRow("percent sequences in text") << "default" << "I" << "%1 %2 %3 %4 100%" << stamp + "[default][I]|%1 %2 %3 %4 100%\r\n";
-    QTest::newRow("percent sequences in category") << "a%3b" << "C" << "%4" << stamp + "[a%3b][C]|%4\r\n";
-    QTest::newRow("multi-line text kept as it came") << "qml" << "W" << "first\nsecond\r\nthird" << stamp + "[qml][W]|first\nsecond\r\nthird\r\n";
-    QTest::newRow("empty text") << "default" << "D" << "" << stamp + "[default][D]|\r\n";
-    QTest::newRow("non-ASCII text") << "default" << "D" << QString::fromUtf8("关 µs") << stamp + QString::fromUtf8("[default][D]|关 µs\r\n");
+    QTest::newRow("default category") << "default"
+                                      << "D"
+                                      << "abc" << stamp + "[default][D]|abc\r\n";
+    QTest::newRow("empty category") << ""
+                                    << "W"
+                                    << "text" << stamp + "[][W]|text\r\n";
+    QTest::newRow("percent sequences in text")
+        << "default"
+        << "I"
+        << "%1 %2 %3 %4 100%" << stamp + "[default][I]|%1 %2 %3 %4 100%\r\n";
+    QTest::newRow("percent sequences in category") << "a%3b"
+                                                   << "C"
+                                                   << "%4" << stamp + "[a%3b][C]|%4\r\n";
+    QTest::newRow("multi-line text kept as it came")
+        << "qml"
+        << "W"
+        << "first\nsecond\r\nthird" << stamp + "[qml][W]|first\nsecond\r\nthird\r\n";
+    QTest::newRow("empty text") << "default"
+                                << "D"
+                                << "" << stamp + "[default][D]|\r\n";
+    QTest::newRow("non-ASCII text")
+        << "default"
+        << "D" << QString::fromUtf8("关 µs") << stamp + QString::fromUtf8("[default][D]|关 µs\r\n");
 }
 
 void LogRecordTest::formattedRecord_matchesLineFormatToTheByte()
@@ -42,7 +57,8 @@ void LogRecordTest::formattedRecord_matchesLineFormatToTheByte()
     QFETCH(QString, level);
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    const LogRecord record{QDateTime(QDate(2025, 6, 26), QTime(14, 22, 1, 123)), category, level, text};
+    const LogRecord record{QDateTime(QDate(2025, 6, 26), QTime(14, 22, 1, 123)), category, level,
+                           text};
     QCOMPARE(formatLogLine(record), expected);
 }
 
@@ -50,9 +66,11 @@ void LogRecordTest::timeField_agreesWithQtDateFormat_data()
 {
     QTest::addColumn<QDateTime>("time");
     QTest::newRow("single digits everywhere") << QDateTime(QDate(2005, 1, 2), QTime(3, 4, 5, 7));
-    QTest::newRow("last millisecond of a century year") << QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59, 999));
+    QTest::newRow("last millisecond of a century year")
+        << QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59, 999));
     QTest::newRow("midnight") << QDateTime(QDate(2099, 10, 10), QTime(0, 0, 0, 0));
-    QTest::newRow("two-digit milliseconds") << QDateTime(QDate(2031, 11, 30), QTime(12, 30, 45, 42));
+    QTest::newRow("two-digit milliseconds")
+        << QDateTime(QDate(2031, 11, 30), QTime(12, 30, 45, 42));
 }
 
 void LogRecordTest::timeField_agreesWithQtDateFormat()
@@ -101,7 +119,7 @@ void LogRecordTest::systemLocalTime_agreesWithQtLocalTime()
     QVERIFY(qAbs(expected.msecsTo(actual)) < 2000);
     // The wall-clock readings, date included, so that midnight between the
     // two calls does not count as a day.
-    const auto wallClock = [](const QDateTime &local) {
+    const auto wallClock = [](const QDateTime& local) {
         return QDateTime(local.date(), local.time(), Qt::UTC);
     };
     QVERIFY(qAbs(wallClock(expected).msecsTo(wallClock(actual))) < 2000);

@@ -2,8 +2,7 @@
 
 #include <QtTest>
 
-class LogRootTest : public QObject
-{
+class LogRootTest : public QObject {
     Q_OBJECT
 private slots:
     void writableAppDir_givesLogBesideIt();
@@ -33,8 +32,10 @@ void LogRootTest::logCannotBeCreated_givesFallback_data()
 {
     QTest::addColumn<QString>("plainFile");
     QTest::addColumn<QString>("appDirBelowTemp");
-    QTest::newRow("Log is a plain file") << "Log" << "";
-    QTest::newRow("app dir lies below a plain file") << "blocker" << "blocker/bin";
+    QTest::newRow("Log is a plain file") << "Log"
+                                         << "";
+    QTest::newRow("app dir lies below a plain file") << "blocker"
+                                                     << "blocker/bin";
 }
 
 void LogRootTest::logCannotBeCreated_givesFallback()

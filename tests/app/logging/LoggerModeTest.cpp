@@ -7,16 +7,14 @@
 namespace {
 
 // Reaches indexes the model itself would never hand out.
-class IndexableLoggerMode : public LoggerMode
-{
+class IndexableLoggerMode : public LoggerMode {
 public:
     using LoggerMode::createIndex;
 };
 
-}
+} // namespace
 
-class LoggerModeTest : public QObject
-{
+class LoggerModeTest : public QObject {
     Q_OBJECT
 private slots:
     void roleNames_offerLogRoleAt271();
@@ -139,7 +137,8 @@ void LoggerModeTest::beyondLineCap_oldestLineIsDropped()
     QCOMPARE(inserted.size(), 1);
     QCOMPARE(inserted[0][1].toInt(), LoggerMode::maxLines - 1);
     QCOMPARE(model.data(model.index(0), 271).toString(), QStringLiteral("1"));
-    QCOMPARE(model.data(model.index(LoggerMode::maxLines - 1), 271).toString(), QStringLiteral("newest"));
+    QCOMPARE(model.data(model.index(LoggerMode::maxLines - 1), 271).toString(),
+             QStringLiteral("newest"));
 }
 
 void LoggerModeTest::getInstance_returnsOwnAddress()

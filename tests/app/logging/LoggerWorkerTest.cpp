@@ -5,8 +5,7 @@
 #include <memory>
 
 // The writer under a clock the test moves by hand, in a fresh log root.
-class LoggerWorkerTest : public QObject
-{
+class LoggerWorkerTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -56,7 +55,8 @@ QString LoggerWorkerTest::dayDir(const QDate& day) const
 
 QString LoggerWorkerTest::filePath(const QDateTime& nameTime) const
 {
-    return dayDir(nameTime.date()) + "/" + appName + nameTime.toString(QStringLiteral("_yyyyMMdd_hhmmss")) + ".log";
+    return dayDir(nameTime.date()) + "/" + appName
+        + nameTime.toString(QStringLiteral("_yyyyMMdd_hhmmss")) + ".log";
 }
 
 QByteArray LoggerWorkerTest::contents(const QString& path)
@@ -97,7 +97,8 @@ void LoggerWorkerTest::lines_areWrittenAsUtf8WithoutByteOrderMark()
     auto worker = makeWorker();
     worker->onLogMsg(QString::fromUtf8("[25-06-26,14:22:01.123][default][D]|关\r\n"));
     worker->onLogMsg(QStringLiteral("second\nline\r\n"));
-    QCOMPARE(contents(filePath(m_now)), QByteArray("[25-06-26,14:22:01.123][default][D]|\xe5\x85\xb3\r\nsecond\nline\r\n"));
+    QCOMPARE(contents(filePath(m_now)),
+             QByteArray("[25-06-26,14:22:01.123][default][D]|\xe5\x85\xb3\r\nsecond\nline\r\n"));
 }
 
 void LoggerWorkerTest::fileAtSizeLimit_nextLineGoesToNewFile()
@@ -164,7 +165,8 @@ void LoggerWorkerTest::firstLineAfterMidnight_followsDayFolder_data()
     QTest::addColumn<bool>("dayFolderExists");
     QTest::addColumn<QByteArray>("previousFile");
     QTest::addColumn<QByteArray>("newDayFile");
-    QTest::newRow("new folder starts a new file") << false << QByteArray("evening\r\n") << QByteArray("morning\r\n");
+    QTest::newRow("new folder starts a new file")
+        << false << QByteArray("evening\r\n") << QByteArray("morning\r\n");
     QTest::newRow("folder made by another instance keeps the current file")
         << true << QByteArray("evening\r\nmorning\r\n") << QByteArray();
 }

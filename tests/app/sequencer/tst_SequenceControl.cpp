@@ -8,8 +8,7 @@
 
 namespace {
 
-struct Entry
-{
+struct Entry {
     int devID;
     double devPower;
     int lightTimeMs;
@@ -17,10 +16,10 @@ struct Entry
 };
 
 // A word as QML hands it over: a map holding the list "devParams".
-QVariant word(const QVector<Entry> &entries)
+QVariant word(const QVector<Entry>& entries)
 {
     QVariantList params;
-    for (const Entry &entry : entries) {
+    for (const Entry& entry : entries) {
         params.append(QVariantMap{{QStringLiteral("devID"), entry.devID},
                                   {QStringLiteral("devPower"), entry.devPower},
                                   {QStringLiteral("lightTime"), entry.lightTimeMs},
@@ -32,22 +31,26 @@ QVariant word(const QVector<Entry> &entries)
 constexpr int eventuallyMs = 5000;
 
 // Every signal of the control in the order it came, as "name:argument".
-class SignalTrace : public QObject
-{
+class SignalTrace : public QObject {
 public:
-    explicit SignalTrace(sequenceControl &control)
+    explicit SignalTrace(sequenceControl& control)
     {
-        connect(&control, &sequenceControl::startLight_1, this, [this](int n, double p) { add("on", n, p); });
-        connect(&control, &sequenceControl::startLight_2, this, [this](int n, double p) { add("on", n, p); });
-        connect(&control, &sequenceControl::startLight_3, this, [this](int n, double p) { add("on", n, p); });
-        connect(&control, &sequenceControl::startLight_4, this, [this](int n, double p) { add("on", n, p); });
+        connect(&control, &sequenceControl::startLight_1, this,
+                [this](int n, double p) { add("on", n, p); });
+        connect(&control, &sequenceControl::startLight_2, this,
+                [this](int n, double p) { add("on", n, p); });
+        connect(&control, &sequenceControl::startLight_3, this,
+                [this](int n, double p) { add("on", n, p); });
+        connect(&control, &sequenceControl::startLight_4, this,
+                [this](int n, double p) { add("on", n, p); });
         connect(&control, &sequenceControl::stopLight_1, this, [this](int n) { add("off", n); });
         connect(&control, &sequenceControl::stopLight_2, this, [this](int n) { add("off", n); });
         connect(&control, &sequenceControl::stopLight_3, this, [this](int n) { add("off", n); });
         connect(&control, &sequenceControl::stopLight_4, this, [this](int n) { add("off", n); });
         connect(&control, &sequenceControl::updateQmlList, this, [this] { add("word"); });
         connect(&control, &sequenceControl::repeltStart, this, [this] { add("repeat"); });
-        connect(&control, &sequenceControl::sequenceProgressBar, this, [this](int v) { add("progress", v); });
+        connect(&control, &sequenceControl::sequenceProgressBar, this,
+                [this](int v) { add("progress", v); });
         connect(&control, &sequenceControl::sigUpdateModelButtonStatus, this,
                 [this](bool s) { add("model", s); });
         connect(&control, &sequenceControl::sigUpdateStartSequenceStatus, this,
@@ -57,9 +60,9 @@ public:
     QStringList events;
 
 private:
-    void add(const char *name) { events.append(QString::fromLatin1(name)); }
+    void add(const char* name) { events.append(QString::fromLatin1(name)); }
     template <typename... Args>
-    void add(const char *name, Args... args)
+    void add(const char* name, Args... args)
     {
         QStringList parts{QString::fromLatin1(name)};
         (parts.append(QVariant(args).toString()), ...);
@@ -69,8 +72,7 @@ private:
 
 } // namespace
 
-class SequenceControlTest : public QObject
-{
+class SequenceControlTest : public QObject {
     Q_OBJECT
 private slots:
     void emptyList_isRefusedAndKeepsTheWords()
@@ -99,8 +101,9 @@ private slots:
         QVERIFY(control.startSequence());
         QCOMPARE(trace.events, (QStringList{"on:2:42.5", "on:3:7"}));
         QTRY_VERIFY_WITH_TIMEOUT(trace.events.contains("start:false"), eventuallyMs);
-        QCOMPARE(trace.events, (QStringList{"on:2:42.5", "on:3:7", "off:2", "off:3", "word",
-                                            "progress:100", "model:true", "start:false"}));
+        QCOMPARE(trace.events,
+                 (QStringList{"on:2:42.5", "on:3:7", "off:2", "off:3", "word", "progress:100",
+                              "model:true", "start:false"}));
     }
 
     void jsonObjects_areTakenLikeMaps()
@@ -119,7 +122,8 @@ private slots:
         sequenceControl control;
         SignalTrace trace(control);
         QtMessageCapture messages;
-        QVERIFY(control.init({word({{5, 10.0, 40, 30}, {0, 10.0, 10, 0}}), word({{1, 1.0, 5000, 0}})}));
+        QVERIFY(
+            control.init({word({{5, 10.0, 40, 30}, {0, 10.0, 10, 0}}), word({{1, 1.0, 5000, 0}})}));
         QVERIFY(control.startSequence());
         QCOMPARE(messages.count(QStringLiteral("-------default---------------")), 2);
         QVERIFY(trace.events.isEmpty());
@@ -135,7 +139,8 @@ private slots:
     {
         sequenceControl control;
         SignalTrace trace(control);
-        QVERIFY(control.init({word({{1, 1.0, 10, 10}}), word({{2, 2.0, 10, 10}}), word({{3, 3.0, 10, 10}})}));
+        QVERIFY(control.init(
+            {word({{1, 1.0, 10, 10}}), word({{2, 2.0, 10, 10}}), word({{3, 3.0, 10, 10}})}));
         QVERIFY(control.startSequence());
         QTRY_VERIFY_WITH_TIMEOUT(trace.events.contains("repeat"), eventuallyMs);
         QCOMPARE(trace.events,
@@ -168,8 +173,11 @@ private slots:
     {
         sequenceControl control;
         SignalTrace trace(control);
-        QVERIFY(control.init({word({{1, 1.0, 10, 0}, {2, 1.0, 10, 0}, {3, 1.0, 10, 0},
-                                    {4, 1.0, 10, 0}, {1, 9.0, 10, 0}})}));
+        QVERIFY(control.init({word({{1, 1.0, 10, 0},
+                                    {2, 1.0, 10, 0},
+                                    {3, 1.0, 10, 0},
+                                    {4, 1.0, 10, 0},
+                                    {1, 9.0, 10, 0}})}));
         QVERIFY(control.startSequence());
         QCOMPARE(trace.events, (QStringList{"on:1:1", "on:2:1", "on:3:1", "on:4:1"}));
         control.stopSequence();

@@ -24,8 +24,7 @@ namespace {
 
 constexpr int eventuallyMs = 10000;
 
-struct Step
-{
+struct Step {
     int channel;
     bool bUse;
     int waitTime;
@@ -33,10 +32,9 @@ struct Step
 };
 
 // The engine's signals as they reach the GUI thread, in that order.
-class RunRecorder : public QObject
-{
+class RunRecorder : public QObject {
 public:
-    explicit RunRecorder(sequenceThread &engine)
+    explicit RunRecorder(sequenceThread& engine)
     {
         connect(&engine, &sequenceThread::sigCurrentSeqIndex, this,
                 [this](int index) { events.append(QStringLiteral("index:%1").arg(index)); });
@@ -55,10 +53,9 @@ public:
 // What the channel panels hear from the host control object, in order. The
 // run's end is marked, so that what the polling resumed after it reports
 // can be told apart.
-class PanelRecorder : public QObject
-{
+class PanelRecorder : public QObject {
 public:
-    PanelRecorder(HostControl &host, sequenceThread &engine)
+    PanelRecorder(HostControl& host, sequenceThread& engine)
     {
         connect(&host, &HostControl::sigUpdateCurrentValue, this, [this](int channel, int value) {
             m_reports.append({channel, QStringLiteral("value:%1").arg(value)});
@@ -75,7 +72,7 @@ public:
     QStringList duringRun(int channel) const
     {
         QStringList reports;
-        for (const auto &[reportChannel, report] : m_reports) {
+        for (const auto& [reportChannel, report] : m_reports) {
             if (report == QLatin1String("end"))
                 break;
             if (reportChannel == channel)
@@ -90,16 +87,12 @@ private:
 
 // Holds the board's answer to one request line until the test lets it go,
 // as a slow board would; at most eventuallyMs, so that a failing test ends.
-class AnswerGate
-{
+class AnswerGate {
 public:
-    explicit AnswerGate(std::string line)
-        : m_line(std::move(line))
-    {
-    }
+    explicit AnswerGate(std::string line) : m_line(std::move(line)) {}
 
     // On the board's thread, before it answers.
-    void hold(const boardsim::LoggedRequest &request)
+    void hold(const boardsim::LoggedRequest& request)
     {
         if (request.line != m_line)
             return;
@@ -130,16 +123,16 @@ private:
 };
 
 std::optional<std::chrono::steady_clock::time_point>
-receivedAt(const boardsim::BoardSimulator &board, const std::string &line)
+receivedAt(const boardsim::BoardSimulator& board, const std::string& line)
 {
-    for (const boardsim::LoggedRequest &request : board.requests().entries()) {
+    for (const boardsim::LoggedRequest& request : board.requests().entries()) {
         if (request.line == line)
             return request.receivedAt;
     }
     return std::nullopt;
 }
 
-bool received(const boardsim::BoardSimulator &board, const std::string &line)
+bool received(const boardsim::BoardSimulator& board, const std::string& line)
 {
     return receivedAt(board, line).has_value();
 }
@@ -152,8 +145,7 @@ qint64 msBetween(std::chrono::steady_clock::time_point from,
 
 } // namespace
 
-class SequenceEngineTest : public QObject
-{
+class SequenceEngineTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
@@ -322,14 +314,15 @@ private slots:
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         QTest::qWait(50);
-        QCOMPARE(m_recorder->events, (QStringList{"index:0", "progress:0", "running", "idle",
-                                                   "index:-1", "progress:100"}));
+        QCOMPARE(
+            m_recorder->events,
+            (QStringList{"index:0", "progress:0", "running", "idle", "index:-1", "progress:100"}));
     }
 
     void usedChannel_switchesOnAfterItsWaitAndOffAfterItsOnTime()
     {
         QVERIFY(connectBoard());
-        const boardsim::BoardSimulator &board = *m_board;
+        const boardsim::BoardSimulator& board = *m_board;
         addSequence({{2, true, 0, 1}, {3, false, 0, 0}, {4, true, 1, 0}});
         const auto startedAt = std::chrono::steady_clock::now();
         m_engine->sequenceStart();
@@ -359,7 +352,7 @@ private slots:
     void usedChannel_getsItsIntensityJustBeforeItsSwitchOn()
     {
         QVERIFY(connectBoard());
-        const boardsim::BoardSimulator &board = *m_board;
+        const boardsim::BoardSimulator& board = *m_board;
         addSequence({{3, true, 0, 0}});
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
@@ -373,7 +366,7 @@ private slots:
     void switchOffDueBeforeSwitchOn_followsTheSwitchOn()
     {
         QVERIFY(connectBoard());
-        const boardsim::BoardSimulator &board = *m_board;
+        const boardsim::BoardSimulator& board = *m_board;
         addSequence({{8, true, 1, -1}});
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
@@ -387,7 +380,7 @@ private slots:
     void stopDuringRun_leavesTheChannelOnAndResumesPolling()
     {
         QVERIFY(connectBoard());
-        const boardsim::BoardSimulator &board = *m_board;
+        const boardsim::BoardSimulator& board = *m_board;
         addSequence({{5, true, 0, 30}});
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(received(board, "@AE05T"), eventuallyMs);
@@ -406,14 +399,15 @@ private slots:
         QTest::addColumn<QString>("failedSwitch");
         // Empty: unplugged before the run's first command.
         QTest::newRow("unplugged before the switch-on") << QString() << "open";
-        QTest::newRow("silent from the switch-off") << "@AE01F" << "close";
+        QTest::newRow("silent from the switch-off") << "@AE01F"
+                                                    << "close";
     }
 
     void boardLostDuringRun_saysWhichSwitchFailedAndEndsTheRun()
     {
         QFETCH(QString, silentFrom);
         QFETCH(QString, failedSwitch);
-        QVERIFY(connectBoard([this, silentFrom](const boardsim::LoggedRequest &request) {
+        QVERIFY(connectBoard([this, silentFrom](const boardsim::LoggedRequest& request) {
             if (!silentFrom.isEmpty() && QString::fromStdString(request.line) == silentFrom)
                 m_board->setFault(boardsim::Fault::Silent);
         }));
@@ -442,7 +436,8 @@ private slots:
     void commandAddedWhileTheBoardAnswers_isQueuedWithoutWaiting()
     {
         const auto gate = std::make_shared<AnswerGate>("@AE01T");
-        QVERIFY(connectBoard([gate](const boardsim::LoggedRequest &request) { gate->hold(request); }));
+        QVERIFY(
+            connectBoard([gate](const boardsim::LoggedRequest& request) { gate->hold(request); }));
         addSequence({{1, true, 0, 30}});
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(gate->holding(), eventuallyMs);
@@ -462,7 +457,7 @@ private slots:
     void storeEditedDuringRun_runKeepsItsCopy()
     {
         QVERIFY(connectBoard());
-        const boardsim::BoardSimulator &board = *m_board;
+        const boardsim::BoardSimulator& board = *m_board;
         addSequence({{6, true, 0, 1}});
         m_engine->sequenceStart();
         m_engine->clearSeq();
@@ -473,16 +468,16 @@ private slots:
     }
 
 private:
-    void addSequence(const QVector<Step> &steps)
+    void addSequence(const QVector<Step>& steps)
     {
         const QString name = QStringLiteral("seq%1").arg(m_engine->getSequenceCount());
-        for (const Step &step : steps)
+        for (const Step& step : steps)
             m_engine->addChannelSeq(name, step.channel, step.bUse, 15.0f, step.runTime,
                                     step.waitTime);
         m_engine->addSeq();
     }
 
-    bool connectBoard(std::function<void(const boardsim::LoggedRequest &)> onRequest = {})
+    bool connectBoard(std::function<void(const boardsim::LoggedRequest&)> onRequest = {})
     {
         boardsim::SimulatorOptions options;
         options.onRequest = std::move(onRequest);
@@ -497,10 +492,10 @@ private:
     }
 
     // A run-log line: the time stamp, " : " and the text.
-    static bool isRunLogLine(const QString &line, const QString &text)
+    static bool isRunLogLine(const QString& line, const QString& text)
     {
-        static const QRegularExpression stamped(QStringLiteral(
-            "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} : (.*)$"));
+        static const QRegularExpression stamped(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} : (.*)$"));
         const QRegularExpressionMatch match = stamped.match(line);
         return match.hasMatch() && match.captured(1) == text;
     }

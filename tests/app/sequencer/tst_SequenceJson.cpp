@@ -7,7 +7,7 @@ Q_DECLARE_METATYPE(SeqChannelItem)
 namespace {
 
 SeqChannelItem step(int channel, bool bUse, float value, int runTime, int waitTime,
-                    const QString &seqName)
+                    const QString& seqName)
 {
     SeqChannelItem item;
     item.channel = channel;
@@ -19,7 +19,7 @@ SeqChannelItem step(int channel, bool bUse, float value, int runTime, int waitTi
     return item;
 }
 
-void compareSteps(const SeqChannelItem &actual, const SeqChannelItem &expected)
+void compareSteps(const SeqChannelItem& actual, const SeqChannelItem& expected)
 {
     QCOMPARE(actual.bUse, expected.bUse);
     QCOMPARE(actual.bFinished, expected.bFinished);
@@ -33,29 +33,27 @@ void compareSteps(const SeqChannelItem &actual, const SeqChannelItem &expected)
 
 } // namespace
 
-class SequenceJsonTest : public QObject
-{
+class SequenceJsonTest : public QObject {
     Q_OBJECT
 private slots:
     void oneStep_isWrittenWithEightKeysIndented()
     {
         SeqChannelItem item = step(3, true, 0.1f, 10, 2, QStringLiteral("序列1"));
         item.bStarted = true;
-        const QByteArray expected =
-            "[\n"
-            "    [\n"
-            "        {\n"
-            "            \"bFinished\": false,\n"
-            "            \"bStarted\": true,\n"
-            "            \"bUse\": true,\n"
-            "            \"channel\": 3,\n"
-            "            \"runTime\": 10,\n"
-            "            \"seqName\": \"序列1\",\n"
-            "            \"value\": 0.10000000149011612,\n"
-            "            \"waitTime\": 2\n"
-            "        }\n"
-            "    ]\n"
-            "]\n";
+        const QByteArray expected = "[\n"
+                                    "    [\n"
+                                    "        {\n"
+                                    "            \"bFinished\": false,\n"
+                                    "            \"bStarted\": true,\n"
+                                    "            \"bUse\": true,\n"
+                                    "            \"channel\": 3,\n"
+                                    "            \"runTime\": 10,\n"
+                                    "            \"seqName\": \"序列1\",\n"
+                                    "            \"value\": 0.10000000149011612,\n"
+                                    "            \"waitTime\": 2\n"
+                                    "        }\n"
+                                    "    ]\n"
+                                    "]\n";
         QCOMPARE(SequenceJson::toJson({{item}}), expected);
     }
 
@@ -83,7 +81,8 @@ private slots:
     void writtenAndRead_givesTheSameSteps()
     {
         QFETCH(SeqChannelItem, item);
-        const std::optional<SequenceList> read = SequenceJson::fromJson(SequenceJson::toJson({{item}}));
+        const std::optional<SequenceList> read =
+            SequenceJson::fromJson(SequenceJson::toJson({{item}}));
         QVERIFY(read);
         QCOMPARE(read->size(), 1);
         QCOMPARE(read->at(0).size(), 1);
@@ -137,7 +136,7 @@ private slots:
         const std::optional<SequenceList> read = SequenceJson::fromJson(json);
         QVERIFY(read);
         QCOMPARE(read->size(), sequenceCount);
-        const SeqChannelList &steps = read->first().isEmpty() ? read->last() : read->first();
+        const SeqChannelList& steps = read->first().isEmpty() ? read->last() : read->first();
         QVERIFY(!steps.isEmpty());
         compareSteps(steps.first(), firstStep);
     }

@@ -7,16 +7,14 @@
 namespace {
 
 // Reaches rows the view could still hold after the list shrank.
-class ProbedRunModel : public SequenceRunModel
-{
+class ProbedRunModel : public SequenceRunModel {
 public:
     QModelIndex rawIndex(int row) const { return createIndex(row, 0); }
 };
 
 } // namespace
 
-class SequenceRunModelTest : public QObject
-{
+class SequenceRunModelTest : public QObject {
     Q_OBJECT
 private slots:
     void init()
@@ -70,8 +68,8 @@ private slots:
 
     void getInstance_isTheObjectAddress()
     {
-        QCOMPARE(reinterpret_cast<SequenceRunModel *>(m_model->getInstance()),
-                 static_cast<SequenceRunModel *>(m_model.get()));
+        QCOMPARE(reinterpret_cast<SequenceRunModel*>(m_model->getInstance()),
+                 static_cast<SequenceRunModel*>(m_model.get()));
     }
 
 private:

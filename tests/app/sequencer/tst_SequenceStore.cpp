@@ -11,7 +11,7 @@
 
 namespace {
 
-QByteArray fileContent(const QString &path)
+QByteArray fileContent(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -19,8 +19,7 @@ QByteArray fileContent(const QString &path)
 
 // Lets every write of this process beyond maxBytes fail with EFBIG, as a
 // full disk would, until it goes out of scope.
-class FileSizeLimit
-{
+class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t maxBytes)
     {
@@ -35,8 +34,8 @@ public:
         setrlimit(RLIMIT_FSIZE, &m_previous);
         std::signal(SIGXFSZ, m_previousHandler);
     }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
     rlimit m_previous{};
@@ -45,8 +44,7 @@ private:
 
 } // namespace
 
-class SequenceStoreTest : public QObject
-{
+class SequenceStoreTest : public QObject {
     Q_OBJECT
 private slots:
     void init()
@@ -259,7 +257,8 @@ private slots:
         const QString path = m_folder->filePath(QStringLiteral("missing.json"));
         QtMessageCapture messages;
         m_store->readSequenceFile(QStringLiteral("file://") + path);
-        QCOMPARE(messages.count(QStringLiteral("无法打开文件 \"") + path + QStringLiteral("\"")), 1);
+        QCOMPARE(messages.count(QStringLiteral("无法打开文件 \"") + path + QStringLiteral("\"")),
+                 1);
         QCOMPARE(m_store->getSequenceCount(), 2);
     }
 
@@ -297,9 +296,8 @@ private slots:
         QTest::addColumn<QString>("reasonStart");
         QTest::newRow("missing") << QByteArray() << QStringLiteral("无法打开文件 %1：");
         QTest::newRow("not JSON") << QByteArray("[[{") << QStringLiteral("%1 不是序列文件");
-        QTest::newRow("object at the top")
-            << QByteArray(R"({"sequences": [[{"channel": 1}]]})")
-            << QStringLiteral("%1 不是序列文件");
+        QTest::newRow("object at the top") << QByteArray(R"({"sequences": [[{"channel": 1}]]})")
+                                           << QStringLiteral("%1 不是序列文件");
     }
 
     void unreadableImport_keepsTheStoreAndSaysWhy()

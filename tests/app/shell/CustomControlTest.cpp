@@ -30,8 +30,7 @@ int redPixelsIn(const QImage& image, const QRect& area)
 
 } // namespace
 
-class CustomControlTest : public QObject
-{
+class CustomControlTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup();
@@ -67,7 +66,7 @@ QQuickWindow* CustomControlTest::show(const QByteArray& controls)
                       "import \"ZRCustomControl\"\n"
                       "Window {\n"
                       "    width: 320; height: 200; visible: true; color: \"black\"\n"
-                      + controls + "\n}\n",
+                          + controls + "\n}\n",
                       QUrl(QStringLiteral("qrc:/CustomControlTest.qml")));
     m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
     if (!m_window)

@@ -59,8 +59,7 @@ bool anyStartsWith(const std::vector<std::string>& lines, const std::string& pre
 
 } // namespace
 
-class MainWindowTest : public QObject
-{
+class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -193,7 +192,9 @@ void MainWindowTest::selectBoardKind(int index)
 
 bool MainWindowTest::listsPort(const QString& port) const
 {
-    return comboIndexOf(item("serialComboBox"), QString::fromStdString(m_boards.at(port)->linkPath())) >= 0;
+    return comboIndexOf(item("serialComboBox"),
+                        QString::fromStdString(m_boards.at(port)->linkPath()))
+        >= 0;
 }
 
 bool MainWindowTest::connectTo(const QString& port)
@@ -203,7 +204,9 @@ bool MainWindowTest::connectTo(const QString& port)
                          comboIndexOf(portBox, QString::fromStdString(board(port).linkPath())));
     click(item("serialControl"));
     return QTest::qWaitFor(
-        [this] { return item("serialControl")->property("text").toString() == QStringLiteral("断开"); },
+        [this] {
+            return item("serialControl")->property("text").toString() == QStringLiteral("断开");
+        },
         EventuallyMs);
 }
 
@@ -211,7 +214,9 @@ bool MainWindowTest::disconnectBoard()
 {
     click(item("serialControl"));
     return QTest::qWaitFor(
-        [this] { return item("serialControl")->property("text").toString() == QStringLiteral("连接"); },
+        [this] {
+            return item("serialControl")->property("text").toString() == QStringLiteral("连接");
+        },
         EventuallyMs);
 }
 
@@ -226,7 +231,8 @@ void MainWindowTest::verifyLayout(int shownCells, int columns, int rows)
         if (channel > shownCells)
             continue;
         QVERIFY2(qAbs(shown->width() - width) < 0.5, qPrintable(QString::number(shown->width())));
-        QVERIFY2(qAbs(shown->height() - height) < 0.5, qPrintable(QString::number(shown->height())));
+        QVERIFY2(qAbs(shown->height() - height) < 0.5,
+                 qPrintable(QString::number(shown->height())));
     }
 }
 
@@ -344,7 +350,8 @@ void MainWindowTest::connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode(
     QVERIFY(connectTo(ledPort(8)));
     QVERIFY(!item("serialComboBox")->isEnabled());
     QVERIFY(!item("lightModeCbx")->isEnabled());
-    QCOMPARE(item("controlModeCbx")->property("currentText").toString(), QStringLiteral("串口控制光强"));
+    QCOMPARE(item("controlModeCbx")->property("currentText").toString(),
+             QStringLiteral("串口控制光强"));
     QTRY_VERIFY_WITH_TIMEOUT(contains(led.requests().lines(), "@AM1"), EventuallyMs);
     // The panels' starting values are no settings of the board's.
     for (const char* setting : {"@AW", "@AD", "@AP", "@AI"})
@@ -358,7 +365,8 @@ void MainWindowTest::connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode(
     QVERIFY(disconnectBoard());
     QVERIFY(item("serialComboBox")->isEnabled());
     QVERIFY(item("lightModeCbx")->isEnabled());
-    QCOMPARE(item("controlModeCbx")->property("currentText").toString(), QStringLiteral("旋钮控制光强"));
+    QCOMPARE(item("controlModeCbx")->property("currentText").toString(),
+             QStringLiteral("旋钮控制光强"));
     QVERIFY(contains(led.requests().lines(), "@AM0"));
     QVERIFY(!sequenceArea->property("bConnected").toBool());
     for (int channel = 1; channel <= 8; ++channel)
@@ -374,7 +382,8 @@ void MainWindowTest::boardPulledAndBack_windowFollowsTheConnection()
     const int portIndex = portBox->property("currentIndex").toInt();
 
     led.hangUp();
-    QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), QStringLiteral("连接"), EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), QStringLiteral("连接"),
+                              EventuallyMs);
     QVERIFY(portBox->isEnabled());
     QVERIFY(!panel(1)->property("buttonEnable").toBool());
     QCOMPARE(item("connectionMessage")->property("text").toString(),
@@ -385,7 +394,8 @@ void MainWindowTest::boardPulledAndBack_windowFollowsTheConnection()
     const QString otherPort = QString::fromStdString(board(ledPort(8)).linkPath());
     portBox->setProperty("currentIndex", comboIndexOf(portBox, otherPort));
     led.comeBack();
-    QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), QStringLiteral("断开"), EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), QStringLiteral("断开"),
+                              EventuallyMs);
     QCOMPARE(portBox->property("currentIndex").toInt(), portIndex);
     QVERIFY(!portBox->isEnabled());
     for (int channel = 1; channel <= 4; ++channel)
@@ -401,7 +411,8 @@ void MainWindowTest::failedConnect_saysWhyUntilAConnectSucceeds()
     silent.setFault(boardsim::Fault::None);
     QQuickItem* message = item("connectionMessage");
     const QString text = message->property("text").toString();
-    QVERIFY2(text.startsWith(QStringLiteral("连接失败：")) && text.contains(QStringLiteral("Serial timeout occurred")),
+    QVERIFY2(text.startsWith(QStringLiteral("连接失败："))
+                 && text.contains(QStringLiteral("Serial timeout occurred")),
              qPrintable(text));
     QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("连接"));
     QVERIFY(message->isVisible());
@@ -439,9 +450,10 @@ void MainWindowTest::connectAfterLostBoard_sendsControlModeAgain()
     boardsim::BoardSimulator& lost = board(ledPort(4));
     QVERIFY(connectTo(ledPort(4)));
     lost.hangUp();
-    QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(), QStringLiteral("连接"),
-                              EventuallyMs);
-    QCOMPARE(item("controlModeCbx")->property("currentText").toString(), QStringLiteral("串口控制光强"));
+    QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
+                              QStringLiteral("连接"), EventuallyMs);
+    QCOMPARE(item("controlModeCbx")->property("currentText").toString(),
+             QStringLiteral("串口控制光强"));
 
     QVERIFY(connectTo(ledPort(8)));
     QTRY_VERIFY_WITH_TIMEOUT(contains(board(ledPort(8)).requests().lines(), "@AM1"), EventuallyMs);
@@ -453,20 +465,23 @@ void MainWindowTest::switchClick_reachesBoardAndBoardStateComesBack()
     QVERIFY(connectTo(ledPort(8)));
     QQuickItem* firstSwitch = findSceneItem(panel(1), QStringLiteral("switchControl"));
     // Polling reports the channel off: the button offers to switch it on.
-    QTRY_COMPARE_WITH_TIMEOUT(firstSwitch->property("text").toString(), QStringLiteral("开"), EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(firstSwitch->property("text").toString(), QStringLiteral("开"),
+                              EventuallyMs);
     click(firstSwitch);
     QTRY_VERIFY_WITH_TIMEOUT(contains(led.requests().lines(), "@AE01T"), EventuallyMs);
     QTRY_VERIFY_WITH_TIMEOUT(led.state().channels[0].powered, EventuallyMs);
     // A report read before the click may still be on its way: the next one counts.
-    QTRY_COMPARE_WITH_TIMEOUT(firstSwitch->property("text").toString(), QStringLiteral("关"), EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(firstSwitch->property("text").toString(), QStringLiteral("关"),
+                              EventuallyMs);
 
     boardsim::BoardState state = led.state();
     state.channels[2].powered = true;
     state.channels[2].intensityTenths = 420;
     led.setState(state);
     QQuickItem* third = panel(3);
-    QTRY_COMPARE_WITH_TIMEOUT(findSceneItem(third, QStringLiteral("switchControl"))->property("text").toString(),
-                              QStringLiteral("关"), EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        findSceneItem(third, QStringLiteral("switchControl"))->property("text").toString(),
+        QStringLiteral("关"), EventuallyMs);
     QTRY_COMPARE_WITH_TIMEOUT(third->property("lightSliderCurValue").toInt(), 42, EventuallyMs);
     QCOMPARE(findSceneItem(third, QStringLiteral("intensityText"))->property("text").toString(),
              QStringLiteral("42.0"));
@@ -497,7 +512,8 @@ void MainWindowTest::boardKind_showsItsOwnRows()
     if (laserRows) {
         // The board's shutter states reach the shutter buttons.
         QQuickItem* shutter = findSceneItem(panel(2), QStringLiteral("shutterControl"));
-        QTRY_COMPARE_WITH_TIMEOUT(shutter->property("text").toString(), QStringLiteral("开"), EventuallyMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shutter->property("text").toString(), QStringLiteral("开"),
+                                  EventuallyMs);
         click(shutter);
         QTRY_VERIFY_WITH_TIMEOUT(contains(board(port).requests().lines(), "@AB02T"), EventuallyMs);
         saveScreenshot(QStringLiteral("connected-laser"));
@@ -510,10 +526,14 @@ void MainWindowTest::periodAndDuty_showOnAndOffTimes_data()
     QTest::addColumn<int>("duty");
     QTest::addColumn<QString>("onTime");
     QTest::addColumn<QString>("offTime");
-    QTest::newRow("20 ms at 25") << 20 << 25 << "5.0 ms" << "15.0 ms";
-    QTest::newRow("10 ms at 50") << 10 << 50 << "5.0 ms" << "5.0 ms";
-    QTest::newRow("7 ms at 33") << 7 << 33 << "2.3 ms" << "4.7 ms";
-    QTest::newRow("10000 ms at 100") << 10000 << 100 << "10000.0 ms" << "0.0 ms";
+    QTest::newRow("20 ms at 25") << 20 << 25 << "5.0 ms"
+                                 << "15.0 ms";
+    QTest::newRow("10 ms at 50") << 10 << 50 << "5.0 ms"
+                                 << "5.0 ms";
+    QTest::newRow("7 ms at 33") << 7 << 33 << "2.3 ms"
+                                << "4.7 ms";
+    QTest::newRow("10000 ms at 100") << 10000 << 100 << "10000.0 ms"
+                                     << "0.0 ms";
 }
 
 void MainWindowTest::periodAndDuty_showOnAndOffTimes()
@@ -525,8 +545,10 @@ void MainWindowTest::periodAndDuty_showOnAndOffTimes()
     QQuickItem* first = panel(1);
     findSceneItem(first, QStringLiteral("periodSpinbox"))->setProperty("value", periodMs);
     findSceneItem(first, QStringLiteral("dutySlider"))->setProperty("value", duty);
-    QCOMPARE(findSceneItem(first, QStringLiteral("onTimeText"))->property("text").toString(), onTime);
-    QCOMPARE(findSceneItem(first, QStringLiteral("offTimeText"))->property("text").toString(), offTime);
+    QCOMPARE(findSceneItem(first, QStringLiteral("onTimeText"))->property("text").toString(),
+             onTime);
+    QCOMPARE(findSceneItem(first, QStringLiteral("offTimeText"))->property("text").toString(),
+             offTime);
     QCOMPARE(findSceneItem(first, QStringLiteral("dutyText"))->property("text").toString(),
              QString::number(duty));
 }

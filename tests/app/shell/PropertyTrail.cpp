@@ -1,7 +1,6 @@
 #include "PropertyTrail.h"
 
-PropertyTrail::PropertyTrail(QObject* target, const QString& name)
-    : m_property(target, name)
+PropertyTrail::PropertyTrail(QObject* target, const QString& name) : m_property(target, name)
 {
     Q_ASSERT(m_property.isValid() && m_property.hasNotifySignal());
     m_values.append(m_property.read());

@@ -6,8 +6,7 @@
 #include <QQmlProperty>
 #include <QVariantList>
 
-class PropertyTrail : public QObject
-{
+class PropertyTrail : public QObject {
     Q_OBJECT
 public:
     PropertyTrail(QObject* target, const QString& name);

@@ -4,8 +4,7 @@
 
 // The program's start-up with documents of the test's own; each run builds
 // and tears down a whole application, so there is no application object here.
-class StartupTest : public QObject
-{
+class StartupTest : public QObject {
     Q_OBJECT
 private slots:
     void brokenMainDocument_exitsWithMinusOne_data();
@@ -38,7 +37,8 @@ void StartupTest::brokenMainDocument_exitsWithMinusOne_data()
     QTest::addColumn<QByteArray>("document");
     QTest::newRow("syntax error") << QByteArray("import QtQuick 2.12\nItem {");
     QTest::newRow("module with wrong case") << QByteArray("import HostControl 1.0\nHostControl {}");
-    QTest::newRow("module with wrong version") << QByteArray("import hostControl 2.0\nHostControl {}");
+    QTest::newRow("module with wrong version")
+        << QByteArray("import hostControl 2.0\nHostControl {}");
     QTest::newRow("empty document") << QByteArray();
 }
 

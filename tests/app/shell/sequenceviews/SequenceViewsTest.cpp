@@ -28,20 +28,20 @@ namespace {
 constexpr int eventuallyMs = 10000;
 
 QJsonObject stepObject(int channel, bool bUse, double value, int runTime, int waitTime,
-                       const QString &seqName)
+                       const QString& seqName)
 {
-    return QJsonObject{{"bUse", bUse},         {"bFinished", false},   {"bStarted", false},
-                       {"channel", channel},   {"runTime", runTime},   {"waitTime", waitTime},
-                       {"value", value},       {"seqName", seqName}};
+    return QJsonObject{{"bUse", bUse},       {"bFinished", false}, {"bStarted", false},
+                       {"channel", channel}, {"runTime", runTime}, {"waitTime", waitTime},
+                       {"value", value},     {"seqName", seqName}};
 }
 
-bool writeJson(const QString &path, const QJsonDocument &document)
+bool writeJson(const QString& path, const QJsonDocument& document)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(document.toJson()) > 0;
 }
 
-QJsonDocument readJson(const QString &path)
+QJsonDocument readJson(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -51,8 +51,7 @@ QJsonDocument readJson(const QString &path)
 
 } // namespace
 
-class SequenceViewsTest : public QObject
-{
+class SequenceViewsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -74,25 +73,25 @@ private slots:
     void fileDialogFilter_selectsJsonFilesInQtsFilterForm();
 
 private:
-    QQuickItem *item(const QString &objectName);
-    QQuickItem *dialogItem(const QString &objectName);
+    QQuickItem* item(const QString& objectName);
+    QQuickItem* dialogItem(const QString& objectName);
     void settle();
-    QVariant evalInDialog(const QString &expression) const;
-    void click(QQuickItem *target);
+    QVariant evalInDialog(const QString& expression) const;
+    void click(QQuickItem* target);
     void openEditor(int channelCount);
-    void chooseFile(const QString &buttonName, const QString &path);
+    void chooseFile(const QString& buttonName, const QString& path);
     void unfoldSequence(int index);
-    void screenshot(const QString &name);
+    void screenshot(const QString& name);
 
     QTemporaryDir m_runtimeDir;
     QTemporaryDir m_files;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
-    QObject *m_dialog = nullptr;
-    sequenceThread *m_seqThread = nullptr;
-    SequenceRunModel *m_runModel = nullptr;
-    LoggerMode *m_logModel = nullptr;
-    HostControl *m_host = nullptr;
+    QQuickWindow* m_window = nullptr;
+    QObject* m_dialog = nullptr;
+    sequenceThread* m_seqThread = nullptr;
+    SequenceRunModel* m_runModel = nullptr;
+    LoggerMode* m_logModel = nullptr;
+    HostControl* m_host = nullptr;
 };
 
 void SequenceViewsTest::initTestCase()
@@ -109,14 +108,14 @@ void SequenceViewsTest::init()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->load(QUrl(QStringLiteral("qrc:/tests/SequenceScene.qml")));
     QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window, eventuallyMs));
-    m_seqThread = m_window->findChild<sequenceThread *>();
-    m_runModel = m_window->findChild<SequenceRunModel *>();
-    m_logModel = m_window->findChild<LoggerMode *>();
-    m_host = m_window->findChild<HostControl *>();
-    m_dialog = m_window->findChild<QObject *>(QStringLiteral("sequenceEditDlg"));
+    m_seqThread = m_window->findChild<sequenceThread*>();
+    m_runModel = m_window->findChild<SequenceRunModel*>();
+    m_logModel = m_window->findChild<LoggerMode*>();
+    m_host = m_window->findChild<HostControl*>();
+    m_dialog = m_window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
     QVERIFY(m_seqThread && m_runModel && m_logModel && m_host && m_dialog);
 }
 
@@ -143,7 +142,8 @@ void SequenceViewsTest::idleArea_showsNoCurrentRunAndAnEmptyProgress()
     QVERIFY(!item("loopCheckBox")->property("checked").toBool());
     m_seqThread->addChannelSeq(QStringLiteral("序列1"), 1, true, 15.0f, 10, 10);
     m_seqThread->addChannelSeq(QStringLiteral("序列2"), 1, true, 15.0f, 10, 10);
-    m_logModel->slotRefreshLog(QStringLiteral("2024-01-01 12:00:00.000 : Channel:1 open, current value:15"));
+    m_logModel->slotRefreshLog(
+        QStringLiteral("2024-01-01 12:00:00.000 : Channel:1 open, current value:15"));
     QTRY_COMPARE(item("runList")->property("count").toInt(), 2);
     QCOMPARE(item("runList")->property("currentIndex").toInt(), -1);
     screenshot(QStringLiteral("sequence-area-idle"));
@@ -192,10 +192,9 @@ void SequenceViewsTest::importWithLongerSecondSequence_showsEveryStepAndExportsI
 {
     const QJsonArray shortSequence{stepObject(1, true, 12.5, 3, 1, "短"),
                                    stepObject(2, false, 0, 0, 0, "短")};
-    const QJsonArray longSequence{stepObject(1, true, 100, 1, 0, "长"),
-                                  stepObject(2, true, 33.25, 2, 1, "长"),
-                                  stepObject(3, false, 0, 0, 0, "长"),
-                                  stepObject(4, true, 0.1f, 40, 7, "长")};
+    const QJsonArray longSequence{
+        stepObject(1, true, 100, 1, 0, "长"), stepObject(2, true, 33.25, 2, 1, "长"),
+        stepObject(3, false, 0, 0, 0, "长"), stepObject(4, true, 0.1f, 40, 7, "长")};
     const QJsonDocument original(QJsonArray{shortSequence, longSequence});
     const QString inPath = m_files.filePath(QStringLiteral("in.json"));
     QVERIFY(writeJson(inPath, original));
@@ -238,7 +237,7 @@ void SequenceViewsTest::failedImportOrExport_keepsTheListAndSaysWhy()
     click(dialogItem(QStringLiteral("confirmButton")));
     QTRY_VERIFY(!m_dialog->property("visible").toBool());
     openEditor(2);
-    QQuickItem *message = dialogItem(QStringLiteral("fileMessage"));
+    QQuickItem* message = dialogItem(QStringLiteral("fileMessage"));
     QVERIFY(message);
 
     const QString broken = m_files.filePath(QStringLiteral("broken.json"));
@@ -269,12 +268,13 @@ void SequenceViewsTest::onTimeTyped12abc_stores12()
     openEditor(1);
     click(dialogItem(QStringLiteral("addButton")));
     unfoldSequence(0);
-    QQuickItem *field = dialogItem(QStringLiteral("runTimeField"));
+    QQuickItem* field = dialogItem(QStringLiteral("runTimeField"));
     QVERIFY(field && field->isVisible());
     click(field);
     QTRY_VERIFY(field->hasActiveFocus());
     QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-    QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, QStringLiteral("12abc"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, QStringLiteral("12abc"),
+                        Qt::NoModifier);
     QTest::keyClick(m_window, Qt::Key_Return);
     QCOMPARE(evalInDialog("listModel.get(0).subNode.get(0).subRunTime").toInt(), 12);
     QCOMPARE(field->property("text").toString(), QStringLiteral("12"));
@@ -308,7 +308,7 @@ void SequenceViewsTest::run_disablesStartUntilItEndsWhileRowAndProgressFollow()
     m_seqThread->addSeq();
     m_seqThread->addChannelSeq(QStringLiteral("second"), 2, true, 30.0f, 1, 0);
     m_seqThread->addSeq();
-    QQuickItem *start = item(QStringLiteral("startButton"));
+    QQuickItem* start = item(QStringLiteral("startButton"));
     const PropertyTrail row(item("runList"), QStringLiteral("currentIndex"));
     const PropertyTrail progress(item("progressBar"), QStringLiteral("value"));
     click(start);
@@ -316,8 +316,7 @@ void SequenceViewsTest::run_disablesStartUntilItEndsWhileRowAndProgressFollow()
     QVERIFY(item("stopButton")->isEnabled());
     screenshot(QStringLiteral("sequence-area-running"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(item("runList")->property("currentIndex").toInt(), -1,
-                              eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(item("runList")->property("currentIndex").toInt(), -1, eventuallyMs);
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), eventuallyMs);
     QCOMPARE(item("progressBar")->property("value").toDouble(), 100.0);
     QTRY_COMPARE(item("logList")->property("count").toInt(), 4);
@@ -354,7 +353,7 @@ void SequenceViewsTest::clear_emptiesTheLogList()
 
 void SequenceViewsTest::loopCheckBox_drivesLoopRun()
 {
-    QQuickItem *loop = item(QStringLiteral("loopCheckBox"));
+    QQuickItem* loop = item(QStringLiteral("loopCheckBox"));
     QTest::ignoreMessage(QtDebugMsg, "LoopRun = true");
     click(loop);
     QVERIFY(loop->property("checked").toBool());
@@ -364,20 +363,20 @@ void SequenceViewsTest::loopCheckBox_drivesLoopRun()
     QVERIFY(!loop->property("checked").toBool());
 }
 
-QQuickItem *SequenceViewsTest::item(const QString &objectName)
+QQuickItem* SequenceViewsTest::item(const QString& objectName)
 {
     settle();
-    QQuickItem *found = findSceneItem(m_window->contentItem(), objectName);
+    QQuickItem* found = findSceneItem(m_window->contentItem(), objectName);
     if (!found)
         qWarning() << "no item" << objectName;
     return found;
 }
 
-QQuickItem *SequenceViewsTest::dialogItem(const QString &objectName)
+QQuickItem* SequenceViewsTest::dialogItem(const QString& objectName)
 {
     settle();
-    auto *content = m_dialog->property("contentItem").value<QQuickItem *>();
-    QQuickItem *found = findSceneItem(content, objectName);
+    auto* content = m_dialog->property("contentItem").value<QQuickItem*>();
+    QQuickItem* found = findSceneItem(content, objectName);
     if (!found)
         qWarning() << "no dialog item" << objectName;
     return found;
@@ -392,10 +391,10 @@ void SequenceViewsTest::settle()
     QVERIFY(frames.wait(eventuallyMs));
 }
 
-QVariant SequenceViewsTest::evalInDialog(const QString &expression) const
+QVariant SequenceViewsTest::evalInDialog(const QString& expression) const
 {
     // The dialog's own items carry the context of its document, with its ids.
-    auto *content = m_dialog->property("contentItem").value<QObject *>();
+    auto* content = m_dialog->property("contentItem").value<QObject*>();
     QQmlExpression evaluation(qmlContext(content), m_dialog, expression);
     const QVariant result = evaluation.evaluate();
     if (evaluation.hasError())
@@ -403,7 +402,7 @@ QVariant SequenceViewsTest::evalInDialog(const QString &expression) const
     return result;
 }
 
-void SequenceViewsTest::click(QQuickItem *target)
+void SequenceViewsTest::click(QQuickItem* target)
 {
     QVERIFY(target);
     QVERIFY(target->isVisible() && target->isEnabled());
@@ -413,7 +412,7 @@ void SequenceViewsTest::click(QQuickItem *target)
 
 void SequenceViewsTest::openEditor(int channelCount)
 {
-    QObject *area = m_window->findChild<QObject *>(QStringLiteral("sequenceCtrlItem"));
+    QObject* area = m_window->findChild<QObject*>(QStringLiteral("sequenceCtrlItem"));
     QVERIFY(area);
     area->setProperty("chanelCount", channelCount);
     area->setProperty("bConnected", true);
@@ -424,7 +423,7 @@ void SequenceViewsTest::openEditor(int channelCount)
 
 void SequenceViewsTest::fileDialogFilter_selectsJsonFilesInQtsFilterForm()
 {
-    QObject *fileDialog = m_dialog->findChild<QObject *>(QStringLiteral("fileDialog"));
+    QObject* fileDialog = m_dialog->findChild<QObject*>(QStringLiteral("fileDialog"));
     QVERIFY(fileDialog);
     const QStringList filters = fileDialog->property("nameFilters").toStringList();
     QCOMPARE(filters.size(), 1);
@@ -436,10 +435,10 @@ void SequenceViewsTest::fileDialogFilter_selectsJsonFilesInQtsFilterForm()
 
 // The file dialog can't be clicked: it is closed as on acceptance, and the
 // handler of its acceptance is called with the chosen file's URL.
-void SequenceViewsTest::chooseFile(const QString &buttonName, const QString &path)
+void SequenceViewsTest::chooseFile(const QString& buttonName, const QString& path)
 {
     click(dialogItem(buttonName));
-    QObject *fileDialog = m_dialog->findChild<QObject *>(QStringLiteral("fileDialog"));
+    QObject* fileDialog = m_dialog->findChild<QObject*>(QStringLiteral("fileDialog"));
     QVERIFY(fileDialog);
     QTRY_VERIFY(fileDialog->property("visible").toBool());
     QMetaObject::invokeMethod(fileDialog, "close");
@@ -450,20 +449,20 @@ void SequenceViewsTest::chooseFile(const QString &buttonName, const QString &pat
 
 void SequenceViewsTest::unfoldSequence(int index)
 {
-    QQuickItem *list = dialogItem(QStringLiteral("seqListView"));
+    QQuickItem* list = dialogItem(QStringLiteral("seqListView"));
     QVERIFY(list);
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index),
                               Q_ARG(int, 0 /* ListView.Beginning */));
     settle();
-    QQuickItem *column = nullptr;
-    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, column),
+    QQuickItem* column = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, column),
                               Q_ARG(int, index));
     QVERIFY(column);
     click(findSceneItem(column, QStringLiteral("foldArrow")));
     QTRY_VERIFY(findSceneItem(column, QStringLiteral("runTimeField"))->isVisible());
 }
 
-void SequenceViewsTest::screenshot(const QString &name)
+void SequenceViewsTest::screenshot(const QString& name)
 {
     settle();
     const QImage image = m_window->grabWindow();
