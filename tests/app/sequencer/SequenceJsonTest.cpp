@@ -152,4 +152,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(SequenceJsonTest)
-#include "tst_SequenceJson.moc"
+#include "SequenceJsonTest.moc"

@@ -78,4 +78,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(SequenceRunModelTest)
-#include "tst_SequenceRunModel.moc"
+#include "SequenceRunModelTest.moc"

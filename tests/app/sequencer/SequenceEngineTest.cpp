@@ -510,4 +510,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(SequenceEngineTest)
-#include "tst_SequenceEngine.moc"
+#include "SequenceEngineTest.moc"

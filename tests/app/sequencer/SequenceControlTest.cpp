@@ -196,4 +196,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(SequenceControlTest)
-#include "tst_SequenceControl.moc"
+#include "SequenceControlTest.moc"

@@ -336,4 +336,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(SequenceStoreTest)
-#include "tst_SequenceStore.moc"
+#include "SequenceStoreTest.moc"
