@@ -1,5 +1,5 @@
-#include "QtMessageCapture.h"
 #include "SequenceControl.h"
+#include "QtMessageCapture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
