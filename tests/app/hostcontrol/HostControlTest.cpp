@@ -2,12 +2,11 @@
 // real core and modules: connecting, polling, commands, the pulled board and
 // its reconnection, disconnecting and destruction.
 #include "HostControl.h"
+#include "Eventually.h"
+#include "PrivateSimulators.h"
 #include "QtMessageCapture.h"
 
-#include "BoardSimulator.h"
-
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -19,7 +18,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const int EventuallyMs = 10000;
+using testsupport::EventuallyMs;
 
 enum class Update { Current, Power, Shutter };
 
@@ -116,37 +115,24 @@ private:
         board.setFault(boardsim::Fault::Silent);
         board.clearRequests();
     }
-    static bool waitForLine(const boardsim::BoardSimulator& board, const std::string& line)
-    {
-        return QTest::qWaitFor([&] { return contains(board.requests().lines(), line); },
-                               EventuallyMs);
-    }
 
-    QTemporaryDir m_runtimeDir;
-    std::vector<std::unique_ptr<boardsim::BoardSimulator>> m_boards;
+    testsupport::PrivateSimulators m_simulators;
 };
 
 void HostControlTest::initTestCase()
 {
-    // Never see an operator's own simulator.
-    QVERIFY(m_runtimeDir.isValid());
-    qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
+    QVERIFY(m_simulators.isValid());
 }
 
 void HostControlTest::cleanup()
 {
-    m_boards.clear();
+    m_simulators.stopAll();
 }
 
 boardsim::BoardSimulator& HostControlTest::startBoard(boardsim::BoardKind kind, int channelCount,
                                                       const std::string& name)
 {
-    boardsim::SimulatorOptions options;
-    options.board = kind;
-    options.channelCount = channelCount;
-    options.portName = name;
-    m_boards.push_back(std::make_unique<boardsim::BoardSimulator>(options));
-    return *m_boards.back();
+    return m_simulators.start(kind, channelCount, name);
 }
 
 void HostControlTest::noBoard_boardTypeIsEightAndCommandsCallNothing()
@@ -243,7 +229,7 @@ void HostControlTest::valueThenSwitchOnOtherChannel_eachReachesItsOwnChannel()
 
     host.setChannelValue(1, 25.0);
     host.setChannelSwitch(2);
-    QVERIFY(waitForLine(board, "@AE02T"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AE02T"));
     const Lines lines = board.requests().lines();
     QVERIFY(contains(lines, "@AW010250"));
     QVERIFY(indexOf(lines, "@AW010250") < indexOf(lines, "@AE02T"));
@@ -270,7 +256,7 @@ void HostControlTest::commandsWhileHalted_waitAndRunInPostedOrderAfterRestart()
     QVERIFY(board.requests().lines().empty());
 
     host.startPolling();
-    QVERIFY(waitForLine(board, "@AR08"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR08"));
     const Lines lines = board.requests().lines();
     const Lines commands{"@AW010300", "@AE02T", "@AD030400", "@AM1"};
     QVERIFY(lines.size() > commands.size());
@@ -287,7 +273,7 @@ void HostControlTest::controlModeAlone_goesOutAtNextPass()
     HostControl host;
     QVERIFY(host.usartConnect(pathOf(board)));
     host.setControlMode(1);
-    QVERIFY(waitForLine(board, "@AM1"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AM1"));
 }
 
 void HostControlTest::boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack()
@@ -327,7 +313,7 @@ void HostControlTest::boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack(
     // Updates of the cycle before the clear may still be queued for this
     // thread, so the board's own record shows that polling went on.
     board.clearRequests();
-    QVERIFY(waitForLine(board, "@AR04"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR04"));
     recorder.events.clear();
     QTRY_VERIFY_WITH_TIMEOUT(recorder.events.size() >= 8, EventuallyMs);
 }
@@ -339,7 +325,7 @@ void HostControlTest::laserBoardPulled_reportsTheBrokenConnectionOnce()
     host.setBoardType(1);
     QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
     QVERIFY(host.usartConnect(pathOf(board)));
-    QVERIFY(waitForLine(board, "@AR04"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR04"));
 
     QtMessageCapture log;
     board.hangUp();
@@ -368,7 +354,7 @@ void HostControlTest::reconnectWhileHeldBySequencer_pollsOnlyAfterStartPolling()
     QVERIFY(board.requests().lines().empty());
 
     host.startPolling();
-    QVERIFY(waitForLine(board, "@AR02"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR02"));
 }
 
 void HostControlTest::startPollingWithoutConnection_startsNoPollThread()
@@ -394,7 +380,7 @@ void HostControlTest::disConnect_haltsPollingAndSendsControlModeZero()
     HostControl host;
     QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
     QVERIFY(host.usartConnect(pathOf(board)));
-    QVERIFY(waitForLine(board, "@AR04"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR04"));
 
     QtMessageCapture log;
     QVERIFY(host.disConnect());
@@ -409,7 +395,7 @@ void HostControlTest::disConnect_haltsPollingAndSendsControlModeZero()
 
     // Connecting again after a disconnect works on the same port.
     QVERIFY(host.usartConnect(pathOf(board)));
-    QVERIFY(waitForLine(board, "@AR04"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR04"));
 }
 
 void HostControlTest::destruction_sendsControlModeZeroToLedBoard()
@@ -417,7 +403,7 @@ void HostControlTest::destruction_sendsControlModeZeroToLedBoard()
     boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 4);
     auto host = std::make_unique<HostControl>();
     QVERIFY(host->usartConnect(pathOf(board)));
-    QVERIFY(waitForLine(board, "@AR04"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR04"));
     board.clearRequests();
 
     QtMessageCapture log;
@@ -434,11 +420,11 @@ void HostControlTest::connectWhileConnected_replacesTheBoardOnTheSamePort()
     boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 4);
     HostControl host;
     QVERIFY(host.usartConnect(pathOf(board)));
-    QVERIFY(waitForLine(board, "@AR04"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR04"));
     // The port opens exclusively: the old board must have let it go.
     QVERIFY(host.usartConnect(pathOf(board)));
     board.clearRequests();
-    QVERIFY(waitForLine(board, "@AR04"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR04"));
 }
 
 void HostControlTest::unknownBoardType_connectFailsWithoutBoard()
@@ -486,7 +472,7 @@ void HostControlTest::disconnectWhileALostBoardIsFound_staysDisconnected()
     host.startPolling();
     // The switch read, which finds the board silent, is under way while the
     // halt waits.
-    QVERIFY(waitForLine(board, "@AB"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AB"));
     QtMessageCapture log;
     QVERIFY(host.disConnect());
     QTest::qWait(2500); // longer than the reconnection interval
@@ -524,15 +510,15 @@ void HostControlTest::disconnectDuringWaitingCommands_waitsForOneAndDropsTheRest
     for (int channel = 1; channel <= 4; ++channel)
         host.setChannelSwitch(channel);
     host.startPolling();
-    QVERIFY(waitForLine(board, "@AE01T"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AE01T"));
     QVERIFY(host.disConnect());
-    QVERIFY(!contains(board.requests().lines(), "@AE02T"));
+    QVERIFY(!testsupport::received(board, "@AE02T"));
 
     board.setFault(boardsim::Fault::None);
     QVERIFY(host.usartConnect(pathOf(board)));
-    QVERIFY(waitForLine(board, "@AR04"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR04"));
     for (const char* dropped : {"@AE02T", "@AE03T", "@AE04T"})
-        QVERIFY2(!contains(board.requests().lines(), dropped), dropped);
+        QVERIFY2(!testsupport::received(board, dropped), dropped);
 }
 
 void HostControlTest::disconnectDuringAChannelsReads_waitsForTheReadUnderWay()
@@ -542,9 +528,9 @@ void HostControlTest::disconnectDuringAChannelsReads_waitsForTheReadUnderWay()
     QVERIFY(host.usartConnect(pathOf(board)));
     silenceWhileHeld(host, board);
     host.startPolling();
-    QVERIFY(waitForLine(board, "@AR01"));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR01"));
     QVERIFY(host.disConnect());
-    QVERIFY(!contains(board.requests().lines(), "@AB"));
+    QVERIFY(!testsupport::received(board, "@AB"));
 }
 
 void HostControlTest::portScan_announcesEachSimulatorPortOnce()

@@ -1,4 +1,5 @@
 #include "SequenceControl.h"
+#include "Eventually.h"
 #include "QtMessageCapture.h"
 
 #include <QJsonArray>
@@ -28,7 +29,7 @@ QVariant word(const QVector<Entry>& entries)
     return QVariantMap{{QStringLiteral("devParams"), params}};
 }
 
-constexpr int eventuallyMs = 5000;
+constexpr int eventuallyMs = testsupport::EventuallyMs;
 
 // Every signal of the control in the order it came, as "name:argument".
 class SignalTrace : public QObject {

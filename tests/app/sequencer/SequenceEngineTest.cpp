@@ -1,16 +1,16 @@
 // The run engine with the real host control object, log model and run-line
 // model: without a board for the run's bookkeeping, and against the board
 // simulator through the real core and modules for what reaches the board.
+#include "Eventually.h"
+#include "PrivateSimulators.h"
 #include "QtMessageCapture.h"
 #include "SequenceRunModel.h"
 #include "SequenceThread.h"
 
-#include "BoardSimulator.h"
 #include "HostControl.h"
 #include "LoggerMode.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <chrono>
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int eventuallyMs = 10000;
+constexpr int eventuallyMs = testsupport::EventuallyMs;
 
 struct Step {
     int channel;
@@ -132,10 +132,7 @@ receivedAt(const boardsim::BoardSimulator& board, const std::string& line)
     return std::nullopt;
 }
 
-bool received(const boardsim::BoardSimulator& board, const std::string& line)
-{
-    return receivedAt(board, line).has_value();
-}
+using testsupport::received;
 
 qint64 msBetween(std::chrono::steady_clock::time_point from,
                  std::chrono::steady_clock::time_point to)
@@ -148,12 +145,7 @@ qint64 msBetween(std::chrono::steady_clock::time_point from,
 class SequenceEngineTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        // Never meet an operator's own simulator.
-        QVERIFY(m_runtimeDir.isValid());
-        qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
-    }
+    void initTestCase() { QVERIFY(m_simulators.isValid()); }
 
     void init()
     {
@@ -174,7 +166,8 @@ private slots:
         m_runModel.reset();
         m_log.reset();
         m_host.reset();
-        m_board.reset();
+        m_simulators.stopAll();
+        m_board = nullptr;
     }
 
     void emptyStore_startsNothing()
@@ -481,7 +474,7 @@ private:
     {
         boardsim::SimulatorOptions options;
         options.onRequest = std::move(onRequest);
-        m_board = std::make_unique<boardsim::BoardSimulator>(options);
+        m_board = &m_simulators.start(std::move(options));
         m_host->setBoardType(0);
         return m_host->usartConnect(QString::fromStdString(m_board->linkPath()));
     }
@@ -500,8 +493,8 @@ private:
         return match.hasMatch() && match.captured(1) == text;
     }
 
-    QTemporaryDir m_runtimeDir;
-    std::unique_ptr<boardsim::BoardSimulator> m_board;
+    testsupport::PrivateSimulators m_simulators;
+    boardsim::BoardSimulator* m_board = nullptr;
     std::unique_ptr<HostControl> m_host;
     std::unique_ptr<LoggerMode> m_log;
     std::unique_ptr<SequenceRunModel> m_runModel;

@@ -1,4 +1,5 @@
 // The custom control library from the resource bundle, in real windows.
+#include "Eventually.h"
 #include "SceneItems.h"
 
 #include <QQmlComponent>
@@ -11,7 +12,7 @@
 
 namespace {
 
-const int EventuallyMs = 10000;
+using testsupport::EventuallyMs;
 
 bool isRed(QRgb pixel)
 {

@@ -1,9 +1,10 @@
 // The real main.qml from the resource bundle in a real window, driven by
 // mouse clicks against board simulators that the port scan lists.
+#include "Eventually.h"
+#include "PrivateSimulators.h"
 #include "QmlRegistration.h"
 #include "SceneItems.h"
 
-#include "BoardSimulator.h"
 #include "HostControl.h"
 #include "LoggerMode.h"
 #include "SequenceRunModel.h"
@@ -12,7 +13,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -22,7 +22,7 @@
 
 namespace {
 
-const int EventuallyMs = 10000;
+using testsupport::EventuallyMs;
 const int LedChannelCounts[] = {1, 2, 3, 4, 5, 6, 7, 8};
 const int LaserChannelCount = 4;
 
@@ -100,8 +100,8 @@ private:
     void verifyLayout(int shownCells, int columns, int rows);
     void saveScreenshot(const QString& name);
 
-    QTemporaryDir m_runtimeDir;
-    std::map<QString, std::unique_ptr<boardsim::BoardSimulator>> m_boards;
+    testsupport::PrivateSimulators m_simulators;
+    std::map<QString, boardsim::BoardSimulator*> m_boards;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 };
@@ -109,19 +109,12 @@ private:
 void MainWindowTest::initTestCase()
 {
     // The port scan lists only this test's simulators besides real ports.
-    QVERIFY(m_runtimeDir.isValid());
-    qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
-    for (int count : LedChannelCounts) {
-        boardsim::SimulatorOptions options;
-        options.channelCount = count;
-        options.portName = ledPort(count).toStdString();
-        m_boards[ledPort(count)] = std::make_unique<boardsim::BoardSimulator>(options);
-    }
-    boardsim::SimulatorOptions laser;
-    laser.board = boardsim::BoardKind::Laser;
-    laser.channelCount = LaserChannelCount;
-    laser.portName = laserPort().toStdString();
-    m_boards[laserPort()] = std::make_unique<boardsim::BoardSimulator>(laser);
+    QVERIFY(m_simulators.isValid());
+    for (int count : LedChannelCounts)
+        m_boards[ledPort(count)] =
+            &m_simulators.start(boardsim::BoardKind::Led, count, ledPort(count).toStdString());
+    m_boards[laserPort()] = &m_simulators.start(boardsim::BoardKind::Laser, LaserChannelCount,
+                                                laserPort().toStdString());
 
     // As the program's start-up sets it; the editor's file dialog keeps settings.
     QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
@@ -137,6 +130,7 @@ void MainWindowTest::cleanupTestCase()
 {
     m_engine.reset();
     m_boards.clear();
+    m_simulators.stopAll();
 }
 
 void MainWindowTest::cleanup()

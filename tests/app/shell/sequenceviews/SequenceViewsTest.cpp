@@ -1,10 +1,11 @@
 // The sequence area and the sequence editor in a real window, on the real
 // sequencer, run-line model and log model; runs go to the board simulator.
+#include "Eventually.h"
+#include "PrivateSimulators.h"
 #include "PropertyTrail.h"
 #include "QmlRegistration.h"
 #include "SceneItems.h"
 
-#include "BoardSimulator.h"
 #include "HostControl.h"
 #include "LoggerMode.h"
 #include "SequenceRunModel.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int eventuallyMs = 10000;
+constexpr int eventuallyMs = testsupport::EventuallyMs;
 
 QJsonObject stepObject(int channel, bool bUse, double value, int runTime, int waitTime,
                        const QString& seqName)
@@ -83,7 +84,7 @@ private:
     void unfoldSequence(int index);
     void screenshot(const QString& name);
 
-    QTemporaryDir m_runtimeDir;
+    testsupport::PrivateSimulators m_simulators;
     QTemporaryDir m_files;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
@@ -96,10 +97,8 @@ private:
 
 void SequenceViewsTest::initTestCase()
 {
-    // Never meet an operator's own simulator.
-    QVERIFY(m_runtimeDir.isValid());
+    QVERIFY(m_simulators.isValid());
     QVERIFY(m_files.isValid());
-    qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
     registerQmlTypes();
 }
 
@@ -128,6 +127,7 @@ void SequenceViewsTest::cleanup()
     if (m_window)
         settle();
     m_engine.reset();
+    m_simulators.stopAll();
     m_window = nullptr;
     m_dialog = nullptr;
     m_seqThread = nullptr;
@@ -296,11 +296,7 @@ void SequenceViewsTest::enterInTheDialog_isSwallowedAndLogged()
 
 void SequenceViewsTest::run_disablesStartUntilItEndsWhileRowAndProgressFollow()
 {
-    QTemporaryDir ports;
-    QVERIFY(ports.isValid());
-    boardsim::SimulatorOptions options;
-    options.portFolder = ports.path().toStdString();
-    boardsim::BoardSimulator board(options);
+    boardsim::BoardSimulator& board = m_simulators.start(boardsim::BoardKind::Led, 8);
     m_host->setBoardType(0);
     QVERIFY(m_host->usartConnect(QString::fromStdString(board.linkPath())));
 

@@ -1,0 +1,74 @@
+#include "PrivateSimulators.h"
+#include "Eventually.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace testsupport {
+
+namespace {
+
+void restore(const char* name, const QByteArray& before)
+{
+    if (before.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, before);
+}
+
+} // namespace
+
+PrivateSimulators::PrivateSimulators()
+    : m_runtimeBefore(qgetenv("XDG_RUNTIME_DIR")),
+      m_configBefore(qgetenv("XDG_CONFIG_HOME"))
+{
+    if (!m_folder.isValid())
+        return;
+    const QDir folder(m_folder.path());
+    folder.mkpath(QStringLiteral("runtime"));
+    folder.mkpath(QStringLiteral("config"));
+    qputenv("XDG_RUNTIME_DIR", folder.filePath(QStringLiteral("runtime")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toUtf8());
+}
+
+PrivateSimulators::~PrivateSimulators()
+{
+    stopAll();
+    restore("XDG_RUNTIME_DIR", m_runtimeBefore);
+    restore("XDG_CONFIG_HOME", m_configBefore);
+}
+
+boardsim::BoardSimulator& PrivateSimulators::start(boardsim::BoardKind kind, int channelCount,
+                                                   const std::string& name)
+{
+    boardsim::SimulatorOptions options;
+    options.board = kind;
+    options.channelCount = channelCount;
+    options.portName = name;
+    return start(std::move(options));
+}
+
+boardsim::BoardSimulator& PrivateSimulators::start(boardsim::SimulatorOptions options)
+{
+    m_boards.push_back(std::make_unique<boardsim::BoardSimulator>(std::move(options)));
+    return *m_boards.back();
+}
+
+void PrivateSimulators::stopAll()
+{
+    m_boards.clear();
+}
+
+bool received(const boardsim::BoardSimulator& board, const std::string& line)
+{
+    const std::vector<std::string> lines = board.requests().lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool eventuallyReceived(const boardsim::BoardSimulator& board, const std::string& line)
+{
+    return eventually([&] { return received(board, line); });
+}
+
+} // namespace testsupport

@@ -1,0 +1,45 @@
+// Board simulators in a private runtime folder, so that a test lists and
+// meets only its own simulators, never an operator's; settings go to a
+// private folder as well.
+#pragma once
+
+#include "BoardSimulator.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class PrivateSimulators {
+public:
+    // Points XDG_RUNTIME_DIR and XDG_CONFIG_HOME at private folders until
+    // destruction.
+    PrivateSimulators();
+    ~PrivateSimulators();
+    PrivateSimulators(const PrivateSimulators&) = delete;
+    PrivateSimulators& operator=(const PrivateSimulators&) = delete;
+
+    bool isValid() const { return m_folder.isValid(); }
+    // An empty name gives the simulator's default link name.
+    boardsim::BoardSimulator& start(boardsim::BoardKind kind, int channelCount,
+                                    const std::string& name = {});
+    boardsim::BoardSimulator& start(boardsim::SimulatorOptions options);
+    // Stops every simulator started here.
+    void stopAll();
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_runtimeBefore;
+    QByteArray m_configBefore;
+    std::vector<std::unique_ptr<boardsim::BoardSimulator>> m_boards;
+};
+
+bool received(const boardsim::BoardSimulator& board, const std::string& line);
+// Waits until the board has received `line`; false after EventuallyMs.
+bool eventuallyReceived(const boardsim::BoardSimulator& board, const std::string& line);
+
+} // namespace testsupport
