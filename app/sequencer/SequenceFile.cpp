@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QSaveFile>
 
+#ifndef _WIN32
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#endif
+
 namespace SequenceFile {
 
 QString localPath(const QString& pathOrUrl)
@@ -27,6 +33,25 @@ QString cannotWrite(const QString& path, const QString& cause)
     return QStringLiteral("无法写入文件 %1：%2").arg(path, cause);
 }
 
+// The save file's commit sees neither a short write nor a failed sync, so
+// both are checked here before the rename. Unbuffered, a short write is
+// followed by one that fails with the system's cause.
+QString unsavedCause(QSaveFile& file, const QByteArray& content)
+{
+    qint64 written = 0;
+    while (written < content.size()) {
+        const qint64 chunk = file.write(content.constData() + written, content.size() - written);
+        if (chunk <= 0)
+            return file.errorString();
+        written += chunk;
+    }
+#ifndef _WIN32
+    if (::fsync(file.handle()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    return QString();
+}
+
 } // namespace
 
 bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& failureReason)
@@ -35,18 +60,17 @@ bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& fai
     // so a failing write never leaves a half-written sequence file behind.
     const QString path = localPath(pathOrUrl);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qWarning() << "Could not open file for writing:" << file.errorString();
         failureReason = cannotWrite(path, file.errorString());
         return false;
     }
-    const QByteArray json = SequenceJson::toJson(sequences);
-    // A full disk shows as a short write, which the save file lets pass.
-    if (file.write(json) != json.size())
-        file.cancelWriting();
-    if (!file.commit()) {
-        qWarning() << "Could not write file:" << path << file.errorString();
-        failureReason = cannotWrite(path, file.errorString());
+    QString cause = unsavedCause(file, SequenceJson::toJson(sequences));
+    if (cause.isEmpty() && !file.commit())
+        cause = file.errorString();
+    if (!cause.isEmpty()) {
+        qWarning() << "Could not write file:" << path << cause;
+        failureReason = cannotWrite(path, cause);
         return false;
     }
     return true;

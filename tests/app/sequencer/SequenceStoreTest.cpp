@@ -1,3 +1,4 @@
+#include "FileFaults.h"
 #include "QtMessageCapture.h"
 #include "SequenceRunModel.h"
 #include "SequenceThread.h"
@@ -6,8 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
 
 namespace {
 
@@ -16,31 +16,6 @@ QByteArray fileContent(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Lets every write of this process beyond maxBytes fail with EFBIG, as a
-// full disk would, until it goes out of scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t maxBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = maxBytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -230,22 +205,53 @@ private slots:
         QVERIFY(m_store->lastFileError().startsWith(QStringLiteral("无法写入文件 ") + path + "："));
     }
 
-    void writeFailingHalfWay_keepsTheOldFile()
+    void writeFault_keepsTheOldFileAndSaysWhy_data()
     {
+        QTest::addColumn<int>("addedSequences");
+        QTest::addColumn<int>("fileSizeLimit"); // 0: the folder is read-only instead
+        QTest::addColumn<QString>("warningStart");
+        QTest::addColumn<QString>("cause");
+        // A short text stays in the file's write buffer until the commit.
+        QTest::newRow("full disk, text within the write buffer")
+            << 1 << 256 << QStringLiteral("Could not write file: \"%1\"")
+            << QStringLiteral("File too large");
+        QTest::newRow("full disk, text beyond the write buffer")
+            << 200 << 4096 << QStringLiteral("Could not write file: \"%1\"")
+            << QStringLiteral("File too large");
+        QTest::newRow("read-only folder")
+            << 1 << 0 << QStringLiteral("Could not open file for writing: \"")
+            << QStringLiteral("Permission denied");
+    }
+
+    void writeFault_keepsTheOldFileAndSaysWhy()
+    {
+        QFETCH(int, addedSequences);
+        QFETCH(int, fileSizeLimit);
+        QFETCH(QString, warningStart);
+        QFETCH(QString, cause);
         const QString path = m_folder->filePath(QStringLiteral("keep.json"));
         addTwoSequences();
         QVERIFY(m_store->writeSequenceFile(path));
         const QByteArray good = fileContent(path);
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < addedSequences; ++i) {
             m_store->addChannelSeq(QStringLiteral("long"), i, true, 1.0f, 1, 1);
             m_store->addSeq();
         }
         {
-            FileSizeLimit limit(4096);
+            std::optional<testsupport::FileSizeLimit> fullDisk;
+            std::optional<testsupport::ReadOnlyFolder> readOnly;
+            if (fileSizeLimit > 0) {
+                fullDisk.emplace(rlim_t(fileSizeLimit));
+            } else {
+                readOnly.emplace(m_folder->path().toStdString());
+                if (!readOnly->isReadOnly())
+                    QSKIP("this process can write to a folder without write permission");
+            }
             QtMessageCapture messages;
             QVERIFY(!m_store->writeSequenceFile(path));
-            QCOMPARE(messages.countStartingWith(QStringLiteral("Could not write file: \"") + path),
-                     1);
+            QCOMPARE(messages.countStartingWith(warningStart.arg(path)), 1);
+            QCOMPARE(m_store->lastFileError(),
+                     QStringLiteral("无法写入文件 %1：").arg(path) + cause);
         }
         QCOMPARE(fileContent(path), good);
         QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{"keep.json"});

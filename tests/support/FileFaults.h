@@ -1,0 +1,87 @@
+// Real file-system faults for tests that save files: a full disk (writes
+// beyond a size fail with EFBIG) and a folder that cannot be written, also
+// for a test that runs as root.
+#pragma once
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+namespace testsupport {
+
+// Lets every write of this process beyond maxBytes fail with EFBIG, as a
+// full disk would, until it goes out of scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t maxBytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = maxBytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+// Takes write permission from a folder while in scope. Root passes over
+// permission bits, so the calling thread also sets aside its capability to
+// do that; the files it then creates in that thread obey the bits.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& path) : m_path(path)
+    {
+        chmod(m_path.c_str(), 0555);
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_reduced = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_reduced)
+            syscall(SYS_capset, &m_header, m_saved);
+        chmod(m_path.c_str(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    // False when the folder still takes a new file (a capability that
+    // could not be set aside).
+    bool isReadOnly() const
+    {
+        const std::string probe = m_path + "/.write-probe";
+        const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (descriptor < 0)
+            return true;
+        ::close(descriptor);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+private:
+    std::string m_path;
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_reduced = false;
+};
+
+} // namespace testsupport
