@@ -4,14 +4,15 @@
 #include <QVector>
 
 // One step of a sequence: whether a channel takes part, its intensity, and
-// when it is switched on and off, in whole seconds from the sequence start.
+// when it is switched on and off, in milliseconds from the sequence start.
 struct SeqChannelItem {
     bool bUse = false;
     bool bFinished = false;
     bool bStarted = false;
     int channel = 0;
-    int runTime = 0;
-    int waitTime = 0;
+    // 64 bits, so that long times in whole seconds cannot wrap around.
+    qint64 runTimeMs = 0;
+    qint64 waitTimeMs = 0;
     float value = 0.0f;
     QString seqName;
 };
@@ -19,14 +20,10 @@ struct SeqChannelItem {
 using SeqChannelList = QVector<SeqChannelItem>;
 using SequenceList = QVector<SeqChannelList>;
 
-// Due times in milliseconds from the start of the sequence. Counted in 64
-// bits so that long times cannot wrap around to "due at once".
-inline qint64 switchOnDueMs(const SeqChannelItem& step)
-{
-    return qint64(step.waitTime) * 1000;
-}
+constexpr qint64 MsPerSecond = 1000;
 
-inline qint64 switchOffDueMs(const SeqChannelItem& step)
+// Whole seconds, rounded down, as the file's second keys and the getters give them.
+inline qint64 wholeSeconds(qint64 ms)
 {
-    return (qint64(step.waitTime) + step.runTime) * 1000;
+    return ms >= 0 ? ms / MsPerSecond : -((-ms + MsPerSecond - 1) / MsPerSecond);
 }

@@ -7,7 +7,8 @@
 #include <optional>
 
 // The sequence file's JSON form: an array of sequences, each an array of step
-// objects with the eight keys of SeqChannelItem.
+// objects with eight keys, and "runTimeMs"/"waitTimeMs" beside "runTime"/
+// "waitTime" for a time that is not whole seconds.
 namespace SequenceJson {
 
 // Qt's indented JSON text of the sequences.

@@ -30,8 +30,8 @@ void logStore(const SequenceList& sequences)
             qDebug() << "seq Name =" << steps.first().seqName;
         for (const SeqChannelItem& step : steps) {
             qDebug() << "channal " << step.channel;
-            qDebug() << "runTime " << step.runTime;
-            qDebug() << "waitTime " << step.waitTime;
+            qDebug() << "runTime " << step.runTimeMs / double(MsPerSecond);
+            qDebug() << "waitTime " << step.waitTimeMs / double(MsPerSecond);
             qDebug() << "light value " << step.value;
         }
     }

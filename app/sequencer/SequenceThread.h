@@ -66,6 +66,14 @@ public:
     // after; nothing of the run stays queued. Does nothing while idle.
     Q_INVOKABLE void sequenceStopAndWait();
 
+    // Steps with sub-second times: addChannelSeq with the times in
+    // milliseconds, and the step's times in milliseconds (getChannelWaitTime
+    // and getChannelRunTime give them in whole seconds, rounded down).
+    Q_INVOKABLE void addChannelSeqMs(QString seqName, int channel, bool bUse, float value,
+                                     qint64 runTimeMs, qint64 waitTimeMs);
+    Q_INVOKABLE qint64 getChannelWaitTimeMs(int index, int channel);
+    Q_INVOKABLE qint64 getChannelRunTimeMs(int index, int channel);
+
 signals:
     void sigCurrentSeqIndex(int index);
     void sigSetRunningState(bool state);

@@ -10,11 +10,18 @@
 void sequenceThread::addChannelSeq(QString seqName, int channel, bool bUse, float value,
                                    int runTime, int waitTime)
 {
+    addChannelSeqMs(seqName, channel, bUse, value, qint64(runTime) * MsPerSecond,
+                    qint64(waitTime) * MsPerSecond);
+}
+
+void sequenceThread::addChannelSeqMs(QString seqName, int channel, bool bUse, float value,
+                                     qint64 runTimeMs, qint64 waitTimeMs)
+{
     SeqChannelItem step;
     step.bUse = bUse;
     step.channel = channel;
-    step.runTime = runTime;
-    step.waitTime = waitTime;
+    step.runTimeMs = runTimeMs;
+    step.waitTimeMs = waitTimeMs;
     step.value = value;
     step.seqName = seqName;
     m_store.addChannelSeq(step);
@@ -104,12 +111,22 @@ float sequenceThread::getChannelValue(int index, int channel)
 
 int sequenceThread::getChannelWaitTime(int index, int channel)
 {
-    const SeqChannelItem* step = m_store.findStep(index, channel);
-    return step ? step->waitTime : 0;
+    return int(wholeSeconds(getChannelWaitTimeMs(index, channel)));
 }
 
 int sequenceThread::getChannelRunTime(int index, int channel)
 {
+    return int(wholeSeconds(getChannelRunTimeMs(index, channel)));
+}
+
+qint64 sequenceThread::getChannelWaitTimeMs(int index, int channel)
+{
     const SeqChannelItem* step = m_store.findStep(index, channel);
-    return step ? step->runTime : 0;
+    return step ? step->waitTimeMs : 0;
+}
+
+qint64 sequenceThread::getChannelRunTimeMs(int index, int channel)
+{
+    const SeqChannelItem* step = m_store.findStep(index, channel);
+    return step ? step->runTimeMs : 0;
 }

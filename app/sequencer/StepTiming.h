@@ -7,6 +7,16 @@
 
 #include <atomic>
 
+inline qint64 switchOnDueMs(const SeqChannelItem& step)
+{
+    return step.waitTimeMs;
+}
+
+inline qint64 switchOffDueMs(const SeqChannelItem& step)
+{
+    return step.waitTimeMs + step.runTimeMs;
+}
+
 // Polls the steps of one sequence from its start and fires every used step,
 // once, when its due time has come and ready(step index) allows it, marking
 // it in firedFlag. Returns true when every used step has fired, false when

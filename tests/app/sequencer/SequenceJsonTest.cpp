@@ -1,5 +1,8 @@
 #include "SequenceJson.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(SeqChannelItem)
@@ -13,8 +16,8 @@ SeqChannelItem step(int channel, bool bUse, float value, int runTime, int waitTi
     item.channel = channel;
     item.bUse = bUse;
     item.value = value;
-    item.runTime = runTime;
-    item.waitTime = waitTime;
+    item.runTimeMs = qint64(runTime) * 1000;
+    item.waitTimeMs = qint64(waitTime) * 1000;
     item.seqName = seqName;
     return item;
 }
@@ -25,8 +28,8 @@ void compareSteps(const SeqChannelItem& actual, const SeqChannelItem& expected)
     QCOMPARE(actual.bFinished, expected.bFinished);
     QCOMPARE(actual.bStarted, expected.bStarted);
     QCOMPARE(actual.channel, expected.channel);
-    QCOMPARE(actual.runTime, expected.runTime);
-    QCOMPARE(actual.waitTime, expected.waitTime);
+    QCOMPARE(actual.runTimeMs, expected.runTimeMs);
+    QCOMPARE(actual.waitTimeMs, expected.waitTimeMs);
     QCOMPARE(actual.value, expected.value);
     QCOMPARE(actual.seqName, expected.seqName);
 }
@@ -118,7 +121,7 @@ private slots:
             << QByteArray("[[{\"bUse\": 1, \"channel\": \"2\", \"value\": \"x\", \"seqName\": 7}]]")
             << 1 << defaults;
         SeqChannelItem whole = defaults;
-        whole.runTime = 3;
+        whole.runTimeMs = 3000;
         QTest::newRow("integral double") << QByteArray("[[{\"runTime\": 3.0}]]") << 1 << whole;
         SeqChannelItem third = defaults;
         third.channel = 3;
@@ -139,6 +142,88 @@ private slots:
         const SeqChannelList& steps = read->first().isEmpty() ? read->last() : read->first();
         QVERIFY(!steps.isEmpty());
         compareSteps(steps.first(), firstStep);
+    }
+
+    void time_isWrittenInWholeSecondsAndInMillisecondsWhenNotWhole_data()
+    {
+        QTest::addColumn<qint64>("runTimeMs");
+        QTest::addColumn<QJsonValue>("runTime");
+        QTest::addColumn<QJsonValue>("runTimeMsKey");
+        QTest::newRow("whole seconds") << qint64(3000) << QJsonValue(3) << QJsonValue();
+        QTest::newRow("quarter second") << qint64(250) << QJsonValue(0) << QJsonValue(250);
+        QTest::newRow("rounded down") << qint64(2999) << QJsonValue(2) << QJsonValue(2999);
+        QTest::newRow("negative, rounded down")
+            << qint64(-1500) << QJsonValue(-2) << QJsonValue(-1500);
+    }
+
+    void time_isWrittenInWholeSecondsAndInMillisecondsWhenNotWhole()
+    {
+        QFETCH(qint64, runTimeMs);
+        QFETCH(QJsonValue, runTime);
+        QFETCH(QJsonValue, runTimeMsKey);
+        SeqChannelItem item = step(1, true, 1.0f, 0, 0, QStringLiteral("s"));
+        item.runTimeMs = runTimeMs;
+        const QJsonObject written = QJsonDocument::fromJson(SequenceJson::toJson({{item}}))
+                                        .array()[0]
+                                        .toArray()[0]
+                                        .toObject();
+        QCOMPARE(written.value(QStringLiteral("runTime")), runTime);
+        QCOMPARE(written.value(QStringLiteral("runTimeMs")),
+                 runTimeMsKey.isNull() ? QJsonValue(QJsonValue::Undefined) : runTimeMsKey);
+        QVERIFY(!written.contains(QStringLiteral("waitTimeMs")));
+        const std::optional<SequenceList> read =
+            SequenceJson::fromJson(SequenceJson::toJson({{item}}));
+        QVERIFY(read);
+        QCOMPARE(read->at(0).at(0).runTimeMs, runTimeMs);
+    }
+
+    void fileWithMilliseconds_isWrittenBackByteForByte()
+    {
+        const QByteArray file = "[\n"
+                                "    [\n"
+                                "        {\n"
+                                "            \"bFinished\": false,\n"
+                                "            \"bStarted\": false,\n"
+                                "            \"bUse\": true,\n"
+                                "            \"channel\": 2,\n"
+                                "            \"runTime\": 0,\n"
+                                "            \"runTimeMs\": 250,\n"
+                                "            \"seqName\": \"快\",\n"
+                                "            \"value\": 50,\n"
+                                "            \"waitTime\": 1,\n"
+                                "            \"waitTimeMs\": 1500\n"
+                                "        }\n"
+                                "    ]\n"
+                                "]\n";
+        const std::optional<SequenceList> read = SequenceJson::fromJson(file);
+        QVERIFY(read);
+        QCOMPARE(read->at(0).at(0).runTimeMs, qint64(250));
+        QCOMPARE(read->at(0).at(0).waitTimeMs, qint64(1500));
+        QCOMPARE(SequenceJson::toJson(*read), file);
+    }
+
+    void millisecondKey_winsWhenItIsAnInteger_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("runTimeMs");
+        QTest::newRow("seconds only") << QByteArray("[[{\"runTime\": 4}]]") << qint64(4000);
+        QTest::newRow("milliseconds beside seconds")
+            << QByteArray("[[{\"runTime\": 4, \"runTimeMs\": 4250}]]") << qint64(4250);
+        QTest::newRow("milliseconds alone")
+            << QByteArray("[[{\"runTimeMs\": 100}]]") << qint64(100);
+        QTest::newRow("fractional milliseconds: the seconds")
+            << QByteArray("[[{\"runTime\": 4, \"runTimeMs\": 4.5}]]") << qint64(4000);
+        QTest::newRow("milliseconds as text: the seconds")
+            << QByteArray("[[{\"runTime\": 4, \"runTimeMs\": \"250\"}]]") << qint64(4000);
+    }
+
+    void millisecondKey_winsWhenItIsAnInteger()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, runTimeMs);
+        const std::optional<SequenceList> read = SequenceJson::fromJson(json);
+        QVERIFY(read);
+        QCOMPARE(read->at(0).at(0).runTimeMs, runTimeMs);
     }
 
     void runFlagsInTheFile_areRead()

@@ -142,6 +142,20 @@ private slots:
         QCOMPARE(m_store->getChannelRunTime(index, channel), runTime);
     }
 
+    void subSecondStep_givesWholeSecondsAndMillisecondsAndSurvivesTheFile()
+    {
+        m_store->addChannelSeqMs(QStringLiteral("quick"), 2, true, 10.0f, 250, 1750);
+        m_store->addSeq();
+        const QString path = m_folder->filePath(QStringLiteral("quick.json"));
+        QVERIFY(m_store->writeSequenceFile(path));
+        QVERIFY(m_store->importSequenceFile(path));
+        QCOMPARE(m_store->getChannelRunTime(0, 2), 0);
+        QCOMPARE(m_store->getChannelWaitTime(0, 2), 1);
+        QCOMPARE(m_store->getChannelRunTimeMs(0, 2), qint64(250));
+        QCOMPARE(m_store->getChannelWaitTimeMs(0, 2), qint64(1750));
+        QCOMPARE(m_store->getChannelRunTimeMs(0, 3), qint64(0));
+    }
+
     void writtenFileReadTwice_doublesTheStore()
     {
         addTwoSequences();
