@@ -43,6 +43,7 @@ std::shared_ptr<LoadedDeviceAdapter> CPluginManager::getDeviceAdapter(const char
         throw CZRError("Null device adapter module name", zr::CoreErrGeneric);
     if (!*moduleName)
         throw CZRError("Empty device adapter module name", zr::CoreErrGeneric);
+    std::lock_guard<std::mutex> lock(adaptersMutex_);
     const auto cached = adapters_.find(moduleName);
     if (cached != adapters_.end())
         return cached->second;

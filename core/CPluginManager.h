@@ -1,9 +1,11 @@
 // Finds adapter modules by module name and keeps each loaded one for the
-// lifetime of the manager, so a module is loaded at most once per core.
+// lifetime of the manager, so a module is loaded at most once per core, also
+// when several threads load devices at once.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,5 +29,8 @@ public:
 
 private:
     std::vector<std::string> searchPaths_;
+    // Held through a load, so that two threads asking for one module build
+    // one adapter.
+    std::mutex adaptersMutex_;
     std::map<std::string, std::shared_ptr<LoadedDeviceAdapter>> adapters_;
 };

@@ -20,6 +20,8 @@ LoadedDeviceAdapter::LoadedDeviceAdapter(const std::string& moduleName,
                            + quoted(libraryPath),
                        error);
     }
+    // Bound now: devices are deleted from destructors, which must not throw.
+    bind(deleteDevice_);
     bind(initializeModuleData_)();
 }
 
@@ -61,9 +63,9 @@ ZR::Device* LoadedDeviceAdapter::createDevice(const std::string& deviceName)
     return bind(createDevice_)(deviceName.c_str());
 }
 
-void LoadedDeviceAdapter::deleteDevice(ZR::Device* device)
+void LoadedDeviceAdapter::deleteDevice(ZR::Device* device) noexcept
 {
-    bind(deleteDevice_)(device);
+    deleteDevice_.function.load()(device);
 }
 
 int LoadedDeviceAdapter::getDeviceType(const std::string& deviceName)

@@ -12,8 +12,8 @@
 
 class LoadedDeviceAdapter {
 public:
-    // Loads the library, checks module and interface versions and runs
-    // InitializeModuleData; throws CZRError on failure.
+    // Loads the library, checks module and interface versions, binds
+    // DeleteDevice and runs InitializeModuleData; throws CZRError on failure.
     LoadedDeviceAdapter(const std::string& moduleName, const std::string& libraryPath);
     LoadedDeviceAdapter(const LoadedDeviceAdapter&) = delete;
     LoadedDeviceAdapter& operator=(const LoadedDeviceAdapter&) = delete;
@@ -23,7 +23,7 @@ public:
 
     // Null when the module cannot create the device.
     ZR::Device* createDevice(const std::string& deviceName);
-    void deleteDevice(ZR::Device* device);
+    void deleteDevice(ZR::Device* device) noexcept;
     // The type the module registered; throws when it answers false or 0.
     int getDeviceType(const std::string& deviceName);
     std::string getDeviceDescription(const std::string& deviceName);

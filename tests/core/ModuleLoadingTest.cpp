@@ -3,12 +3,16 @@
 #include "CPluginManager.h"
 #include "CZRError.h"
 #include "CaseName.h"
+#include "CoreTestHelpers.h"
 #include "LoadedDeviceAdapter.h"
 #include "LoadedModule.h"
 #include "ProgramFile.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -28,18 +32,46 @@ std::string loadFailure(const std::string& moduleName)
     return "no error";
 }
 
+// How often the TestDevices module has run InitializeModuleData.
+int testDevicesInitializeCount()
+{
+    using CountFn = int (*)();
+    void* module = dlopen(modulePath("TestDevices").c_str(), RTLD_NOW);
+    EXPECT_NE(module, nullptr);
+    const auto count = reinterpret_cast<CountFn>(dlsym(module, "TestDevicesInitializeCount"));
+    const int calls = count();
+    dlclose(module);
+    return calls;
+}
+
 TEST(ModuleLoadingTest, sameModuleTwice_givesSameAdapterAndInitializesOnce)
 {
     CPluginManager manager;
     const auto first = manager.getDeviceAdapter("TestDevices");
-    using CountFn = int (*)();
-    void* module = dlopen(modulePath("TestDevices").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(module, nullptr);
-    const auto initializeCount =
-        reinterpret_cast<CountFn>(dlsym(module, "TestDevicesInitializeCount"));
-    const int countAfterFirst = initializeCount();
+    const int countAfterFirst = testDevicesInitializeCount();
     EXPECT_EQ(manager.getDeviceAdapter("TestDevices"), first);
-    EXPECT_EQ(initializeCount(), countAfterFirst);
+    EXPECT_EQ(testDevicesInitializeCount(), countAfterFirst);
+}
+
+TEST(ModuleLoadingTest, twoThreadsLoadingFromOneModule_buildOneAdapter)
+{
+    for (int round = 0; round < 20; ++round) {
+        CZRCore core;
+        const int countBefore = testDevicesInitializeCount();
+        std::atomic<int> started{0};
+        const auto load = [&](const char* label) {
+            ++started;
+            while (started < 2)
+                std::this_thread::yield();
+            core.loadDevice(label, "TestDevices", "Generic");
+        };
+        std::thread first(load, "First");
+        std::thread second(load, "Second");
+        first.join();
+        second.join();
+        EXPECT_EQ(testDevicesInitializeCount() - countBefore, 1);
+        EXPECT_EQ(core.getLoadedDevicesOfType(ZR::AnyType).size(), 2u);
+    }
 }
 
 struct RefusedModule {
@@ -80,6 +112,19 @@ TEST(ModuleLoadingTest, missingInitializeModuleData_failsUnwrapped)
     const std::string expected =
         "Cannot find function InitializeModuleData() in module \"" + path + "\" [ ";
     EXPECT_EQ(loadFailure("TestNoInitialize").substr(0, expected.size()), expected);
+}
+
+TEST(ModuleLoadingTest, missingDeleteDevice_refusesModuleBeforeAnyDeviceExists)
+{
+    CZRCore core;
+    const std::string expected =
+        "Failed to load device \"Undeletable\" from adapter module "
+        "\"TestNoDelete\" [ Cannot find function DeleteDevice() in module \""
+        + modulePath("TestNoDelete") + "\" [ ";
+    const CZRError error =
+        thrownBy([&] { core.loadDevice("Undeletable", "TestNoDelete", "Undeletable"); });
+    EXPECT_EQ(error.getFullMessage().substr(0, expected.size()), expected);
+    EXPECT_TRUE(core.getLoadedDevicesOfType(ZR::AnyType).empty());
 }
 
 TEST(ModuleLoadingTest, missingFile_failsWithLoaderTextAndIsNotCached)
