@@ -1,5 +1,6 @@
 #include "CBaseBoard.h"
 
+#include "BoardKinds.h"
 #include "CZRCore.h"
 #include "CZRError.h"
 
@@ -11,38 +12,25 @@ namespace {
 
 const char* const SerialPortLabel = "SerialPort_Led4Channel";
 const char* const SerialPortModule = "ComLinkAdapter";
-const char* const ChannelProperty = "chnID";
 
-template <typename Value>
-bool writeAfterChannel(CZRCore& core, const char* label, const char* operation, int channel,
-                       const char* propName, Value value)
+std::string causeOf(const std::exception& error)
 {
-    try {
-        core.setProperty(label, ChannelProperty, channel);
-        core.setProperty(label, propName, value);
-        return true;
-    } catch (const CZRError& error) {
-        qWarning() << operation << "exec failed for: " << error.getMessage().c_str();
-        return false;
-    }
+    const auto* coreError = dynamic_cast<const CZRError*>(&error);
+    return coreError ? coreError->getFullMessage() : std::string(error.what());
 }
 
-// A cleanup step inside a failure path: its own failure changes nothing.
-void unloadQuietly(CZRCore& core, const char* label)
+// Cleanup inside a failure path, or on the way out: its own failure changes nothing.
+void ignoreFailure(const std::string&)
 {
-    try {
-        core.unloadDevice(label);
-    } catch (const CZRError&) {
-    }
 }
 
 } // namespace
 
-CBaseBoard::CBaseBoard(const char* deviceLabel, const char* moduleName, const char* deviceName)
+CBaseBoard::CBaseBoard(const BoardKind& kind)
     : m_pCore(std::make_unique<CZRCore>()),
-      m_deviceLabel(deviceLabel),
-      m_moduleName(moduleName),
-      m_deviceName(deviceName)
+      m_deviceLabel(kind.label),
+      m_moduleName(kind.moduleName),
+      m_deviceName(kind.deviceName)
 {
 }
 
@@ -50,10 +38,7 @@ CBaseBoard::~CBaseBoard()
 {
     // The core's own shutdown waits up to its timeout for every device that
     // reports busy (the boards always do); unloading first spares that wait.
-    try {
-        m_pCore->unloadAllDevices();
-    } catch (const CZRError&) {
-    }
+    guarded([](CZRCore& core, const char*) { core.unloadAllDevices(); }, ignoreFailure);
 }
 
 bool CBaseBoard::lightOpen(int channel)
@@ -68,60 +53,61 @@ bool CBaseBoard::closeChannel(int channel)
 
 bool CBaseBoard::setChanelCurrentValue(int channel, double value)
 {
-    return writeChannelProperty("CBaseBoard::setChanelCurrentValue", channel, "current", value);
+    return guarded("CBaseBoard::setChanelCurrentValue", [&](CZRCore& core, const char* label) {
+        selectChannel(core, label, channel);
+        core.setProperty(label, "current", value);
+    });
 }
 
 double CBaseBoard::getChanelCurrentValue(int channel)
 {
-    try {
-        m_pCore->setProperty(deviceLabel(), ChannelProperty, channel);
-        return QByteArray::fromStdString(m_pCore->getProperty(deviceLabel(), "current")).toDouble();
-    } catch (const CZRError& error) {
-        qWarning() << "CBaseBoard::getChanelCurrentValue"
-                   << "exec failed for: " << error.getMessage().c_str();
-        return 0.0;
-    }
+    double value = 0.0;
+    guarded("CBaseBoard::getChanelCurrentValue", [&](CZRCore& core, const char* label) {
+        selectChannel(core, label, channel);
+        value = QByteArray::fromStdString(core.getProperty(label, "current")).toDouble();
+    });
+    return value;
 }
 
 int CBaseBoard::getChannelSwitchState(int channel)
 {
-    return readChannelState(channel, "switch", true);
+    return readChannelState(channel, "switch", [](const std::string& cause) {
+        qDebug() << "-2************error =====" << cause.c_str();
+    });
 }
 
 int CBaseBoard::getShutterPowerState(int channel)
 {
-    return readChannelState(channel, "shutter", false);
+    return readChannelState(channel, "shutter", ignoreFailure);
 }
 
 bool CBaseBoard::setShutterPower(int channel, bool state)
 {
-    try {
-        m_pCore->setProperty(deviceLabel(), ChannelProperty, channel);
-    } catch (const CZRError& error) {
-        qDebug() << "chNum =====" << channel;
-        qWarning() << "CBaseBoard::setShutterPower"
-                   << "exec failed for: " << error.getMessage().c_str();
-        return false;
-    }
-    try {
-        m_pCore->setProperty(deviceLabel(), "shutter", state ? 1 : 0);
-        return true;
-    } catch (const CZRError& error) {
-        qDebug() << "-1************error =====" << error.getMessage().c_str();
-        return false;
-    }
+    const bool selected = guarded(
+        [channel](CZRCore& core, const char* label) { selectChannel(core, label, channel); },
+        [channel](const std::string& cause) {
+            qDebug() << "chNum =====" << channel;
+            qWarning() << "CBaseBoard::setShutterPower"
+                       << "exec failed for: " << cause.c_str();
+        });
+    return selected
+        && guarded(
+               [state](CZRCore& core, const char* label) {
+                   core.setProperty(label, "shutter", state ? 1 : 0);
+               },
+               [](const std::string& cause) {
+                   qDebug() << "-1************error =====" << cause.c_str();
+               });
 }
 
 int CBaseBoard::readType()
 {
-    try {
-        return std::stoi(m_pCore->getProperty(deviceLabel(), "type"));
-    } catch (const CZRError&) {
-    } catch (const std::logic_error&) {
-        // No leading number, or one beyond 32 bits: no channel count either.
-    }
-    qWarning() << "readType: failed!";
-    return 0;
+    // A text with no leading number, or one beyond 32 bits, is no channel count either.
+    int type = 0;
+    guarded([&](CZRCore& core,
+                const char* label) { type = std::stoi(core.getProperty(label, "type")); },
+            [](const std::string&) { qWarning() << "readType: failed!"; });
+    return type;
 }
 
 bool CBaseBoard::usartConnect(QString usart)
@@ -137,94 +123,112 @@ bool CBaseBoard::usartConnect(QString usart)
 
 bool CBaseBoard::unloadDevices()
 {
-    try {
-        m_pCore->unloadAllDevices();
-    } catch (const std::exception&) {
-        qDebug() << "unload SerialDevice failed!";
+    if (!guarded([](CZRCore& core, const char*) { core.unloadAllDevices(); },
+                 [](const std::string&) { qDebug() << "unload SerialDevice failed!"; }))
         return false;
-    }
     qDebug() << "unload SerialDevice success!";
     return true;
+}
+
+bool CBaseBoard::guarded(const char* operation, const CoreCall& call)
+{
+    return guarded(call, [operation](const std::string& cause) {
+        qWarning() << operation << "exec failed for: " << cause.c_str();
+    });
+}
+
+bool CBaseBoard::guarded(const CoreCall& call, const FailureLine& writeFailure)
+{
+    try {
+        call(*m_pCore, deviceLabel());
+        return true;
+    } catch (const std::exception& error) {
+        writeFailure(causeOf(error));
+        return false;
+    }
+}
+
+void CBaseBoard::unloadQuietly(const char* label)
+{
+    guarded([label](CZRCore& core, const char*) { core.unloadDevice(label); }, ignoreFailure);
+}
+
+void CBaseBoard::selectChannel(CZRCore& core, const char* label, int channel)
+{
+    core.setProperty(label, "chnID", channel);
 }
 
 bool CBaseBoard::writeChannelProperty(const char* operation, int channel, const char* propName,
                                       int value)
 {
-    return writeAfterChannel(*m_pCore, deviceLabel(), operation, channel, propName, value);
+    return guarded(operation, [&](CZRCore& core, const char* label) {
+        selectChannel(core, label, channel);
+        core.setProperty(label, propName, value);
+    });
 }
 
-bool CBaseBoard::writeChannelProperty(const char* operation, int channel, const char* propName,
-                                      double value)
+int CBaseBoard::readChannelState(int channel, const char* propName,
+                                 const FailureLine& writeReadFailure)
 {
-    return writeAfterChannel(*m_pCore, deviceLabel(), operation, channel, propName, value);
-}
-
-int CBaseBoard::readChannelState(int channel, const char* propName, bool logReadFailure)
-{
-    try {
-        m_pCore->setProperty(deviceLabel(), ChannelProperty, channel);
-    } catch (const CZRError&) {
-        qDebug() << "chNum =====" << channel;
+    const bool selected = guarded(
+        [channel](CZRCore& core, const char* label) { selectChannel(core, label, channel); },
+        [channel](const std::string&) { qDebug() << "chNum =====" << channel; });
+    if (!selected)
         return -2;
-    }
-    try {
-        return m_pCore->getProperty(deviceLabel(), propName) == "1" ? 1 : 0;
-    } catch (const CZRError& error) {
-        if (logReadFailure)
-            qDebug() << "-2************error =====" << error.getMessage().c_str();
-        return -1;
-    }
+    int state = -1;
+    guarded([&](CZRCore& core,
+                const char* label) { state = core.getProperty(label, propName) == "1" ? 1 : 0; },
+            writeReadFailure);
+    return state;
 }
 
 bool CBaseBoard::connectSerialPort(const QByteArray& portName)
 {
     bool loaded = false;
-    try {
-        qDebug() << "--------------------2----------------------";
-        m_pCore->loadDevice(SerialPortLabel, SerialPortModule, portName.constData());
-        loaded = true;
-        qDebug() << "--------------------3----------------------";
-        m_pCore->setProperty(SerialPortLabel, "StopBits", "1");
-        m_pCore->setProperty(SerialPortLabel, "BaudRate", "115200");
-        m_pCore->setProperty(SerialPortLabel, "DataBits", "8");
-        m_pCore->setProperty(SerialPortLabel, "Parity", "None");
-        qDebug() << "set SerialDevice param success!";
-        m_pCore->initializeDevice(SerialPortLabel);
-        qDebug() << "init SerialDevice success!";
-        return true;
-    } catch (const CZRError& error) {
-        qWarning() << "load device: " << SerialPortLabel << " failed: "
-                   << " for " << error.getMessage().c_str();
-        m_lastConnectError = QString::fromStdString(error.getFullMessage());
-        if (loaded)
-            unloadQuietly(*m_pCore, SerialPortLabel);
-        return false;
-    }
+    const bool connected = guarded(
+        [&](CZRCore& core, const char*) {
+            qDebug() << "--------------------2----------------------";
+            core.loadDevice(SerialPortLabel, SerialPortModule, portName.constData());
+            loaded = true;
+            qDebug() << "--------------------3----------------------";
+            core.setProperty(SerialPortLabel, "StopBits", "1");
+            core.setProperty(SerialPortLabel, "BaudRate", "115200");
+            core.setProperty(SerialPortLabel, "DataBits", "8");
+            core.setProperty(SerialPortLabel, "Parity", "None");
+            qDebug() << "set SerialDevice param success!";
+            core.initializeDevice(SerialPortLabel);
+            qDebug() << "init SerialDevice success!";
+        },
+        [this](const std::string& cause) {
+            qWarning() << "load device: " << SerialPortLabel << " failed: "
+                       << " for " << cause.c_str();
+            m_lastConnectError = QString::fromStdString(cause);
+        });
+    if (!connected && loaded)
+        unloadQuietly(SerialPortLabel);
+    return connected;
 }
 
 bool CBaseBoard::connectBoardDevice()
 {
     bool loaded = false;
-    try {
-        qDebug() << "--------------------5----------------------";
-        m_pCore->loadDevice(deviceLabel(), m_moduleName.c_str(), m_deviceName.c_str());
-        qDebug() << "load LEDDevice success!";
-        loaded = true;
-        m_pCore->setProperty(deviceLabel(), "Port", SerialPortLabel);
-        qDebug() << "initializeDevice LEDDevice";
-        m_pCore->initializeDevice(deviceLabel());
-        qInfo() << "initializeDevice " << deviceLabel() << " success";
-        qDebug() << "load SerialDevice success!";
-        return true;
-    } catch (const std::exception& error) {
-        const auto* coreError = dynamic_cast<const CZRError*>(&error);
-        m_lastConnectError = QString::fromStdString(coreError ? coreError->getFullMessage()
-                                                              : std::string(error.what()));
-        if (loaded) {
-            qInfo() << "initializeDevice " << deviceLabel() << " failed";
-            unloadQuietly(*m_pCore, deviceLabel());
-            unloadQuietly(*m_pCore, SerialPortLabel);
-        }
-        return false;
+    const bool connected = guarded(
+        [&](CZRCore& core, const char* label) {
+            qDebug() << "--------------------5----------------------";
+            core.loadDevice(label, m_moduleName.c_str(), m_deviceName.c_str());
+            qDebug() << "load LEDDevice success!";
+            loaded = true;
+            core.setProperty(label, "Port", SerialPortLabel);
+            qDebug() << "initializeDevice LEDDevice";
+            core.initializeDevice(label);
+            qInfo() << "initializeDevice " << label << " success";
+            qDebug() << "load SerialDevice success!";
+        },
+        [this](const std::string& cause) { m_lastConnectError = QString::fromStdString(cause); });
+    if (!connected && loaded) {
+        qInfo() << "initializeDevice " << deviceLabel() << " failed";
+        unloadQuietly(deviceLabel());
+        unloadQuietly(SerialPortLabel);
     }
+    return connected;
 }

@@ -7,10 +7,12 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class CZRCore;
+struct BoardKind;
 
 class CBaseBoard {
 public:
@@ -44,19 +46,28 @@ public:
     bool unloadDevices();
 
 protected:
-    CBaseBoard(const char* deviceLabel, const char* moduleName, const char* deviceName);
+    explicit CBaseBoard(const BoardKind& kind);
 
-    CZRCore& core() { return *m_pCore; }
-    const char* deviceLabel() const { return m_deviceLabel.c_str(); }
-    // Writes "chnID" then propName; on a core error warns under operation.
+    using CoreCall = std::function<void(CZRCore& core, const char* label)>;
+    // Writes the line of a failed call; the cause names the device and why.
+    using FailureLine = std::function<void(const std::string& cause)>;
+
+    // Runs call on the core with the board device's label. A failure gives
+    // false and the warning "<operation> exec failed for: <cause>".
+    bool guarded(const char* operation, const CoreCall& call);
+    // The same with a failure line of the caller's own.
+    bool guarded(const CoreCall& call, const FailureLine& writeFailure);
+    // Writes "chnID", which every channel operation does first.
+    static void selectChannel(CZRCore& core, const char* label, int channel);
+    // Writes "chnID" then propName.
     bool writeChannelProperty(const char* operation, int channel, const char* propName, int value);
-    bool writeChannelProperty(const char* operation, int channel, const char* propName,
-                              double value);
 
 private:
-    int readChannelState(int channel, const char* propName, bool logReadFailure);
+    int readChannelState(int channel, const char* propName, const FailureLine& writeReadFailure);
     bool connectSerialPort(const QByteArray& portName);
     bool connectBoardDevice();
+    void unloadQuietly(const char* label);
+    const char* deviceLabel() const { return m_deviceLabel.c_str(); }
 
     std::unique_ptr<CZRCore> m_pCore;
     std::string m_deviceLabel;

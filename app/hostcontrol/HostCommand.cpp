@@ -1,23 +1,26 @@
 #include "HostCommand.h"
 
-#include "BoardFactory.h"
+#include "BoardKinds.h"
 #include "CBaseBoard.h"
 
 bool boardHandles(int boardType, CommandKind kind)
 {
+    const BoardKind* board = boardKind(boardType);
+    if (!board)
+        return false;
     switch (kind) {
     case CommandKind::Value:
     case CommandKind::Open:
     case CommandKind::Close:
-        return boardType == LedBoardType || boardType == LaserBoardType;
+        return true;
     case CommandKind::Duty:
     case CommandKind::DutyTime:
     case CommandKind::DutySwitch:
     case CommandKind::ControlMode:
-        return boardType == LedBoardType;
+        return board->hasPulseWidth;
     case CommandKind::ShutterOpen:
     case CommandKind::ShutterClose:
-        return boardType == LaserBoardType;
+        return board->hasShutter;
     }
     return false;
 }

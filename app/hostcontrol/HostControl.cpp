@@ -2,6 +2,7 @@
 
 #include "BoardFactory.h"
 #include "CBaseBoard.h"
+#include "ChannelReading.h"
 #include "PortScan.h"
 
 #include <QDebug>
@@ -23,7 +24,9 @@ HostControl::HostControl(QObject* parent) : QThread(parent)
     m_refreshTimer.setInterval(RefreshIntervalMs);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &HostControl::slotReConnect);
     connect(&m_refreshTimer, &QTimer::timeout, this, &HostControl::slotRefreshPort);
-    connect(this, &QThread::finished, this, &HostControl::slotThreadFinished);
+    // Queued: the poll thread emits it, and a halt that waits for the thread
+    // must not run the handler inside that wait.
+    connect(this, &QThread::finished, this, &HostControl::slotThreadFinished, Qt::QueuedConnection);
     QTimer::singleShot(FirstScanDelayMs, this, [this] { serialInit(); });
     QTimer::singleShot(RefreshStartDelayMs, this, [this] { m_refreshTimer.start(); });
 }
@@ -99,11 +102,13 @@ int HostControl::getBoardType()
 void HostControl::serialInit()
 {
     const QStringList ports = availablePortNames();
+    const PortChanges changes = m_portDiff.update(ports);
     if (ports.isEmpty()) {
         qDebug() << "not find usart";
         return;
     }
-    for (const QString& name : ports) {
+    // A port that went away and came back was announced already.
+    for (const QString& name : changes.added) {
         if (m_knownPorts.contains(name))
             continue;
         emit serialGather(name);
@@ -285,44 +290,33 @@ void HostControl::runWaitingCommands()
 
 void HostControl::pollChannels()
 {
-    const int boardType = m_type;
-    if (boardType != LedBoardType && boardType != LaserBoardType)
+    const BoardKind* kind = boardKind(m_type);
+    if (!kind)
         return;
     for (int channel = 1; channel <= m_chCount; ++channel) {
         // A halt waits for the read under way, not the whole cycle; a lost
         // board still finishes its cycle.
         if (m_bStop)
             return;
-        pollChannel(channel, boardType);
+        pollChannel(channel, *kind);
     }
 }
 
-void HostControl::pollChannel(int channel, int boardType)
+void HostControl::pollChannel(int channel, const BoardKind& kind)
 {
-    const bool laser = boardType == LaserBoardType;
-    const double current = m_pBoard->getChanelCurrentValue(channel);
-    // On a silent board each read takes its answer timeouts: a halt waits
-    // for one read, and a channel read only in part reports nothing.
-    if (m_bStop)
+    const ChannelReading reading = readChannel(*m_pBoard, channel, kind, m_bStop);
+    if (!reading.complete)
         return;
-    const int power = m_pBoard->getChannelSwitchState(channel);
-    // The shutter read asks the board nothing: the board keeps four states
-    // until a shutter is set, so channels 5 to 8 fail it on a healthy board.
-    // A lost board fails the switch read, which does ask it.
-    const bool lost = power == -1;
-    const int shutter = laser ? m_pBoard->getShutterPowerState(channel) : 0;
-    if (!lost && !m_mailbox.holdsChannel(channel, boardType)) {
-        emit sigUpdateCurrentValue(channel, static_cast<int>(current));
-        emit sigUpdatePowerState(channel, power != 0);
-        // A shutter state the board has not reported yet is unknown, not open.
-        if (laser && shutter != -1)
-            emit sigUpdateShutterState(channel, shutter != 0);
+    if (!reading.lost && !m_mailbox.holdsChannel(channel, kind.type)) {
+        emit sigUpdateCurrentValue(channel, reading.current);
+        emit sigUpdatePowerState(channel, reading.powered);
+        if (reading.shutterOpen)
+            emit sigUpdateShutterState(channel, *reading.shutterOpen);
     }
-    if (!lost)
+    if (!reading.lost)
         return;
-    // What a lost board's reads gave is no state of its channels.
     m_bPortBroken = true;
     m_bConnected = false;
-    if (!laser)
+    if (!kind.hasShutter)
         qDebug() << "...thread exit";
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CommandMailbox.h"
+#include "PortDiff.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@
 #include <memory>
 
 class CBaseBoard;
+struct BoardKind;
 
 class HostControl : public QThread {
     Q_OBJECT
@@ -79,7 +81,7 @@ private:
     bool releaseBoard();
     void runWaitingCommands();
     void pollChannels();
-    void pollChannel(int channel, int boardType);
+    void pollChannel(int channel, const BoardKind& kind);
 
     std::unique_ptr<CBaseBoard> m_pBoard;
     std::atomic<int> m_type{0};
@@ -92,6 +94,8 @@ private:
     QString m_portName;
     QString m_connectError;
     QTimer m_refreshTimer;
+    PortDiff m_portDiff;
+    // Every port announced so far; a port is announced once.
     QStringList m_knownPorts;
     // A halt asked for by the GUI thread; polling ends at the next channel.
     std::atomic<bool> m_bStop{true};

@@ -1,6 +1,8 @@
 #include "LaserBoard.h"
 
-LaserBoard::LaserBoard() : CBaseBoard("DarovAzovavaDevice", "DarovAzovava", "DarovAzovava")
+#include "BoardKinds.h"
+
+LaserBoard::LaserBoard() : CBaseBoard(*boardKind(LaserBoardType))
 {
 }
 

@@ -7,7 +7,8 @@ class LaserBoard : public CBaseBoard {
 public:
     LaserBoard();
 
-    // Each returns false and touches no property.
+    // Its kind has no pulse width, so the mailbox never hands it these;
+    // called directly, each returns false and touches no property.
     bool setChannelDuty(int channel, int duty) override;
     bool setChannelDutyPeriod(int channel, int period) override;
     bool setDutyEnable(int channel, bool enable, int duty, int period) override;

@@ -1,7 +1,7 @@
 #include "ZevErive.h"
 
+#include "BoardKinds.h"
 #include "CZRCore.h"
-#include "CZRError.h"
 
 #include <QDebug>
 
@@ -12,7 +12,7 @@ const unsigned MaxPeriod = 10000;
 
 } // namespace
 
-ZevErive::ZevErive() : CBaseBoard("LedControlDevice", "ZEVErive", "ZEVErive")
+ZevErive::ZevErive() : CBaseBoard(*boardKind(LedBoardType))
 {
 }
 
@@ -33,27 +33,21 @@ bool ZevErive::setChannelDutyPeriod(int channel, int period)
 
 bool ZevErive::setDutyEnable(int channel, bool enable, int duty, int period)
 {
-    try {
-        core().setProperty(deviceLabel(), "chnID", channel);
-        if (enable) {
-            core().setProperty(deviceLabel(), "outputPeriod", period);
-            core().setProperty(deviceLabel(), "outputDuty", duty);
-        }
-        core().setProperty(deviceLabel(), "outputEnable", enable ? 1 : 0);
-        return true;
-    } catch (const CZRError&) {
-        qWarning() << "setDutyEnable: failed!";
-        return false;
-    }
+    return guarded(
+        [&](CZRCore& core, const char* label) {
+            selectChannel(core, label, channel);
+            if (enable) {
+                core.setProperty(label, "outputPeriod", period);
+                core.setProperty(label, "outputDuty", duty);
+            }
+            core.setProperty(label, "outputEnable", enable ? 1 : 0);
+        },
+        [](const std::string&) { qWarning() << "setDutyEnable: failed!"; });
 }
 
 bool ZevErive::setContolMode(int mode)
 {
-    try {
-        core().setProperty(deviceLabel(), "controlMode", mode);
-        return true;
-    } catch (const CZRError&) {
-        qWarning() << "setContolMode: failed!";
-        return false;
-    }
+    return guarded(
+        [mode](CZRCore& core, const char* label) { core.setProperty(label, "controlMode", mode); },
+        [](const std::string&) { qWarning() << "setContolMode: failed!"; });
 }

@@ -51,7 +51,10 @@ sequenceThread::sequenceThread(QObject* parent)
       m_pCmdThread(std::make_unique<cmdProcessThread>())
 {
     connect(this, &QThread::finished, this, [] { qDebug() << "...Run Thread finished"; });
-    connect(m_pCmdThread.get(), &QThread::finished, this, &sequenceThread::onCmdProcessFinished);
+    // Queued: the executor's thread emits it, and the end-of-run logic belongs
+    // to the GUI thread.
+    connect(m_pCmdThread.get(), &QThread::finished, this, &sequenceThread::onCmdProcessFinished,
+            Qt::QueuedConnection);
     connect(this, &sequenceThread::sigAddCmd, m_pCmdThread.get(), &cmdProcessThread::slotAddCmd);
     connect(m_pWaitThread.get(), &waitSeqThread::sigAddCmd, m_pCmdThread.get(),
             &cmdProcessThread::slotAddCmd);
