@@ -3,16 +3,19 @@
 #include "CZRError.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
 // The main program's dladdr name is its argv[0], which has no folder when
-// the program was started through PATH; the kernel knows the real file.
+// the program was started through PATH and is relative when it was started
+// by a relative path; the kernel knows the real file.
 std::string executablePath()
 {
     std::vector<char> buffer(1024);
@@ -28,15 +31,31 @@ std::string executablePath()
     }
 }
 
+// A shared object opened by a relative path keeps that path; it names the
+// file only until the working folder changes.
+std::string absolutePath(const char* path)
+{
+    char* resolved = realpath(path, nullptr);
+    if (!resolved)
+        return path;
+    const std::string absolute = resolved;
+    std::free(resolved);
+    return absolute;
+}
+
 } // namespace
 
 std::string programFilePath()
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&programFilePath), &info) == 0 || !info.dli_fname)
+    link_map* object = nullptr;
+    if (dladdr1(reinterpret_cast<const void*>(&programFilePath), &info,
+                reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP)
+            == 0
+        || !info.dli_fname)
         throw CZRError("Cannot get handle to shared object or executable", zr::CoreErrGeneric);
-    const std::string path = info.dli_fname;
-    if (path.find('/') == std::string::npos)
+    // The main program has no name of its own in the loader's list.
+    if (!object || !*object->l_name)
         return executablePath();
-    return path;
+    return absolutePath(info.dli_fname);
 }
