@@ -53,7 +53,7 @@ bool HostControl::usartConnect(QString usart)
     m_pBoard.reset();
     m_pBoard = createBoard(m_type);
     if (!m_pBoard) {
-        m_connectError = QStringLiteral("未知的板卡类型 %1").arg(m_type);
+        m_connectError = tr("未知的板卡类型 %1").arg(m_type);
         return false;
     }
     if (!m_pBoard->usartConnect(usart)) {
@@ -82,11 +82,11 @@ bool HostControl::disConnect()
     if (refusedDuringRun())
         return false;
     if (!m_pBoard) {
-        m_connectError = QStringLiteral("未连接板卡");
+        m_connectError = tr("未连接板卡");
         return false;
     }
     if (!releaseBoard()) {
-        m_connectError = QStringLiteral("无法卸载板卡设备");
+        m_connectError = tr("无法卸载板卡设备");
         return false;
     }
     m_connectError.clear();
@@ -255,7 +255,7 @@ bool HostControl::refusedDuringRun()
     // under the run would pull it away in the middle of a call.
     if (!m_bPollingHeld)
         return false;
-    m_connectError = QStringLiteral("序列正在运行，请先停止序列");
+    m_connectError = tr("序列正在运行，请先停止序列");
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "SequenceJson.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
@@ -30,7 +31,7 @@ namespace {
 
 QString cannotWrite(const QString& path, const QString& cause)
 {
-    return QStringLiteral("无法写入文件 %1：%2").arg(path, cause);
+    return QCoreApplication::translate("SequenceFile", "无法写入文件 %1：%2").arg(path, cause);
 }
 
 // The save file's commit sees neither a short write nor a failed sync, so
@@ -82,14 +83,17 @@ std::optional<SequenceList> read(const QString& pathOrUrl, QString& failureReaso
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug() << "无法打开文件" << path;
-        failureReason = QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString());
+        failureReason = QCoreApplication::translate("SequenceFile", "无法打开文件 %1：%2")
+                            .arg(path, file.errorString());
         return std::nullopt;
     }
     const QByteArray json = file.readAll();
     file.close();
     std::optional<SequenceList> sequences = SequenceJson::fromJson(json);
     if (!sequences)
-        failureReason = QStringLiteral("%1 不是序列文件（需要 JSON 数组）").arg(path);
+        failureReason =
+            QCoreApplication::translate("SequenceFile", "%1 不是序列文件（需要 JSON 数组）")
+                .arg(path);
     return sequences;
 }
 

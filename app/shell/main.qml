@@ -55,14 +55,14 @@ ApplicationWindow {
     }
 
     function connectOrDisconnect() {
-        if (serialControl.text === "连接") {
+        if (serialControl.text === qsTr("连接")) {
             if (!hostCtrler.usartConnect(serialComboBox.currentText)) {
                 connectionMessage.text = qsTr("连接失败：") + hostCtrler.lastConnectError()
                 return
             }
             connectionMessage.text = ""
-            serialControl.text = "断开"
-            selectControlMode("串口控制光强")
+            serialControl.text = qsTr("断开")
+            selectControlMode(qsTr("串口控制光强"))
             serialComboBox.enabled = false
             lightModeCbx.enabled = false
             channelCount = hostCtrler.getBoardType()
@@ -76,10 +76,10 @@ ApplicationWindow {
                 return
             }
             connectionMessage.text = ""
-            serialControl.text = "连接"
+            serialControl.text = qsTr("连接")
             sequenceCtrlItem.bConnected = false
             panelsEnabled = false
-            selectControlMode("旋钮控制光强")
+            selectControlMode(qsTr("旋钮控制光强"))
             serialComboBox.enabled = true
             lightModeCbx.enabled = true
         }
@@ -121,10 +121,10 @@ ApplicationWindow {
                 if (index >= 0)
                     serialComboBox.currentIndex = index
                 serialComboBox.enabled = false
-                serialControl.text = "断开"
+                serialControl.text = qsTr("断开")
                 connectionMessage.text = ""
             } else {
-                serialControl.text = "连接"
+                serialControl.text = qsTr("连接")
                 serialComboBox.enabled = true
                 connectionMessage.text = qsTr("与板卡的连接已断开，正在重新连接…")
             }
@@ -154,7 +154,7 @@ ApplicationWindow {
                 width: portRow.width / 10
                 height: portRow.height
                 font.pixelSize: 15
-                model: ["光源", "激光"]
+                model: [qsTr("光源"), qsTr("激光")]
                 onCurrentIndexChanged: hostCtrler.setBoardType(currentIndex)
             }
 
@@ -175,7 +175,7 @@ ApplicationWindow {
                 objectName: "serialControl"
                 width: portRow.width / 10
                 height: portRow.height
-                text: "连接"
+                text: qsTr("连接")
                 font.bold: true
                 font.pixelSize: 15
                 visible: true
@@ -199,7 +199,7 @@ ApplicationWindow {
                 height: portRow.height
                 font.pixelSize: 15
                 currentIndex: 0
-                model: ["旋钮控制光强", "串口控制光强"]
+                model: [qsTr("旋钮控制光强"), qsTr("串口控制光强")]
                 onCurrentIndexChanged: hostCtrler.setControlMode(currentIndex)
             }
 

@@ -12,7 +12,7 @@ Rectangle {
     property int channelNumber: 1
     property bool buttonEnable: false
     property int lightSliderCurValue: 0
-    property var lightPowerState: "关"
+    property var lightPowerState: qsTr("关")
 
     readonly property bool laserBoard: board === 1
     // The intensity last set on the panel or reported by the board.
@@ -156,11 +156,11 @@ Rectangle {
                 enabled: !root.pulseWidthOn
                 onClicked: {
                     console.log("Channel Number:", root.channelNumber)
-                    if (text === "开") {
-                        text = "关"
+                    if (text === qsTr("开")) {
+                        text = qsTr("关")
                         hostCtrler.setChannelSwitch(root.channelNumber)
                     } else {
-                        text = "开"
+                        text = qsTr("开")
                         hostCtrler.setCloseChannel(root.channelNumber)
                     }
                 }
@@ -175,7 +175,7 @@ Rectangle {
 
             RowLabel {
                 width: parent.slot * 2
-                text: "挡板开关 "
+                text: qsTr("挡板开关 ")
             }
             PanelButton {
                 id: shutterControl
@@ -184,11 +184,11 @@ Rectangle {
                 text: root.lightPowerState
                 buttonTextColor: root.borderColor
                 onClicked: {
-                    if (text === "开") {
-                        text = "关"
+                    if (text === qsTr("开")) {
+                        text = qsTr("关")
                         hostCtrler.setShutterStatus(root.channelNumber, true)
                     } else {
-                        text = "开"
+                        text = qsTr("开")
                         hostCtrler.setShutterStatus(root.channelNumber, false)
                     }
                 }
@@ -237,7 +237,7 @@ Rectangle {
             PanelButton {
                 objectName: "dutySwitch"
                 width: parent.slot
-                text: root.pulseWidthOn ? "关" : "开"
+                text: root.pulseWidthOn ? qsTr("关") : qsTr("开")
                 buttonTextColor: root.borderColor
                 onClicked: {
                     root.pulseWidthOn = !root.pulseWidthOn
@@ -257,7 +257,7 @@ Rectangle {
 
             RowLabel {
                 width: parent.slot * 2
-                text: "时间(1-10000):"
+                text: qsTr("时间(1-10000):")
             }
             PanelSpinBox {
                 id: spinbox
@@ -271,27 +271,27 @@ Rectangle {
             }
             RowLabel {
                 width: parent.slot
-                text: "ms"
+                text: qsTr("ms")
             }
             RowLabel {
                 width: parent.slot
-                text: "On:"
+                text: qsTr("On:")
                 horizontalAlignment: Text.AlignRight
             }
             RowLabel {
                 objectName: "onTimeText"
                 width: parent.slot * 1.5
-                text: root.onTimeMs.toFixed(1) + " ms"
+                text: root.onTimeMs.toFixed(1) + qsTr(" ms")
             }
             RowLabel {
                 width: parent.slot
-                text: "Off:"
+                text: qsTr("Off:")
                 horizontalAlignment: Text.AlignRight
             }
             RowLabel {
                 objectName: "offTimeText"
                 width: parent.slot * 1.5
-                text: (root.periodMs - root.onTimeMs).toFixed(1) + " ms"
+                text: (root.periodMs - root.onTimeMs).toFixed(1) + qsTr(" ms")
             }
         }
     }
@@ -300,11 +300,11 @@ Rectangle {
         target: hostCtrler
         function onSigUpdatePowerState(channel, State) {
             if (channel === root.channelNumber)
-                switchControl.text = State ? "关" : "开"
+                switchControl.text = State ? qsTr("关") : qsTr("开")
         }
         function onSigUpdateShutterState(channel, State) {
             if (channel === root.channelNumber)
-                shutterControl.text = State ? "关" : "开"
+                shutterControl.text = State ? qsTr("关") : qsTr("开")
         }
         function onSigUpdateCurrentValue(i, cValue) {
             if (i === root.channelNumber)

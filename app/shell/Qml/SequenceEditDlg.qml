@@ -318,7 +318,7 @@ Dialog {
                     objectName: "addButton"
                     text: qsTr("添加")
                     onClicked: {
-                        const name = "序列" + root.sequenceCount
+                        const name = qsTr("序列") + root.sequenceCount
                         for (let channel = 1; channel <= root.chanelCount; ++channel)
                             root.addModelData(name, channel, true, 15, 10, 10)
                         ++root.sequenceCount
@@ -341,7 +341,7 @@ Dialog {
                     text: qsTr("导入")
                     onClicked: {
                         fileDialog.selectExisting = true
-                        fileDialog.title = "打开文件"
+                        fileDialog.title = qsTr("打开文件")
                         fileDialog.open()
                     }
                 }
@@ -352,7 +352,7 @@ Dialog {
                     onClicked: {
                         root.rebuildStore()
                         fileDialog.selectExisting = false
-                        fileDialog.title = "另存为"
+                        fileDialog.title = qsTr("另存为")
                         fileDialog.open()
                     }
                 }
@@ -387,10 +387,10 @@ Dialog {
     Dialogs.FileDialog {
         id: fileDialog
         objectName: "fileDialog"
-        title: "另存为"
+        title: qsTr("另存为")
         // Qt's dialogs read a filter as "text (patterns)"; anything after the
         // closing parenthesis would make the whole text the pattern.
-        nameFilters: ["JSON 文件 (*.json)"]
+        nameFilters: [qsTr("JSON 文件 (*.json)")]
         selectExisting: false
         onAccepted: root.acceptFile(fileUrl)
     }
