@@ -77,7 +77,7 @@ bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& fai
     return true;
 }
 
-std::optional<SequenceList> read(const QString& pathOrUrl, QString& failureReason)
+std::optional<SequenceJson::Content> read(const QString& pathOrUrl, QString& failureReason)
 {
     const QString path = localPath(pathOrUrl);
     QFile file(path);
@@ -87,14 +87,31 @@ std::optional<SequenceList> read(const QString& pathOrUrl, QString& failureReaso
                             .arg(path, file.errorString());
         return std::nullopt;
     }
-    const QByteArray json = file.readAll();
+    // One byte more than allowed tells a file that is too large, also one
+    // that has no size, such as a pipe.
+    const QByteArray json = file.read(maxFileBytes + 1);
     file.close();
-    std::optional<SequenceList> sequences = SequenceJson::fromJson(json);
-    if (!sequences)
+    if (json.size() > maxFileBytes) {
         failureReason =
-            QCoreApplication::translate("SequenceFile", "%1 不是序列文件（需要 JSON 数组）")
-                .arg(path);
-    return sequences;
+            QCoreApplication::translate("SequenceFile", "%1 超过序列文件的上限 16 MiB").arg(path);
+        return std::nullopt;
+    }
+    QString refusalReason;
+    std::optional<SequenceJson::Content> content = SequenceJson::read(json, refusalReason);
+    if (!content)
+        failureReason = QCoreApplication::translate("SequenceFile", "%1 不是序列文件（%2）")
+                            .arg(path, refusalReason);
+    return content;
+}
+
+QString defaultsNotice(int defaultedValueCount)
+{
+    if (defaultedValueCount == 0)
+        return QString();
+    if (defaultedValueCount == 1)
+        return QCoreApplication::translate("SequenceFile", "1 value took its default");
+    return QCoreApplication::translate("SequenceFile", "%1 values took their defaults")
+        .arg(defaultedValueCount);
 }
 
 } // namespace SequenceFile

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SeqChannelItem.h"
+#include "SequenceJson.h"
 
 #include <QString>
 
@@ -19,8 +20,15 @@ QString localPath(const QString& pathOrUrl);
 // file as it was. False, with a warning, when the file can't be written.
 bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& failureReason);
 
-// The sequences of the file; nothing when it can't be opened or isn't a
-// JSON array.
-std::optional<SequenceList> read(const QString& pathOrUrl, QString& failureReason);
+// Larger files are refused unread.
+constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
+
+// The content of the file; nothing when it can't be opened, is larger than
+// maxFileBytes or is not a sequence file (SequenceJson::read).
+std::optional<SequenceJson::Content> read(const QString& pathOrUrl, QString& failureReason);
+
+// For the operator after a read that kept defaults: "3 values took their
+// defaults"; empty for none.
+QString defaultsNotice(int defaultedValueCount);
 
 } // namespace SequenceFile

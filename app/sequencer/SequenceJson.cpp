@@ -1,5 +1,6 @@
 #include "SequenceJson.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,16 +19,6 @@ void insertTime(QJsonObject& object, const QString& key, qint64 ms)
         object.insert(key + QStringLiteral("Ms"), ms);
 }
 
-// The milliseconds key when the object has it as an integer, else the seconds key.
-qint64 timeFromObject(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue ms = object.value(key + QStringLiteral("Ms"));
-    const double msNumber = ms.toDouble(0.5);
-    if (ms.isDouble() && std::trunc(msNumber) == msNumber && std::abs(msNumber) < 0x1p53)
-        return qint64(msNumber);
-    return qint64(object.value(key).toInt(0)) * MsPerSecond;
-}
-
 QJsonObject stepToObject(const SeqChannelItem& step)
 {
     QJsonObject object;
@@ -42,18 +33,100 @@ QJsonObject stepToObject(const SeqChannelItem& step)
     return object;
 }
 
-SeqChannelItem stepFromObject(const QJsonObject& object)
+// The keys that make an object a step; one of them is enough.
+const QStringList& stepKeys()
 {
+    static const QStringList keys{QStringLiteral("bUse"),     QStringLiteral("bFinished"),
+                                  QStringLiteral("bStarted"), QStringLiteral("channel"),
+                                  QStringLiteral("runTime"),  QStringLiteral("runTimeMs"),
+                                  QStringLiteral("waitTime"), QStringLiteral("waitTimeMs"),
+                                  QStringLiteral("value"),    QStringLiteral("seqName")};
+    return keys;
+}
+
+bool isStep(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return false;
+    const QJsonObject object = value.toObject();
+    for (const QString& key : stepKeys())
+        if (object.contains(key))
+            return true;
+    return false;
+}
+
+// Reads the fields of one step object, each with the conversion of its type;
+// a field that is missing or of another type takes its default and is counted.
+class StepFields {
+public:
+    StepFields(const QJsonObject& object, int& defaultedValueCount)
+        : m_object(object),
+          m_defaultedValueCount(defaultedValueCount)
+    {
+    }
+
+    bool boolean(const QString& key)
+    {
+        const QJsonValue value = m_object.value(key);
+        return usable(value.isBool()) && value.toBool();
+    }
+    int integer(const QString& key)
+    {
+        // Qt's own rule: a number without fraction within range.
+        const QJsonValue value = m_object.value(key);
+        return usable(value.toInt(0) == value.toInt(1)) ? value.toInt() : 0;
+    }
+    double number(const QString& key)
+    {
+        const QJsonValue value = m_object.value(key);
+        return usable(value.isDouble()) ? value.toDouble() : 0.0;
+    }
+    QString text(const QString& key)
+    {
+        const QJsonValue value = m_object.value(key);
+        return usable(value.isString()) ? value.toString() : QString();
+    }
+    // The milliseconds key when the object has it as an integer, else the
+    // seconds key.
+    qint64 timeMs(const QString& key)
+    {
+        const QJsonValue ms = m_object.value(key + QStringLiteral("Ms"));
+        const double msNumber = ms.toDouble(0.5);
+        if (ms.isDouble() && std::trunc(msNumber) == msNumber && std::abs(msNumber) < 0x1p53)
+            return qint64(msNumber);
+        return qint64(integer(key)) * MsPerSecond;
+    }
+
+private:
+    bool usable(bool isOfTheType)
+    {
+        if (!isOfTheType)
+            ++m_defaultedValueCount;
+        return isOfTheType;
+    }
+
+    const QJsonObject& m_object;
+    int& m_defaultedValueCount;
+};
+
+SeqChannelItem stepFromObject(const QJsonObject& object, int& defaultedValueCount)
+{
+    StepFields fields(object, defaultedValueCount);
     SeqChannelItem step;
-    step.bUse = object.value(QStringLiteral("bUse")).toBool(false);
-    step.bFinished = object.value(QStringLiteral("bFinished")).toBool(false);
-    step.bStarted = object.value(QStringLiteral("bStarted")).toBool(false);
-    step.channel = object.value(QStringLiteral("channel")).toInt(0);
-    step.runTimeMs = timeFromObject(object, QStringLiteral("runTime"));
-    step.waitTimeMs = timeFromObject(object, QStringLiteral("waitTime"));
-    step.value = float(object.value(QStringLiteral("value")).toDouble(0.0));
-    step.seqName = object.value(QStringLiteral("seqName")).toString();
+    step.bUse = fields.boolean(QStringLiteral("bUse"));
+    step.bFinished = fields.boolean(QStringLiteral("bFinished"));
+    step.bStarted = fields.boolean(QStringLiteral("bStarted"));
+    step.channel = fields.integer(QStringLiteral("channel"));
+    step.runTimeMs = fields.timeMs(QStringLiteral("runTime"));
+    step.waitTimeMs = fields.timeMs(QStringLiteral("waitTime"));
+    step.value = float(fields.number(QStringLiteral("value")));
+    step.seqName = fields.text(QStringLiteral("seqName"));
     return step;
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SequenceJson", text);
 }
 
 } // namespace
@@ -70,20 +143,47 @@ QByteArray toJson(const SequenceList& sequences)
     return QJsonDocument(sequenceArray).toJson();
 }
 
-std::optional<SequenceList> fromJson(const QByteArray& json)
+std::optional<Content> read(const QByteArray& json, QString& refusalReason)
 {
     const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (document.isNull() || !document.isArray())
+    if (document.isNull() || !document.isArray()) {
+        refusalReason = tr("需要 JSON 数组");
         return std::nullopt;
-
-    SequenceList sequences;
-    for (const QJsonValue& sequenceValue : document.array()) {
-        SeqChannelList steps;
-        for (const QJsonValue& stepValue : sequenceValue.toArray())
-            steps.append(stepFromObject(stepValue.toObject()));
-        sequences.append(steps);
     }
-    return sequences;
+    const QJsonArray sequenceArray = document.array();
+    Content content;
+    content.sequences.reserve(sequenceArray.size());
+    for (int sequenceIndex = 0; sequenceIndex < sequenceArray.size(); ++sequenceIndex) {
+        const QJsonValue sequenceValue = sequenceArray.at(sequenceIndex);
+        if (!sequenceValue.isArray()) {
+            refusalReason = tr("第 %1 个序列不是数组").arg(sequenceIndex + 1);
+            return std::nullopt;
+        }
+        const QJsonArray stepArray = sequenceValue.toArray();
+        SeqChannelList steps;
+        steps.reserve(stepArray.size());
+        for (int stepIndex = 0; stepIndex < stepArray.size(); ++stepIndex) {
+            const QJsonValue stepValue = stepArray.at(stepIndex);
+            if (!isStep(stepValue)) {
+                refusalReason = tr("第 %1 个序列的第 %2 步不是步骤对象")
+                                    .arg(sequenceIndex + 1)
+                                    .arg(stepIndex + 1);
+                return std::nullopt;
+            }
+            steps.append(stepFromObject(stepValue.toObject(), content.defaultedValueCount));
+        }
+        content.sequences.append(steps);
+    }
+    return content;
+}
+
+std::optional<SequenceList> fromJson(const QByteArray& json)
+{
+    QString refusalReason;
+    std::optional<Content> content = read(json, refusalReason);
+    if (!content)
+        return std::nullopt;
+    return std::move(content->sequences);
 }
 
 } // namespace SequenceJson

@@ -3,6 +3,7 @@
 #include "SeqChannelItem.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 
@@ -14,8 +15,19 @@ namespace SequenceJson {
 // Qt's indented JSON text of the sequences.
 QByteArray toJson(const SequenceList& sequences);
 
-// The sequences of a JSON text; nothing when the text is not JSON or its top
-// level is not an array. Missing or mistyped keys take their defaults.
+// What a sequence file holds.
+struct Content {
+    SequenceList sequences;
+    // Step values that were missing or of another type and took their defaults.
+    int defaultedValueCount = 0;
+};
+
+// The content of a JSON text; nothing, with the reason for the operator in
+// refusalReason, unless it is an array of sequences, each an array of step
+// objects (objects with at least one step key).
+std::optional<Content> read(const QByteArray& json, QString& refusalReason);
+
+// The sequences alone, nothing when read refuses the text.
 std::optional<SequenceList> fromJson(const QByteArray& json);
 
 } // namespace SequenceJson

@@ -40,6 +40,9 @@ public:
     Q_INVOKABLE bool importSequenceFile(QString filePath);
     // Why the last file operation that failed did, for the operator.
     Q_INVOKABLE QString lastFileError() const;
+    // What the operator should know of the last file read that succeeded,
+    // such as values that took their defaults; empty when nothing.
+    Q_INVOKABLE QString lastFileNotice() const;
     Q_INVOKABLE int getSequenceCount();
     Q_INVOKABLE int getChannelCount();
     // Steps of sequence index, so that each sequence of a file can be shown
@@ -96,6 +99,7 @@ private:
 
     SequenceStore m_store;
     QString m_lastFileError;
+    QString m_lastFileNotice;
     // What the running threads read: the store as it was at the start.
     SequenceList m_runSeqs;
 

@@ -61,12 +61,15 @@ bool sequenceThread::importSequenceFile(QString filePath)
 
 bool sequenceThread::loadSequenceFile(const QString& filePath, FileLoad load)
 {
-    const std::optional<SequenceList> sequences = SequenceFile::read(filePath, m_lastFileError);
-    if (!sequences)
+    const std::optional<SequenceJson::Content> content =
+        SequenceFile::read(filePath, m_lastFileError);
+    m_lastFileNotice =
+        content ? SequenceFile::defaultsNotice(content->defaultedValueCount) : QString();
+    if (!content)
         return false;
     if (load == FileLoad::Replace)
         m_store.clearSeq();
-    m_store.appendSequences(*sequences);
+    m_store.appendSequences(content->sequences);
     qDebug() << "m_vecSeq size =" << m_store.sequenceCount();
     return true;
 }
@@ -74,6 +77,11 @@ bool sequenceThread::loadSequenceFile(const QString& filePath, FileLoad load)
 QString sequenceThread::lastFileError() const
 {
     return m_lastFileError;
+}
+
+QString sequenceThread::lastFileNotice() const
+{
+    return m_lastFileNotice;
 }
 
 int sequenceThread::getSequenceCount()

@@ -117,6 +117,7 @@ Dialog {
                              seqThread.getChannelWaitTime(i, channel))
             }
         }
+        fileMessage.text = seqThread.lastFileNotice()
     }
 
     function acceptFile(fileUrl) {

@@ -92,18 +92,68 @@ private slots:
         compareSteps(read->at(0).at(0), item);
     }
 
-    void notAnArrayOfSequences_givesNothing_data()
+    void notAnArrayOfSequences_isRefusedWithTheReason_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("not JSON") << QByteArray("[[{\"channel\": 1}]");
-        QTest::newRow("empty text") << QByteArray();
-        QTest::newRow("top-level object") << QByteArray("{\"seq\": [[]]}");
+        QTest::addColumn<QString>("reason");
+        const QString notAnArray = QStringLiteral("需要 JSON 数组");
+        QTest::newRow("not JSON") << QByteArray("[[{\"channel\": 1}]") << notAnArray;
+        QTest::newRow("empty text") << QByteArray() << notAnArray;
+        QTest::newRow("top-level object") << QByteArray("{\"seq\": [[]]}") << notAnArray;
+        QTest::newRow("numbers") << QByteArray("[1,2,3]") << QStringLiteral("第 1 个序列不是数组");
+        QTest::newRow("text") << QByteArray("[\"abc\"]") << QStringLiteral("第 1 个序列不是数组");
+        QTest::newRow("sequence not an array")
+            << QByteArray("[[{\"channel\": 3}], 7]") << QStringLiteral("第 2 个序列不是数组");
+        QTest::newRow("nested arrays")
+            << QByteArray("[[[[[]]]]]") << QStringLiteral("第 1 个序列的第 1 步不是步骤对象");
+        QTest::newRow("step not an object") << QByteArray("[[{\"channel\": 3}, 5]]")
+                                            << QStringLiteral("第 1 个序列的第 2 步不是步骤对象");
+        QTest::newRow("empty object")
+            << QByteArray("[[{}]]") << QStringLiteral("第 1 个序列的第 1 步不是步骤对象");
+        QTest::newRow("object without step keys")
+            << QByteArray("[[], [{\"colour\": \"red\"}]]")
+            << QStringLiteral("第 2 个序列的第 1 步不是步骤对象");
     }
 
-    void notAnArrayOfSequences_givesNothing()
+    void notAnArrayOfSequences_isRefusedWithTheReason()
     {
         QFETCH(QByteArray, json);
+        QFETCH(QString, reason);
+        QString refusalReason;
+        QVERIFY(!SequenceJson::read(json, refusalReason));
+        QCOMPARE(refusalReason, reason);
         QVERIFY(!SequenceJson::fromJson(json));
+    }
+
+    void valuesMissingOrOfAnotherType_areCounted_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("defaultedValueCount");
+        const QByteArray whole = R"({"bUse": true, "bFinished": false, "bStarted": false,
+            "channel": 1, "runTime": 2, "waitTime": 3, "value": 4.5, "seqName": "s"})";
+        QTest::newRow("every key") << "[[" + whole + "," + whole + "]]" << 0;
+        QTest::newRow("empty file") << QByteArray("[]") << 0;
+        QTest::newRow("channel only") << QByteArray(R"([[{"channel": 3}]])") << 7;
+        QTest::newRow("milliseconds stand for seconds")
+            << QByteArray(R"([[{"bUse": true, "bFinished": false, "bStarted": false, "channel": 1,
+                "runTimeMs": 20, "waitTimeMs": 30, "value": 4.5, "seqName": "s"}]])")
+            << 0;
+        QTest::newRow("wrong types in two steps")
+            << QByteArray(R"([[{"bUse": 1, "bFinished": false, "bStarted": false, "channel": "2",
+                "runTime": 2.5, "waitTime": 3, "value": 4.5, "seqName": "s"}], [)"
+                          + whole + "]]")
+            << 3;
+    }
+
+    void valuesMissingOrOfAnotherType_areCounted()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, defaultedValueCount);
+        QString refusalReason;
+        const std::optional<SequenceJson::Content> content =
+            SequenceJson::read(json, refusalReason);
+        QVERIFY2(content, qPrintable(refusalReason));
+        QCOMPARE(content->defaultedValueCount, defaultedValueCount);
     }
 
     void oddContent_takesDefaults_data()
@@ -112,8 +162,8 @@ private slots:
         QTest::addColumn<int>("sequenceCount");
         QTest::addColumn<SeqChannelItem>("firstStep");
         const SeqChannelItem defaults;
-        QTest::newRow("empty object") << QByteArray("[[{}]]") << 1 << defaults;
-        QTest::newRow("step not an object") << QByteArray("[[5]]") << 1 << defaults;
+        QTest::newRow("every key missing but one")
+            << QByteArray("[[{\"bStarted\": false}]]") << 1 << defaults;
         QTest::newRow("fractional integers")
             << QByteArray("[[{\"runTime\": 2.5, \"waitTime\": 1.5, \"channel\": 1.1}]]") << 1
             << defaults;
@@ -125,8 +175,8 @@ private slots:
         QTest::newRow("integral double") << QByteArray("[[{\"runTime\": 3.0}]]") << 1 << whole;
         SeqChannelItem third = defaults;
         third.channel = 3;
-        QTest::newRow("sequence not an array")
-            << QByteArray("[7, [{\"channel\": 3}]]") << 2 << third;
+        QTest::newRow("empty sequence before")
+            << QByteArray("[[], [{\"channel\": 3}]]") << 2 << third;
         QTest::newRow("unknown keys ignored")
             << QByteArray("[[{\"channel\": 3, \"colour\": \"red\"}]]") << 1 << third;
     }

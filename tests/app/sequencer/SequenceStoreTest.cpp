@@ -1,5 +1,6 @@
 #include "FileFaults.h"
 #include "QtMessageCapture.h"
+#include "SequenceFile.h"
 #include "SequenceRunModel.h"
 #include "SequenceThread.h"
 
@@ -308,6 +309,7 @@ private slots:
         QCOMPARE(m_store->getSequenceCount(), 1);
         QCOMPARE(m_store->getSeqName(0, 1), QStringLiteral("f"));
         QCOMPARE(m_store->getChannelValue(0, 1), 40.0f);
+        QCOMPARE(m_store->lastFileNotice(), QStringLiteral("5 values took their defaults"));
     }
 
     void unreadableImport_keepsTheStoreAndSaysWhy_data()
@@ -317,7 +319,16 @@ private slots:
         QTest::newRow("missing") << QByteArray() << QStringLiteral("无法打开文件 %1：");
         QTest::newRow("not JSON") << QByteArray("[[{") << QStringLiteral("%1 不是序列文件");
         QTest::newRow("object at the top") << QByteArray(R"({"sequences": [[{"channel": 1}]]})")
-                                           << QStringLiteral("%1 不是序列文件");
+                                           << QStringLiteral("%1 不是序列文件（需要 JSON 数组）");
+        QTest::newRow("numbers") << QByteArray("[1,2,3]")
+                                 << QStringLiteral("%1 不是序列文件（第 1 个序列不是数组）");
+        QTest::newRow("steps of text")
+            << QByteArray(R"([[{"channel": 1}], ["abc"]])")
+            << QStringLiteral("%1 不是序列文件（第 2 个序列的第 1 步不是步骤对象）");
+        QByteArray tooLarge(int(SequenceFile::maxFileBytes) + 1, ' ');
+        tooLarge.replace(0, 2, "[]");
+        QTest::newRow("one byte above 16 MiB")
+            << tooLarge << QStringLiteral("%1 超过序列文件的上限 16 MiB");
     }
 
     void unreadableImport_keepsTheStoreAndSaysWhy()

@@ -1,6 +1,7 @@
 // The sequence area and the sequence editor in a real window, on the real
 // sequencer, run-line model and log model; runs go to the board simulator.
 #include "Eventually.h"
+#include "FileFaults.h"
 #include "PrivateSimulators.h"
 #include "PropertyTrail.h"
 #include "QmlRegistration.h"
@@ -23,6 +24,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -65,6 +67,10 @@ private slots:
     void importWithLongerSecondSequence_showsEveryStepAndExportsItUnchanged();
     void sameNameInAFile_becomesOneSequenceWithBothSteps();
     void failedImportOrExport_keepsTheListAndSaysWhy();
+    void exportOnFileFault_keepsTheOldFileAndSaysWhy_data();
+    void exportOnFileFault_keepsTheOldFileAndSaysWhy();
+    void importOfOddFile_saysWhatBecameOfIt_data();
+    void importOfOddFile_saysWhatBecameOfIt();
     void onTimeTyped12abc_stores12();
     void enterInTheDialog_isSwallowedAndLogged();
     void run_disablesStartUntilItEndsWhileRowAndProgressFollow();
@@ -261,6 +267,95 @@ void SequenceViewsTest::failedImportOrExport_keepsTheListAndSaysWhy()
 
     chooseFile(QStringLiteral("exportButton"), m_files.filePath(QStringLiteral("out.json")));
     QCOMPARE(message->property("text").toString(), QString());
+}
+
+void SequenceViewsTest::exportOnFileFault_keepsTheOldFileAndSaysWhy_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else a read-only folder
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("full disk") << true << QStringLiteral("File too large");
+    QTest::newRow("read-only folder") << false << QStringLiteral("Permission denied");
+}
+
+void SequenceViewsTest::exportOnFileFault_keepsTheOldFileAndSaysWhy()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, cause);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("old.json"));
+    QVERIFY(
+        writeJson(path, QJsonDocument(QJsonArray{QJsonArray{stepObject(1, true, 5, 1, 1, "旧")}})));
+    QFile oldFile(path);
+    QVERIFY(oldFile.open(QIODevice::ReadOnly));
+    const QByteArray old = oldFile.readAll();
+    oldFile.close();
+
+    openEditor(8);
+    click(dialogItem(QStringLiteral("addButton")));
+    QQuickItem* message = dialogItem(QStringLiteral("fileMessage"));
+    QVERIFY(message);
+    {
+        std::optional<testsupport::FileSizeLimit> full;
+        std::optional<testsupport::ReadOnlyFolder> readOnly;
+        if (fullDisk) {
+            full.emplace(rlim_t(old.size()));
+        } else {
+            readOnly.emplace(folder.path().toStdString());
+            if (!readOnly->isReadOnly())
+                QSKIP("this process can write to a folder without write permission");
+        }
+        chooseFile(QStringLiteral("exportButton"), path);
+    }
+    QCOMPARE(message->property("text").toString(),
+             QStringLiteral("导出失败：无法写入文件 %1：").arg(path) + cause);
+    QVERIFY(message->isVisible());
+    QVERIFY(oldFile.open(QIODevice::ReadOnly));
+    QCOMPARE(oldFile.readAll(), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"old.json"});
+    screenshot(QStringLiteral("sequence-editor-export-failed"));
+}
+
+void SequenceViewsTest::importOfOddFile_saysWhatBecameOfIt_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("sequencesAfter");
+    QTest::addColumn<QString>("shownMessage"); // %1: the file
+    QTest::newRow("numbers") << QByteArray("[1,2,3]") << 1
+                             << QStringLiteral("导入失败：%1 不是序列文件（第 1 个序列不是数组）");
+    QTest::newRow("nested arrays")
+        << QByteArray("[[[[]]]]") << 1
+        << QStringLiteral("导入失败：%1 不是序列文件（第 1 个序列的第 1 步不是步骤对象）");
+    QTest::newRow("mistyped values")
+        << QByteArray(R"([[{"bUse": "yes", "bFinished": false, "bStarted": false, "channel": 1,
+            "runTime": 2.5, "waitTime": 1, "value": "full", "seqName": "错"}],
+            [{"channel": 1, "seqName": "第二"}]])")
+        << 2 << QStringLiteral("9 values took their defaults");
+}
+
+void SequenceViewsTest::importOfOddFile_saysWhatBecameOfIt()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, sequencesAfter);
+    QFETCH(QString, shownMessage);
+    const QString path = m_files.filePath(QStringLiteral("odd.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    openEditor(2);
+    click(dialogItem(QStringLiteral("addButton")));
+    click(dialogItem(QStringLiteral("confirmButton")));
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    openEditor(2);
+    chooseFile(QStringLiteral("importButton"), path);
+    QCOMPARE(evalInDialog("listModel.count").toInt(), sequencesAfter);
+    QCOMPARE(m_seqThread->getSequenceCount(), sequencesAfter);
+    QQuickItem* message = dialogItem(QStringLiteral("fileMessage"));
+    QVERIFY(message);
+    QCOMPARE(message->property("text").toString(), shownMessage.arg(path));
+    QVERIFY(message->isVisible());
+    screenshot(QStringLiteral("sequence-editor-import-") + QTest::currentDataTag());
 }
 
 void SequenceViewsTest::onTimeTyped12abc_stores12()
