@@ -1,6 +1,7 @@
 #include "CLoggerWorker.h"
 
 #include "LogCleanup.h"
+#include "LogDayFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ void CLoggerWorker::onLogMsg(const QString& sLogMsg)
 
 QString CLoggerWorker::dayDirFor(const QDate& day) const
 {
-    return QDir(m_sLogRoot).filePath(day.toString(QStringLiteral("yyyy_MM_dd")));
+    return QDir(m_sLogRoot).filePath(dayFolderName(day));
 }
 
 QString CLoggerWorker::newFileName() const

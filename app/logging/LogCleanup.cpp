@@ -1,5 +1,7 @@
 #include "LogCleanup.h"
 
+#include "LogDayFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,11 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-QDate dateOfDayFolder(const QString& folderName)
-{
-    return QDate::fromString(folderName, QStringLiteral("yyyy_MM_dd"));
-}
 
 // Linked folders are left out: a pass must never delete outside the log root.
 QFileInfoList dayFolders(const QString& logRoot)
