@@ -22,14 +22,21 @@ std::string limited(const char* begin, const char* end)
     return std::string(begin, length);
 }
 
-std::string formatDouble(double value, std::chars_format format, int precision)
+// The whole text, not cut; empty when the buffer is too small.
+std::string wholeText(double value, std::chars_format format, int precision)
 {
     char buffer[FormatBufferSize];
     const std::to_chars_result result =
         std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
     if (result.ec != std::errc())
         return std::string();
-    return limited(buffer, result.ptr);
+    return std::string(buffer, result.ptr);
+}
+
+std::string formatDouble(double value, std::chars_format format, int precision)
+{
+    const std::string text = wholeText(value, format, precision);
+    return limited(text.data(), text.data() + text.size());
 }
 
 #ifdef _WIN32
@@ -73,6 +80,12 @@ std::string formatGeneral(double value, int significantDigits)
 std::string formatFixed(double value, int decimals)
 {
     return formatDouble(value, std::chars_format::fixed, decimals);
+}
+
+bool fixedTextFits(double value, int decimals)
+{
+    const std::string text = wholeText(value, std::chars_format::fixed, decimals);
+    return !text.empty() && text.size() <= MaxNumberTextLength;
 }
 
 int32_t leadingInteger(const std::string& text)

@@ -8,7 +8,8 @@
 
 namespace ZR {
 
-// Longest text a number property produces; longer texts are cut here.
+// Longest text a number property produces; longer texts are cut here, so
+// number properties refuse values whose text would not fit.
 constexpr std::size_t MaxNumberTextLength = 59;
 
 // Decimal text of the value ("%ld").
@@ -20,6 +21,9 @@ std::string formatGeneral(double value, int significantDigits);
 
 // Fixed-point text with exactly the given digits after the point ("%.6f").
 std::string formatFixed(double value, int decimals);
+
+// Whether the fixed-point text of the value fits in MaxNumberTextLength.
+bool fixedTextFits(double value, int decimals);
 
 // The leading decimal integer of the text after blanks and an optional sign,
 // clamped to the 32-bit range; 0 when the text holds none.

@@ -160,7 +160,9 @@ bool FloatProperty::SetFromDouble(double value)
     const double scaled =
         value >= 0 ? std::floor(value * m_scale + 0.5) : std::ceil(value * m_scale - 0.5);
     const double rounded = scaled / m_scale;
-    if (!WithinLimits(rounded))
+    // A value too large for its text would read back as another number; one
+    // beyond the double range as infinity.
+    if (std::isinf(rounded) || !fixedTextFits(rounded, m_decimals) || !WithinLimits(rounded))
         return false;
     m_value = rounded;
     return true;

@@ -1,6 +1,7 @@
 #include "Property.h"
 
 #include "CaseName.h"
+#include "NumberText.h"
 #include "ScopedCommaLocale.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,32 @@ INSTANTIATE_TEST_SUITE_P(Conversions, FloatFromText,
                                          TextCase{"-0.0000005", "-0.000001"},
                                          TextCase{"abc", "0.000000"}),
                          testsupport::ParamName());
+
+class FloatTooLargeForItsText : public testing::TestWithParam<const char*> {};
+
+TEST_P(FloatTooLargeForItsText, isRefusedAndOldValueKept)
+{
+    ZR::FloatProperty property("f");
+    ASSERT_TRUE(property.SetFromText("2.5"));
+    EXPECT_FALSE(property.SetFromText(GetParam()));
+    EXPECT_EQ(textOf(property), "2.500000");
+}
+
+// 1e52, rounded to six decimals, is 52 digits below 1e52: with the point and
+// the decimals 59 characters.
+INSTANTIATE_TEST_SUITE_P(Conversions, FloatTooLargeForItsText,
+                         testing::Values("1e78", "1e53", "-1e52", "1e303", "1e400", "-inf"),
+                         testsupport::ParamName());
+
+TEST(Property, floatWhoseTextJustFits_readsBackUnchanged)
+{
+    ZR::FloatProperty property("f");
+    EXPECT_TRUE(property.SetFromText("1e52"));
+    EXPECT_EQ(textOf(property).size(), ZR::MaxNumberTextLength);
+    double value = 0;
+    property.GetAsDouble(value);
+    EXPECT_EQ(ZR::leadingDouble(textOf(property)), value);
+}
 
 TEST(Property, integerSetFromDouble_truncatesTowardZero)
 {
