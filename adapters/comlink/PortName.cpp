@@ -1,8 +1,6 @@
 #include "PortName.h"
 
-#include <cstdlib>
-
-#include <unistd.h>
+#include "PrivateFolder.h"
 
 namespace comlink {
 
@@ -19,10 +17,7 @@ std::optional<std::string> portPathFor(const std::string& portName)
 
 std::string virtualPortFolder()
 {
-    const char* runtimeFolder = std::getenv("XDG_RUNTIME_DIR");
-    if (runtimeFolder && runtimeFolder[0] == '/')
-        return std::string(runtimeFolder) + "/lucivo/ports";
-    return "/tmp/lucivo-" + std::to_string(getuid()) + "/ports";
+    return runtimeFolder() + "/ports";
 }
 
 } // namespace comlink

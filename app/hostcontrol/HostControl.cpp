@@ -69,6 +69,7 @@ bool HostControl::usartConnect(QString usart)
     m_portName = usart;
     m_bConnected = true;
     resumePollThread();
+    emit sigBoardConnected(usart, m_type);
     return true;
 }
 
@@ -91,6 +92,7 @@ bool HostControl::disConnect()
     }
     m_connectError.clear();
     m_refreshTimer.start();
+    emit sigBoardDisconnected();
     return true;
 }
 
@@ -119,7 +121,8 @@ void HostControl::serialInit()
 void HostControl::setBoardType(int type)
 {
     qDebug() << "type" << type;
-    m_type = type;
+    if (m_type.exchange(type) != type)
+        emit sigBoardTypeChanged(type);
 }
 
 void HostControl::setChannelSwitch(int channel)
@@ -166,6 +169,12 @@ void HostControl::setSequenceStatus(bool status)
 void HostControl::setShutterStatus(int channel, bool status)
 {
     m_mailbox.postShutter(channel, status);
+}
+
+void HostControl::allChannelsOff()
+{
+    for (int channel = 1; channel <= m_chCount; ++channel)
+        m_mailbox.postSwitch(channel, false);
 }
 
 bool HostControl::lightOpenCmd(int controlTableNum)

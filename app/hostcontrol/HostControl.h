@@ -42,6 +42,8 @@ public:
     Q_INVOKABLE void setControlMode(int type);
     Q_INVOKABLE void setSequenceStatus(bool status);
     Q_INVOKABLE void setShutterStatus(int channel, bool status);
+    // Switches every channel of the board off, as the operator would one by one.
+    Q_INVOKABLE void allChannelsOff();
     // Switch a channel at once on the caller's thread; only while polling is halted.
     Q_INVOKABLE bool lightOpenCmd(int controlTableNum);
     Q_INVOKABLE bool lightCloseCmd(int controlTableNum);
@@ -62,6 +64,11 @@ signals:
     void sigUpdatePowerState(int channel, bool State);
     void sigUpdateShutterState(int channel, bool State);
     void sigConnectFlag(QString port, bool State);
+    // An explicit connect or disconnect succeeded, whoever asked for it, so
+    // that the window shows a connection made by a script.
+    void sigBoardConnected(QString port, int boardType);
+    void sigBoardDisconnected();
+    void sigBoardTypeChanged(int type);
 
 protected:
     void run() override;

@@ -3,6 +3,7 @@
 #include "CLog.h"
 #include "LogRoot.h"
 #include "QmlRegistration.h"
+#include "SceneControl.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -27,5 +28,9 @@ int runApplication(int& argc, char** argv, const QUrl& mainUrl)
         },
         Qt::QueuedConnection);
     engine.load(mainUrl);
+    // Declared after the engine, so the socket closes before the objects it drives go.
+    std::unique_ptr<ControlServer> controlServer;
+    if (!engine.rootObjects().isEmpty())
+        controlServer = serveControlSocket(*engine.rootObjects().first());
     return app.exec();
 }

@@ -54,35 +54,42 @@ ApplicationWindow {
             controlModeCbx.currentIndex = index
     }
 
+    // The window follows the host control's connection signals, so that a
+    // connection made through the control socket shows here as well.
     function connectOrDisconnect() {
         if (serialControl.text === qsTr("连接")) {
-            if (!hostCtrler.usartConnect(serialComboBox.currentText)) {
+            if (!hostCtrler.usartConnect(serialComboBox.currentText))
                 connectionMessage.text = qsTr("连接失败：") + hostCtrler.lastConnectError()
-                return
-            }
-            connectionMessage.text = ""
-            serialControl.text = qsTr("断开")
-            selectControlMode(qsTr("串口控制光强"))
-            serialComboBox.enabled = false
-            lightModeCbx.enabled = false
-            channelCount = hostCtrler.getBoardType()
-            sequenceCtrlItem.chanelCount = channelCount
-            sequenceCtrlItem.bConnected = true
-            layOutGrid(channelCount)
-            panelsEnabled = true
         } else {
-            if (!hostCtrler.disConnect()) {
+            if (!hostCtrler.disConnect())
                 connectionMessage.text = qsTr("断开失败：") + hostCtrler.lastConnectError()
-                return
-            }
-            connectionMessage.text = ""
-            serialControl.text = qsTr("连接")
-            sequenceCtrlItem.bConnected = false
-            panelsEnabled = false
-            selectControlMode(qsTr("旋钮控制光强"))
-            serialComboBox.enabled = true
-            lightModeCbx.enabled = true
         }
+    }
+
+    function showConnected(port) {
+        var index = serialComboBox.find(port)
+        if (index >= 0)
+            serialComboBox.currentIndex = index
+        connectionMessage.text = ""
+        serialControl.text = qsTr("断开")
+        selectControlMode(qsTr("串口控制光强"))
+        serialComboBox.enabled = false
+        lightModeCbx.enabled = false
+        channelCount = hostCtrler.getBoardType()
+        sequenceCtrlItem.chanelCount = channelCount
+        sequenceCtrlItem.bConnected = true
+        layOutGrid(channelCount)
+        panelsEnabled = true
+    }
+
+    function showDisconnected() {
+        connectionMessage.text = ""
+        serialControl.text = qsTr("连接")
+        sequenceCtrlItem.bConnected = false
+        panelsEnabled = false
+        selectControlMode(qsTr("旋钮控制光强"))
+        serialComboBox.enabled = true
+        lightModeCbx.enabled = true
     }
 
     // Waits for the run's threads, which call hostCtrler, before the engine
@@ -114,6 +121,15 @@ ApplicationWindow {
         target: hostCtrler
         function onSerialGather(serial) {
             portModel.append({ text: serial })
+        }
+        function onSigBoardConnected(port, boardType) {
+            window.showConnected(port)
+        }
+        function onSigBoardDisconnected() {
+            window.showDisconnected()
+        }
+        function onSigBoardTypeChanged(type) {
+            lightModeCbx.currentIndex = type
         }
         function onSigConnectFlag(port, State) {
             if (State) {

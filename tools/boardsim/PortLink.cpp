@@ -2,8 +2,8 @@
 #include "SystemError.h"
 
 #include "BoardSimulator.h"
+#include "PrivateFolder.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,37 +13,6 @@
 
 namespace boardsim {
 namespace {
-
-bool privateToUs(const struct stat& info)
-{
-    return info.st_uid == geteuid() && (info.st_mode & 077) == 0;
-}
-
-// A folder that holds port links must be ours alone, or another user could
-// point a client at a device of their choice. Its parent must keep others
-// from replacing it: ours as well, or sticky like /tmp.
-void ensurePrivateFolder(const std::string& folder)
-{
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            throwSystemError(part);
-        if (slash == std::string::npos)
-            break;
-    }
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0)
-        throwSystemError(folder);
-    struct stat parentInfo {};
-    const std::string parent = folder.substr(0, std::max<std::size_t>(folder.rfind('/'), 1));
-    if (stat(parent.c_str(), &parentInfo) != 0)
-        throwSystemError(parent);
-    const bool parentSafe = privateToUs(parentInfo) || (parentInfo.st_mode & S_ISVTX) != 0
-        || (parentInfo.st_uid == 0 && (parentInfo.st_mode & 022) == 0);
-    if (!S_ISDIR(info.st_mode) || !privateToUs(info) || !parentSafe)
-        throw std::runtime_error("refusing port folder " + folder
-                                 + ": it must be a folder of this user, closed to others");
-}
 
 std::string linkTarget(const std::string& path)
 {
@@ -75,7 +44,7 @@ PortLink::PortLink(const std::string& requestedFolder, const std::string& name,
         throw std::runtime_error("the port folder must be an absolute path below /: " + folder);
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
         throw std::runtime_error("not a usable port name: " + name);
-    ensurePrivateFolder(folder);
+    comlink::ensurePrivateFolder(folder);
     m_path = folder + "/" + name;
     checkNameFree(m_path);
     repoint(target);

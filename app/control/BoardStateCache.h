@@ -1,0 +1,72 @@
+// What the control socket reports about the board: the connection and each
+// channel's values as last polled (or, where the board is never asked, as
+// last set through the control socket). Fed by the host control object's
+// signals on the GUI thread.
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class HostControl;
+
+struct ChannelRecord {
+    std::optional<bool> on;
+    std::optional<double> intensity;
+    std::optional<bool> shutter;
+    std::optional<int> duty;
+    std::optional<int> periodMs;
+    std::optional<bool> pwm;
+    QDateTime polledAt;
+};
+
+// "led", "laser", or empty for a board type that is neither.
+QString boardKindName(int boardType);
+
+class BoardStateCache : public QObject {
+    Q_OBJECT
+public:
+    explicit BoardStateCache(HostControl& host, QObject* parent = nullptr);
+
+    bool connected() const { return m_connected; }
+    int boardType() const { return m_boardType; }
+    int channelCount() const { return static_cast<int>(m_channels.size()); }
+    QString port() const { return m_port; }
+    // The board.state result.
+    QJsonObject stateJson() const;
+    QJsonObject channelJson(int channel) const;
+
+    // Pulse settings are not polled: these keep what was sent.
+    void notePulse(int channel, std::optional<int> duty, std::optional<int> periodMs,
+                   std::optional<bool> pwm);
+    const ChannelRecord& channel(int channel) const { return m_channels.at(channel - 1); }
+
+    // Polling passes reported since the connection, so that a caller can wait
+    // until the commands it posted have gone out.
+    int completedPasses() const { return m_completedPasses; }
+
+signals:
+    void channelChanged(int channel);
+    void boardLost(QString port);
+    void boardRestored(QString port);
+    void passCompleted();
+
+private:
+    void onConnected(const QString& port, int boardType);
+    void onDisconnected();
+    void onConnectFlag(const QString& port, bool connected);
+    // Applies a polled value; says channelChanged when it differs.
+    template <typename T>
+    void update(int channel, std::optional<T> ChannelRecord::*field, T value);
+
+    HostControl& m_host;
+    bool m_connected = false;
+    int m_boardType = 0;
+    QString m_port;
+    std::vector<ChannelRecord> m_channels;
+    int m_completedPasses = 0;
+};

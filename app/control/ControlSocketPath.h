@@ -1,0 +1,7 @@
+// Where the program serves its control socket.
+#pragma once
+
+#include <QString>
+
+// $XDG_RUNTIME_DIR/lucivo/control.sock, or /tmp/lucivo-<uid>/control.sock.
+QString controlSocketPath();

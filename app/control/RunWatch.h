@@ -1,0 +1,31 @@
+// What the control socket reports about sequence runs: whether one is
+// going, which sequence, the progress, and the run-log lines as they come.
+#pragma once
+
+#include "ControlObjects.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+class RunWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit RunWatch(const ControlObjects& objects, QObject* parent = nullptr);
+
+    bool running() const { return m_sequenceIndex >= 0; }
+    // The sequence.state result.
+    QJsonObject stateJson() const;
+
+signals:
+    void progressed(QJsonObject state);
+    void logLine(QString line);
+
+private:
+    sequenceThread& m_sequencer;
+    int m_sequenceIndex = -1;
+    int m_progress = 0;
+};
+
+// The name of sequence `index` of the sequencer's store; empty when none.
+QString sequenceNameOf(sequenceThread& sequencer, int index);
