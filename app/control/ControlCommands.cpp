@@ -17,7 +17,10 @@ namespace {
 using Need = ParamReader::Need;
 
 // The host control object's words for a command without a board.
-const QString NotConnectedReason = QStringLiteral("未连接板卡");
+QString notConnectedReason()
+{
+    return HostControl::tr("未连接板卡");
+}
 const int MaxPeriodMs = 10000;
 
 MethodOutcome invalid(const ParamReader& reader)
@@ -182,7 +185,7 @@ MethodOutcome ControlCommands::channelSet(const QJsonObject& params)
     if (reader.failed())
         return invalid(reader);
     if (!m_board.connected())
-        return refused(NotConnectedReason);
+        return refused(notConnectedReason());
     if (*channel > m_board.channelCount())
         return invalidParams(
             QStringLiteral("channel must be from 1 to %1").arg(m_board.channelCount()));
@@ -219,7 +222,7 @@ MethodOutcome ControlCommands::channelsOff(const QJsonObject& params)
     if (auto fault = unexpectedParams(params))
         return *fault;
     if (!m_board.connected())
-        return refused(NotConnectedReason);
+        return refused(notConnectedReason());
     m_objects.host->allChannelsOff();
     return done({{"channels", m_board.channelCount()}});
 }
@@ -251,7 +254,7 @@ MethodOutcome ControlCommands::sequenceStart(const QJsonObject& params)
     if (m_objects.sequencer->getSequenceCount() == 0)
         return refused(QStringLiteral("no sequence loaded"));
     if (!m_board.connected())
-        return refused(NotConnectedReason);
+        return refused(notConnectedReason());
     m_objects.sequencer->setLoopRun(loop.value_or(false));
     m_objects.sequencer->sequenceStart();
     return done(m_run.stateJson());

@@ -39,8 +39,9 @@ TEST_P(RequestLineTest, givesTheRequestOrTheErrorWithTheIdItCarried)
     const RequestCase& c = GetParam();
     const rpc::ParsedRequest parsed = rpc::parseRequestLine(QByteArray::fromStdString(c.line));
     EXPECT_EQ(parsed.request.has_value(), c.errorCode == 0);
-    if (c.errorCode != 0)
+    if (c.errorCode != 0) {
         EXPECT_EQ(parsed.error.code, c.errorCode);
+    }
     EXPECT_EQ(parsed.id, c.answerId);
 }
 
@@ -113,8 +114,9 @@ TEST_P(ChannelParamsTest, acceptsOnlyTheRightTypesInRange)
     reader.number("intensity", 0.0, 100.0, 1);
     reader.integer("period", 1, 10000);
     EXPECT_EQ(!reader.failed(), c.accepted) << reader.error().message.toStdString();
-    if (!c.accepted)
+    if (!c.accepted) {
         EXPECT_EQ(reader.error().code, rpc::InvalidParams);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
