@@ -5,8 +5,10 @@
 #include "QmlRegistration.h"
 #include "SceneControl.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 
 int runApplication(int& argc, char** argv, const QUrl& mainUrl)
 {
@@ -14,12 +16,17 @@ int runApplication(int& argc, char** argv, const QUrl& mainUrl)
     QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
     QGuiApplication app(argc, argv);
 
-    CLog::init(chooseLogRoot(QCoreApplication::applicationDirPath(), userLogRoot()),
-               QStringLiteral("ZEVUVUzuzuve"));
+    const LogRootChoice logRoot =
+        chooseLogRoot(QCoreApplication::applicationDirPath(), userLogRoot());
+    CLog::init(logRoot.root, QStringLiteral("ZEVUVUzuzuve"));
+    // With no log file this reaches standard error only, and the window.
+    if (!logRoot.notice.isEmpty())
+        qWarning().noquote() << logRoot.notice;
     registerQmlTypes();
 
     // Declared after the application object, so the scene goes first.
     QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("logNotice"), logRoot.notice);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, &app,
         [mainUrl](QObject* object, const QUrl& url) {

@@ -220,9 +220,11 @@ ApplicationWindow {
             }
 
             // What went wrong with the connection, until it is made again.
+            // At start: a log that cannot be written (logNotice, from start-up).
             ProblemText {
                 id: connectionMessage
                 objectName: "connectionMessage"
+                text: typeof logNotice === "string" ? logNotice : ""
                 width: portRow.width * 6 / 10 - 4 * portRow.spacing
                 height: portRow.height
             }
