@@ -4,6 +4,7 @@
 #include "CBaseBoard.h"
 #include "ChannelReading.h"
 #include "PortScan.h"
+#include "RunBoardCaller.h"
 
 #include <QDebug>
 
@@ -98,6 +99,7 @@ bool HostControl::disConnect()
 
 int HostControl::getBoardType()
 {
+    std::lock_guard<std::mutex> lock(m_boardMutex);
     return m_pBoard ? m_pBoard->readType() : NoBoardChannelCount;
 }
 
@@ -128,37 +130,44 @@ void HostControl::setBoardType(int type)
 void HostControl::setChannelSwitch(int channel)
 {
     m_mailbox.postSwitch(channel, true);
+    operatorCommandPosted();
 }
 
 void HostControl::setCloseChannel(int channel)
 {
     m_mailbox.postSwitch(channel, false);
+    operatorCommandPosted();
 }
 
 void HostControl::setChannelValue(int channel, double value)
 {
     m_mailbox.postValue(channel, value);
+    operatorCommandPosted();
 }
 
 void HostControl::setChannelDuty(int channel, int value)
 {
     m_mailbox.postDuty(channel, value);
+    operatorCommandPosted();
 }
 
 void HostControl::setChannelDutyTime(int channel, int msec)
 {
     m_mailbox.postDutyTime(channel, msec);
+    operatorCommandPosted();
 }
 
 void HostControl::setChannelDutySwitch(int channel, bool state, int duty, int msec)
 {
     m_mailbox.postDutySwitch(channel, state, duty, msec);
+    operatorCommandPosted();
     qDebug() << "set duty Switch";
 }
 
 void HostControl::setControlMode(int type)
 {
     m_mailbox.postControlMode(type);
+    operatorCommandPosted();
 }
 
 void HostControl::setSequenceStatus(bool status)
@@ -169,27 +178,61 @@ void HostControl::setSequenceStatus(bool status)
 void HostControl::setShutterStatus(int channel, bool status)
 {
     m_mailbox.postShutter(channel, status);
-}
-
-void HostControl::allChannelsOff()
-{
-    for (int channel = 1; channel <= m_chCount; ++channel)
-        m_mailbox.postSwitch(channel, false);
+    operatorCommandPosted();
 }
 
 bool HostControl::lightOpenCmd(int controlTableNum)
 {
+    std::lock_guard<std::mutex> lock(m_boardMutex);
     return m_pBoard && m_pBoard->lightOpen(controlTableNum);
 }
 
 bool HostControl::lightCloseCmd(int controlTableNum)
 {
+    std::lock_guard<std::mutex> lock(m_boardMutex);
     return m_pBoard && m_pBoard->closeChannel(controlTableNum);
 }
 
 bool HostControl::lightValueCmd(int channel, double value)
 {
+    std::lock_guard<std::mutex> lock(m_boardMutex);
     return m_pBoard && m_pBoard->setChanelCurrentValue(channel, value);
+}
+
+void HostControl::allChannelsOff()
+{
+    const BoardKind* kind = boardKind(m_type);
+    const bool shutters = kind && kind->hasShutter;
+    for (int channel = 1; channel <= m_chCount; ++channel) {
+        m_mailbox.postSwitch(channel, false);
+        if (shutters)
+            m_mailbox.postShutter(channel, false);
+    }
+    operatorCommandPosted();
+}
+
+void HostControl::setRunBoardCaller(RunBoardCaller* caller)
+{
+    std::lock_guard<std::mutex> lock(m_runCallerMutex);
+    m_pRunCaller = caller;
+}
+
+bool HostControl::carryOutWaitingCommand()
+{
+    const std::optional<HostCommand> command = m_mailbox.takeNext(m_type);
+    if (!command)
+        return false;
+    std::lock_guard<std::mutex> lock(m_boardMutex);
+    if (m_pBoard)
+        carryOut(*m_pBoard, *command);
+    return true;
+}
+
+void HostControl::operatorCommandPosted()
+{
+    std::lock_guard<std::mutex> lock(m_runCallerMutex);
+    if (m_pRunCaller)
+        m_pRunCaller->operatorCommandWaiting();
 }
 
 void HostControl::stopPolling()
@@ -216,6 +259,9 @@ void HostControl::run()
 
 void HostControl::slotReConnect()
 {
+    // The run's executor is the board's one caller until the run has ended.
+    if (m_bPollingHeld)
+        return;
     qDebug() << "reConnectting--------------";
     // A failed explicit connect may have left no board (an unknown board type).
     if (!m_pBoard || !m_pBoard->usartConnect(m_portName))
@@ -238,7 +284,11 @@ void HostControl::slotThreadFinished()
 {
     if (!m_bPortBroken)
         return;
-    m_pBoard->unloadDevices();
+    {
+        // A run that started meanwhile may be calling the board.
+        std::lock_guard<std::mutex> lock(m_boardMutex);
+        m_pBoard->unloadDevices();
+    }
     m_reconnectTimer.start();
     emit sigConnectFlag(m_portName, false);
     qDebug() << "port breaked!";
@@ -293,6 +343,7 @@ void HostControl::runWaitingCommands()
         const std::optional<HostCommand> command = m_mailbox.takeNext(boardType);
         if (!command)
             return;
+        std::lock_guard<std::mutex> lock(m_boardMutex);
         carryOut(*m_pBoard, *command);
     }
 }
@@ -313,6 +364,7 @@ void HostControl::pollChannels()
 
 void HostControl::pollChannel(int channel, const BoardKind& kind)
 {
+    std::lock_guard<std::mutex> lock(m_boardMutex);
     const ChannelReading reading = readChannel(*m_pBoard, channel, kind, m_bStop);
     if (!reading.complete)
         return;

@@ -15,9 +15,11 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class CBaseBoard;
 struct BoardKind;
+class RunBoardCaller;
 
 class HostControl : public QThread {
     Q_OBJECT
@@ -42,9 +44,11 @@ public:
     Q_INVOKABLE void setControlMode(int type);
     Q_INVOKABLE void setSequenceStatus(bool status);
     Q_INVOKABLE void setShutterStatus(int channel, bool status);
-    // Switches every channel of the board off, as the operator would one by one.
+    // Posts a switch-off for every channel of the board, and a shutter close
+    // on a board with shutters; they go out as operator commands do.
     Q_INVOKABLE void allChannelsOff();
-    // Switch a channel at once on the caller's thread; only while polling is halted.
+    // Switch a channel at once on the caller's thread; a call from another
+    // thread than the board's current caller waits for its exchange under way.
     Q_INVOKABLE bool lightOpenCmd(int controlTableNum);
     Q_INVOKABLE bool lightCloseCmd(int controlTableNum);
     // Why the last usartConnect or disConnect failed, for the operator.
@@ -54,9 +58,16 @@ public:
     // switches each channel on at its own intensity; only while polling is halted.
     bool lightValueCmd(int channel, double value);
 
-    // The sequencer halts polling for the length of a run and resumes it after.
+    // The sequencer halts polling for the length of a run and resumes it
+    // after. While held, no reconnection starts: it waits for startPolling.
     void stopPolling();
     void startPolling();
+    // While a run holds the board its caller carries out the operator's
+    // commands; null gives them back to polling. Not owned.
+    void setRunBoardCaller(RunBoardCaller* caller);
+    // Carries out the first waiting operator command on the caller's thread;
+    // false when none waits.
+    bool carryOutWaitingCommand();
 
 signals:
     void serialGather(QString serial);
@@ -86,6 +97,7 @@ private:
     bool refusedDuringRun();
     // Halts polling, sets the control mode to 0 and unloads the devices.
     bool releaseBoard();
+    void operatorCommandPosted();
     void runWaitingCommands();
     void pollChannels();
     void pollChannel(int channel, const BoardKind& kind);
@@ -112,4 +124,9 @@ private:
     // a sequencer run does not give the board a second caller.
     std::atomic<bool> m_bPollingHeld{false};
     CommandMailbox m_mailbox;
+    // Held around every exchange with the board, so that it has one caller
+    // at a time whichever thread calls.
+    std::mutex m_boardMutex;
+    std::mutex m_runCallerMutex;
+    RunBoardCaller* m_pRunCaller = nullptr;
 };

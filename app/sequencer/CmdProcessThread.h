@@ -1,49 +1,90 @@
 #pragma once
 
 #include "LightCmd.h"
-#include "RunFlagThread.h"
+#include "RunLateness.h"
 
-#include <QMutex>
-#include <QQueue>
+#include "RunBoardCaller.h"
+
+#include <QThread>
 
 #include <atomic>
-#include <optional>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
 
 class HostControl;
 
-// The command executor of a sequence run: carries out queued light commands
-// one at a time through the host control object, so that only this thread
-// talks to the board during a run. Its loop ends at a sequence's end marker,
-// or at the first switch the board did not carry out.
-class cmdProcessThread : public RunFlagThread {
+// The command executor of a sequence run, the board's one caller while the
+// run lasts: carries out the light commands handed to it, one at a time, in
+// the order they came, and between them the operator's commands waiting in
+// the host control object. It sleeps until there is work. Its loop ends at
+// the run's last end marker, at a stop (which switches off what the run left
+// on), or at the first switch the board did not carry out.
+class cmdProcessThread : public QThread, public RunBoardCaller {
     Q_OBJECT
 public:
     explicit cmdProcessThread(QObject* parent = nullptr);
 
     // Not owned; the loop needs one, so set it before the first run.
     void setDeviceControl(HostControl* deviceControl);
-    // Drops commands left over from an earlier run.
-    void clearQueue();
+    // Starts a run's loop; what an earlier run left queued is dropped.
+    void startRun();
+    // Ends the loop: queued commands are dropped, and every channel that the
+    // run switched on and has not switched off is switched off.
+    void stopRun();
+    // Queues a command; it goes out as soon as those before it have.
+    void addCmd(const LightCmd& cmd);
+    enum class Drain { Stopped, WasDone, Waited };
+    // Returns once every queued command due before dueBefore has been
+    // carried out, or Stopped when the run was stopped first.
+    Drain waitUntilCarriedOut(std::chrono::steady_clock::time_point dueBefore);
     // Whether the loop ended because the board did not carry out a switch;
     // read once the thread has ended.
     bool switchFailed() const;
 
+    void operatorCommandWaiting() override;
+
 signals:
     void sigSendLog(QString log);
+    // The end marker of a sequence was reached: its switches have gone out.
+    void sigSequenceDone(int nextSeqIndex);
 
 public slots:
+    // A command due now, from any thread.
     void slotAddCmd(bool bOpen, bool bFinished, int channel, float lightValue);
 
 protected:
     void run() override;
 
 private:
-    std::optional<LightCmd> takeFrontCmd();
+    enum class Work { Stop, OperatorCommand, RunCommand };
+    void runCommands();
+    Work waitForWork(LightCmd& cmd);
+    void commandDone();
+    bool carryOut(const LightCmd& cmd);
     bool switchOn(const LightCmd& cmd);
-    bool switchOff(const LightCmd& cmd);
+    bool switchOff(const LightCmd& cmd, const QString& suffix);
+    void endSequence(const LightCmd& marker);
+    void switchOffWhatIsLit();
+    // The planned offset and the lateness of a planned switch, recorded.
+    QString plannedSuffix(const LightCmd& cmd);
 
-    QMutex m_queueMutex;
-    QQueue<LightCmd> m_cmdQueue;
     std::atomic<HostControl*> m_pDeviceControl{nullptr};
     std::atomic<bool> m_bSwitchFailed{false};
+
+    std::mutex m_mutex; // guards the five members below
+    std::condition_variable m_wake;
+    std::deque<LightCmd> m_cmdQueue;
+    bool m_bStop = true;
+    bool m_bOperatorWaiting = false;
+    // The command under way, if any, was due then.
+    bool m_bBusy = false;
+    std::chrono::steady_clock::time_point m_busyDueAt{};
+
+    // The loop's own; only its thread touches them.
+    bool m_bOperatorWent = false;
+    std::vector<int> m_litChannels;
+    RunLateness m_lateness;
+    int m_stepsDone = 0;
 };

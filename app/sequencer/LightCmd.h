@@ -1,10 +1,24 @@
 #pragma once
 
-// One queued light command of a sequence run.
+#include <QString>
+
+#include <chrono>
+
+// One light command of a sequence run, handed to the command executor.
 struct LightCmd {
     bool bOpen = false;
-    // End marker of a sequence; the other fields are then unused.
+    // End marker of a sequence; channel and value are then unused.
     bool bFinished = false;
     int channel = 0;
     float lightValue = 0.0f;
+
+    // Planned switches carry when they were due, for the run log.
+    bool bPlanned = false;
+    std::chrono::steady_clock::time_point dueAt{};
+    qint64 dueMs = 0; // from the sequence's start
+
+    // End markers: the sequence that ended and the one that follows it,
+    // -1 when the run ends with it.
+    QString seqName;
+    int nextSeqIndex = -1;
 };

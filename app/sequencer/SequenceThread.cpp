@@ -1,10 +1,9 @@
 #include "SequenceThread.h"
 
 #include "CmdProcessThread.h"
+#include "RunPlan.h"
 #include "RunTimeStamp.h"
 #include "SequenceRunModel.h"
-#include "StepTiming.h"
-#include "WaitSeqThread.h"
 
 #include "HostControl.h"
 #include "LoggerMode.h"
@@ -13,15 +12,6 @@
 #include <QDebug>
 
 namespace {
-
-// Steps that take no part count as already switched on and off.
-void resetRunFlags(SeqChannelList& steps)
-{
-    for (SeqChannelItem& step : steps) {
-        step.bFinished = !step.bUse;
-        step.bStarted = !step.bUse;
-    }
-}
 
 void logStore(const SequenceList& sequences)
 {
@@ -43,38 +33,38 @@ void logSequenceEdge(const SeqChannelList& steps, const char* edge)
         qDebug() << runTimeStamp() << steps.first().seqName << edge;
 }
 
+QString sequenceName(const SeqChannelList& steps)
+{
+    return steps.isEmpty() ? QString() : steps.first().seqName;
+}
+
 } // namespace
 
 sequenceThread::sequenceThread(QObject* parent)
     : QThread(parent),
-      m_pWaitThread(std::make_unique<waitSeqThread>()),
       m_pCmdThread(std::make_unique<cmdProcessThread>())
 {
     connect(this, &QThread::finished, this, [] { qDebug() << "...Run Thread finished"; });
-    // Queued: the executor's thread emits it, and the end-of-run logic belongs
-    // to the GUI thread.
+    // Queued: the window hears of the run after the fact, and the run never
+    // waits for the window. sequenceStopAndWait removes what is still posted.
     connect(m_pCmdThread.get(), &QThread::finished, this, &sequenceThread::onCmdProcessFinished,
             Qt::QueuedConnection);
-    connect(this, &sequenceThread::sigAddCmd, m_pCmdThread.get(), &cmdProcessThread::slotAddCmd);
-    connect(m_pWaitThread.get(), &waitSeqThread::sigAddCmd, m_pCmdThread.get(),
-            &cmdProcessThread::slotAddCmd);
-    connect(m_pWaitThread.get(), &QThread::finished, this,
-            [] { qDebug() << "...wait Thread finished"; });
+    connect(m_pCmdThread.get(), &cmdProcessThread::sigSequenceDone, this,
+            &sequenceThread::onSequenceDone, Qt::QueuedConnection);
+    // Direct: a command added from any thread is queued at once.
+    connect(this, &sequenceThread::sigAddCmd, m_pCmdThread.get(), &cmdProcessThread::slotAddCmd,
+            Qt::DirectConnection);
 }
 
 sequenceThread::~sequenceThread()
 {
-    // Every loop ends before anything is deleted, so no thread emits into
-    // an object that is already gone.
+    // Both loops end before anything is deleted, so no thread calls into an
+    // object that is already gone.
+    stopTiming();
     m_pCmdThread->stopRun();
-    m_pWaitThread->stopRun();
-    m_bRunning = false;
     m_pCmdThread->wait();
-    m_pCmdThread->quit();
-    m_pWaitThread->wait();
     wait();
     m_pCmdThread.reset();
-    m_pWaitThread.reset();
 }
 
 void sequenceThread::setDeviceControlPtr(qlonglong ptr)
@@ -114,9 +104,22 @@ void sequenceThread::sequenceStart()
         qWarning() << "sequenceStart: no host control object set, run not started";
         return;
     }
-    m_pCmdThread->clearQueue();
     m_bRunActive = true;
-    beginRun();
+    m_runSeqs = m_store.sequences();
+    logStore(m_runSeqs);
+    m_bStopRequested = false;
+    {
+        std::lock_guard<std::mutex> lock(m_timingMutex);
+        m_bRunning = true;
+        m_passesShown = 0;
+    }
+    announceSequence(0);
+    // Also when the worker is not running: the hold keeps a reconnection
+    // during the run from giving the board a second caller.
+    m_pDeviceControl->stopPolling();
+    m_pDeviceControl->setRunBoardCaller(m_pCmdThread.get());
+    m_pCmdThread->startRun();
+    start(QThread::InheritPriority);
 }
 
 void sequenceThread::setLoopRun(bool loop)
@@ -127,10 +130,8 @@ void sequenceThread::setLoopRun(bool loop)
 
 void sequenceThread::sequenceStop()
 {
-    m_bAllSeqFinished = true;
     m_bStopRequested = true;
-    m_pWaitThread->stopRun();
-    m_bRunning = false;
+    stopTiming();
     m_pCmdThread->stopRun();
 }
 
@@ -140,72 +141,130 @@ void sequenceThread::sequenceStopAndWait()
         return;
     sequenceStop();
     m_pCmdThread->wait();
-    joinSequenceThreads();
+    wait();
     // The executor's end is already posted; it is carried out here instead,
     // so that it can't reach a host control object that has gone meanwhile.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     onCmdProcessFinished();
 }
 
+void sequenceThread::switchAllOff()
+{
+    if (m_bRunActive)
+        sequenceStop();
+    if (m_pDeviceControl)
+        m_pDeviceControl->allChannelsOff();
+}
+
 void sequenceThread::run()
 {
-    // A switch-off waits for its switch-on: with an on-time of 0 both are
-    // due together, and the switch-on must not queue up behind the
-    // switch-off or the end marker and leave the channel on.
-    const bool allSwitchedOff = fireStepsWhenDue(
-        m_bRunning, m_runSeqs[m_nCurSeqIndex], &SeqChannelItem::bFinished, switchOffDueMs,
-        [this](int index) { return m_pWaitThread->hasSwitchedOn(index); },
-        [this](int, const SeqChannelItem& step) {
-            emit sigAddCmd(false, false, step.channel, step.value);
-        });
-    if (allSwitchedOff)
-        emit sigAddCmd(false, true, 0, 0.0f);
+    Clock::time_point sequenceStart = Clock::now();
+    qint64 passLengthMs = 0;
+    for (int index = 0, pass = 0;;) {
+        const Clock::time_point startedAt = sequenceStart;
+        if (!handOverSequence(index, sequenceStart))
+            return;
+        passLengthMs +=
+            std::chrono::duration_cast<std::chrono::milliseconds>(sequenceStart - startedAt)
+                .count();
+        int next = index + 1;
+        if (next == m_runSeqs.size())
+            next = m_bLoopRun ? 0 : -1;
+        LightCmd marker;
+        marker.bFinished = true;
+        marker.seqName = sequenceName(m_runSeqs.at(index));
+        marker.nextSeqIndex = next;
+        marker.dueAt = sequenceStart;
+        m_pCmdThread->addCmd(marker);
+        if (next < 0)
+            return;
+        if (next == 0) {
+            // A pass the board can't keep up with, or one that takes no
+            // time, would pile up commands: the next one starts when what
+            // was due has gone out, and for a pass of no time when the
+            // window has heard of the last.
+            ++pass;
+            const bool timeless = passLengthMs == 0;
+            const cmdProcessThread::Drain drain = m_pCmdThread->waitUntilCarriedOut(
+                timeless ? Clock::time_point::max() : sequenceStart);
+            if (drain == cmdProcessThread::Drain::Stopped
+                || (timeless && !waitUntilPassShown(pass)))
+                return;
+            if (timeless || drain == cmdProcessThread::Drain::Waited)
+                sequenceStart = std::max(sequenceStart, Clock::now());
+            passLengthMs = 0;
+        }
+        index = next;
+    }
+}
+
+bool sequenceThread::handOverSequence(int index, Clock::time_point& sequenceStart)
+{
+    const std::vector<PlannedSwitch> plan = planSequence(m_runSeqs.at(index));
+    for (const PlannedSwitch& planned : plan) {
+        LightCmd cmd;
+        cmd.bOpen = planned.bOpen;
+        cmd.channel = planned.channel;
+        cmd.lightValue = planned.value;
+        cmd.bPlanned = true;
+        cmd.dueMs = planned.dueMs;
+        cmd.dueAt = sequenceStart + std::chrono::milliseconds(planned.dueMs);
+        if (!waitUntil(cmd.dueAt))
+            return false;
+        m_pCmdThread->addCmd(cmd);
+    }
+    sequenceStart += std::chrono::milliseconds(plannedLengthMs(plan));
+    return true;
+}
+
+bool sequenceThread::waitUntil(Clock::time_point dueAt)
+{
+    std::unique_lock<std::mutex> lock(m_timingMutex);
+    m_timingWake.wait_until(lock, dueAt, [this] { return !m_bRunning; });
+    return m_bRunning;
+}
+
+bool sequenceThread::waitUntilPassShown(int pass)
+{
+    std::unique_lock<std::mutex> lock(m_timingMutex);
+    m_timingWake.wait(lock, [&] { return !m_bRunning || m_passesShown >= pass; });
+    return m_bRunning;
+}
+
+void sequenceThread::stopTiming()
+{
+    std::lock_guard<std::mutex> lock(m_timingMutex);
     m_bRunning = false;
+    m_timingWake.notify_all();
 }
 
-void sequenceThread::beginRun()
+void sequenceThread::announceSequence(int index)
 {
-    m_runSeqs = m_store.sequences();
-    logStore(m_runSeqs);
-    m_nCurSeqIndex = 0;
-    m_bAllSeqFinished = false;
-    m_bStopRequested = false;
-    prepareSequence(0);
-    emit sigCurrentSeqIndex(0);
-    emit sigUpdateProgress(0);
-    // Also when the worker is not running: the hold keeps a reconnection
-    // during the run from giving the board a second caller.
-    if (m_pDeviceControl)
-        m_pDeviceControl->stopPolling();
-    startSequenceThreads();
-}
-
-void sequenceThread::prepareSequence(int index)
-{
-    SeqChannelList& steps = m_runSeqs[index];
-    resetRunFlags(steps);
-    logSequenceEdge(steps, "start");
-    m_pWaitThread->setSteps(steps);
-}
-
-void sequenceThread::startSequenceThreads()
-{
-    // Said here rather than from the loop, so that the view can never see
-    // it after the "false" of a sequence that was stopped at once.
+    m_nCurSeqIndex = index;
+    logSequenceEdge(m_runSeqs.at(index), "start");
+    emit sigCurrentSeqIndex(index);
+    const double fraction = double(index) / double(m_runSeqs.size());
+    emit sigUpdateProgress(int(fraction * 100));
+    if (index > 0)
+        qDebug() << "proValue =" << fraction;
     emit sigSetRunningState(true);
-    m_pCmdThread->startRun();
-    m_pWaitThread->startRun();
-    m_bRunning = true;
-    start(QThread::InheritPriority);
 }
 
-void sequenceThread::joinSequenceThreads()
+void sequenceThread::onSequenceDone(int nextIndex)
 {
-    // Both loops have really ended before they are started again; after a
-    // stop the wait thread may still be polling.
-    m_pWaitThread->stopRun();
-    m_pWaitThread->wait();
-    wait();
+    emit sigSetRunningState(false);
+    qDebug() << "...cmd process Thread finished";
+    logSequenceEdge(m_runSeqs.at(m_nCurSeqIndex), "end");
+    if (nextIndex == 0) {
+        qDebug() << "..m_bAllSeqFinished";
+        logStore(m_runSeqs);
+    }
+    announceSequence(nextIndex);
+    if (nextIndex == 0) {
+        std::lock_guard<std::mutex> lock(m_timingMutex);
+        ++m_passesShown;
+        m_timingWake.notify_all();
+    }
 }
 
 void sequenceThread::onCmdProcessFinished()
@@ -213,32 +272,18 @@ void sequenceThread::onCmdProcessFinished()
     // A switch the board did not carry out ends the run as a stop does, so
     // that polling resumes and finds out whether the board is still there.
     if (m_pCmdThread->switchFailed())
-        sequenceStop();
-    joinSequenceThreads();
+        m_bStopRequested = true;
+    stopTiming();
+    wait();
     emit sigSetRunningState(false);
     qDebug() << "...cmd process Thread finished";
     logSequenceEdge(m_runSeqs.at(m_nCurSeqIndex), "end");
-
-    ++m_nCurSeqIndex;
-    if (m_nCurSeqIndex >= m_runSeqs.size()) {
-        m_bAllSeqFinished = true;
-        qDebug() << "..m_bAllSeqFinished";
-    }
-
     if (m_bStopRequested) {
-        qDebug() << "....stop" << m_nCurSeqIndex;
+        qDebug() << "....stop" << m_nCurSeqIndex + 1;
         endRun(0);
-    } else if (!m_bAllSeqFinished) {
-        prepareSequence(m_nCurSeqIndex);
-        emit sigCurrentSeqIndex(m_nCurSeqIndex);
-        const double fraction = double(m_nCurSeqIndex) / double(m_runSeqs.size());
-        emit sigUpdateProgress(int(fraction * 100));
-        qDebug() << "proValue =" << fraction;
-        startSequenceThreads();
-    } else if (m_bLoopRun && !m_store.sequences().isEmpty()) {
-        beginRun();
     } else {
-        qDebug() << "...finished.stop" << m_nCurSeqIndex;
+        qDebug() << "..m_bAllSeqFinished";
+        qDebug() << "...finished.stop" << m_nCurSeqIndex + 1;
         endRun(100);
     }
 }
@@ -247,8 +292,8 @@ void sequenceThread::endRun(int progress)
 {
     emit sigCurrentSeqIndex(-1);
     emit sigUpdateProgress(progress);
+    m_pDeviceControl->setRunBoardCaller(nullptr);
     // Resumes polling only where a board is connected.
-    if (m_pDeviceControl)
-        m_pDeviceControl->startPolling();
+    m_pDeviceControl->startPolling();
     m_bRunActive = false;
 }

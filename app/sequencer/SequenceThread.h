@@ -6,20 +6,23 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class HostControl;
 class LoggerMode;
 class SequenceRunModel;
 class cmdProcessThread;
-class waitSeqThread;
 
 // The sequence store with its file, and the engine that runs the stored
-// sequences one after the other. The object's own thread times the
-// switch-offs and the end of each sequence; a wait thread times the
-// switch-ons; a command executor carries the commands out. A run works on
-// a copy of the store taken when it starts, so edits during a run are safe
-// and take effect at the next start.
+// sequences one after the other. A run is one timeline: the object's own
+// thread waits until each switch is due and hands it to the command
+// executor, the board's one caller during the run; each sequence starts when
+// the one before it was planned to end. The GUI thread only hears about the
+// run. A run works on a copy of the store taken when it starts, so edits
+// during a run are safe and take effect at the next start.
 class sequenceThread : public QThread {
     Q_OBJECT
 public:
@@ -62,7 +65,7 @@ public:
     // Refused while a run is active or without a host control object.
     Q_INVOKABLE void sequenceStart();
     Q_INVOKABLE void setLoopRun(bool loop);
-    // Channels that are on stay on.
+    // Channels that the run switched on and not yet off are switched off.
     Q_INVOKABLE void sequenceStop();
     // Stops a run and returns only when its threads have ended and its end
     // has been carried out, so that the objects the run calls may go right
@@ -77,6 +80,10 @@ public:
     Q_INVOKABLE qint64 getChannelWaitTimeMs(int index, int channel);
     Q_INVOKABLE qint64 getChannelRunTimeMs(int index, int channel);
 
+    // Stops a run as sequenceStop does, then switches every channel of the
+    // board off (HostControl::allChannelsOff).
+    Q_INVOKABLE void switchAllOff();
+
 signals:
     void sigCurrentSeqIndex(int index);
     void sigSetRunningState(bool state);
@@ -90,11 +97,17 @@ private:
     enum class FileLoad { Append, Replace };
     bool loadSequenceFile(const QString& filePath, FileLoad load);
 
-    void beginRun();
-    void startSequenceThreads();
-    void prepareSequence(int index);
-    void joinSequenceThreads();
+    using Clock = std::chrono::steady_clock;
+
+    // The timing thread's waits; false when the run was stopped first.
+    bool waitUntil(Clock::time_point dueAt);
+    bool waitUntilPassShown(int pass);
+    bool handOverSequence(int index, Clock::time_point& sequenceStart);
+
+    void announceSequence(int index);
+    void onSequenceDone(int nextIndex);
     void onCmdProcessFinished();
+    void stopTiming();
     void endRun(int progress);
 
     SequenceStore m_store;
@@ -103,14 +116,18 @@ private:
     // What the running threads read: the store as it was at the start.
     SequenceList m_runSeqs;
 
+    // The sequence the window last heard of.
     int m_nCurSeqIndex = 0;
-    std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bLoopRun{false};
-    bool m_bAllSeqFinished = false;
     bool m_bStopRequested = true;
     bool m_bRunActive = false;
 
-    std::unique_ptr<waitSeqThread> m_pWaitThread;
+    std::mutex m_timingMutex; // guards the two members below
+    std::condition_variable m_timingWake;
+    bool m_bRunning = false;
+    // Loop passes whose start the window has heard of.
+    int m_passesShown = 0;
+
     std::unique_ptr<cmdProcessThread> m_pCmdThread;
 
     SequenceRunModel* m_pSeqRunModel = nullptr;

@@ -87,7 +87,7 @@ private slots:
     void controlModeAlone_goesOutAtNextPass();
     void boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack();
     void laserBoardPulled_reportsTheBrokenConnectionOnce();
-    void reconnectWhileHeldBySequencer_pollsOnlyAfterStartPolling();
+    void reconnectWhileHeldBySequencer_waitsForStartPolling();
     void startPollingWithoutConnection_startsNoPollThread();
     void disConnect_haltsPollingAndSendsControlModeZero();
     void destruction_sendsControlModeZeroToLedBoard();
@@ -336,7 +336,7 @@ void HostControlTest::laserBoardPulled_reportsTheBrokenConnectionOnce()
     QVERIFY(!host.isRunning());
 }
 
-void HostControlTest::reconnectWhileHeldBySequencer_pollsOnlyAfterStartPolling()
+void HostControlTest::reconnectWhileHeldBySequencer_waitsForStartPolling()
 {
     boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 2);
     HostControl host;
@@ -347,13 +347,15 @@ void HostControlTest::reconnectWhileHeldBySequencer_pollsOnlyAfterStartPolling()
     QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 1, EventuallyMs);
     host.stopPolling();
     board.comeBack();
-    QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 2, EventuallyMs);
-    QVERIFY(!host.isRunning());
     board.clearRequests();
-    QTest::qWait(200);
+    // Past a reconnection attempt: the run that holds the board is its one
+    // caller, so the attempt waits.
+    QTest::qWait(2500);
     QVERIFY(board.requests().lines().empty());
+    QCOMPARE(connectFlags.count(), 1);
 
     host.startPolling();
+    QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 2, EventuallyMs);
     QVERIFY(testsupport::eventuallyReceived(board, "@AR02"));
 }
 

@@ -13,12 +13,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -36,8 +38,11 @@ class RunRecorder : public QObject {
 public:
     explicit RunRecorder(sequenceThread& engine)
     {
-        connect(&engine, &sequenceThread::sigCurrentSeqIndex, this,
-                [this](int index) { events.append(QStringLiteral("index:%1").arg(index)); });
+        connect(&engine, &sequenceThread::sigCurrentSeqIndex, this, [this](int index) {
+            events.append(QStringLiteral("index:%1").arg(index));
+            if (index == -1)
+                endedAt = std::chrono::steady_clock::now();
+        });
         connect(&engine, &sequenceThread::sigUpdateProgress, this,
                 [this](int value) { events.append(QStringLiteral("progress:%1").arg(value)); });
         connect(&engine, &sequenceThread::sigSetRunningState, this, [this](bool state) {
@@ -48,6 +53,7 @@ public:
     bool ended() const { return events.contains(QStringLiteral("index:-1")); }
 
     QStringList events;
+    std::chrono::steady_clock::time_point endedAt;
 };
 
 // What the channel panels hear from the host control object, in order. The
@@ -333,10 +339,22 @@ private slots:
         QVERIFY(!received(board, "@AE03T") && !received(board, "@AE03F"));
         QVERIFY(!board.state().channels[1].powered);
 
-        QCOMPARE(m_log->rowCount(), 4);
+        QCOMPARE(m_log->rowCount(), 5);
         const QString firstLine = logLine(0);
         QVERIFY2(isRunLogLine(firstLine, QStringLiteral("Channel:2 open, current value:15")),
                  qPrintable(firstLine));
+        // Each switch says when it was planned; those due together keep the
+        // file's order, a step's switch-on before its switch-off.
+        QStringList planned;
+        for (int row = 0; row < 4; ++row)
+            planned.append(plannedOffset(logLine(row)));
+        QCOMPARE(planned, (QStringList{"+0.000", "+1.000", "+1.000", "+1.000"}));
+        QVERIFY2(isRunLogLine(logLine(2), QStringLiteral("Channel:4 open, current value:15")),
+                 qPrintable(logLine(2)));
+        QVERIFY2(logLine(4).contains(QRegularExpression(
+                     QStringLiteral(" : Sequence seq0 done: 2 steps carried out, lateness median "
+                                    "\\d+\\.\\d ms, largest \\d+\\.\\d ms$"))),
+                 qPrintable(logLine(4)));
         for (int channel : {2, 4})
             QCOMPARE(panels.duringRun(channel), (QStringList{"value:15", "on", "off"}));
         QVERIFY(panels.duringRun(3).isEmpty());
@@ -370,20 +388,30 @@ private slots:
         QVERIFY(!board.state().channels[7].powered);
     }
 
-    void stopDuringRun_leavesTheChannelOnAndResumesPolling()
+    void stopDuringRun_switchesOffWhatTheRunLitAndResumesPolling()
     {
         QVERIFY(connectBoard());
         const boardsim::BoardSimulator& board = *m_board;
-        addSequence({{5, true, 0, 30}});
+        // Lit by the operator before the run: not the run's to switch off.
+        m_host->setChannelSwitch(7);
+        QVERIFY(testsupport::eventuallyReceived(board, "@AE07T"));
+        addSequence({{5, true, 0, 30}, {6, true, 0, 30}, {4, true, 30, 1}});
         m_engine->sequenceStart();
-        QTRY_VERIFY_WITH_TIMEOUT(received(board, "@AE05T"), eventuallyMs);
+        QTRY_VERIFY_WITH_TIMEOUT(received(board, "@AE06T"), eventuallyMs);
         QVERIFY(!m_host->isRunning());
         m_engine->sequenceStop();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         QCOMPARE(m_recorder->events.last(), QStringLiteral("progress:0"));
         QTRY_VERIFY_WITH_TIMEOUT(m_host->isRunning(), eventuallyMs);
-        QVERIFY(board.state().channels[4].powered);
-        QVERIFY(!received(board, "@AE05F"));
+        const boardsim::BoardState state = board.state();
+        QVERIFY(!state.channels[4].powered);
+        QVERIFY(!state.channels[5].powered);
+        QVERIFY(state.channels[6].powered);
+        QVERIFY(!received(board, "@AE04T") && !received(board, "@AE04F"));
+        QCOMPARE(m_log->rowCount(), 4);
+        for (int row : {2, 3})
+            QVERIFY2(logLine(row).endsWith(QLatin1String(" close (run stopped)")),
+                     qPrintable(logLine(row)));
     }
 
     void boardLostDuringRun_saysWhichSwitchFailedAndEndsTheRun_data()
@@ -434,16 +462,17 @@ private slots:
         addSequence({{1, true, 0, 30}});
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(gate->holding(), eventuallyMs);
-        // Added in this thread, as the timing threads' commands are; an add
-        // that waited for the exchange would outlast the answer timeout.
+        // Added from another thread than the executor's; an add that waited
+        // for the exchange would outlast the answer timeout.
         emit m_engine->sigAddCmd(true, false, 2, 15.0f);
         emit m_engine->sigAddCmd(true, false, 3, 15.0f);
         gate->open();
         QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AE03T"), eventuallyMs);
         m_engine->sequenceStop();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
-        QCOMPARE(m_log->rowCount(), 3);
-        for (int row = 0; row < 3; ++row)
+        // Three switch-ons, and the stop's three switch-offs.
+        QCOMPARE(m_log->rowCount(), 6);
+        for (int row = 0; row < 6; ++row)
             QVERIFY2(!logLine(row).endsWith(QLatin1String("failed")), qPrintable(logLine(row)));
     }
 
@@ -458,6 +487,98 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         QVERIFY(received(board, "@AE06T") && received(board, "@AE06F"));
         QVERIFY(!received(board, "@AE07T"));
+    }
+
+    void busyGuiThread_doesNotMoveAStep()
+    {
+        QVERIFY(connectBoard());
+        m_engine->addChannelSeqMs(QStringLiteral("busy"), 1, true, 15.0f, 100, 50);
+        m_engine->addSeq();
+        m_engine->sequenceStart();
+        // The window is busy from the start for 500 ms; the step is due at
+        // 50 ms and ends at 150 ms.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto windowFreeAt = std::chrono::steady_clock::now();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        const auto on = receivedAt(*m_board, "@AE01T");
+        const auto off = receivedAt(*m_board, "@AE01F");
+        QVERIFY(on && off);
+        QVERIFY(*on < *off);
+        QVERIFY(*off < windowFreeAt);
+    }
+
+    void quarterSecondOnTime_isCarriedOut()
+    {
+        QVERIFY(connectBoard());
+        m_engine->addChannelSeqMs(QStringLiteral("quick"), 2, true, 15.0f, 250, 0);
+        m_engine->addSeq();
+        const auto startedAt = std::chrono::steady_clock::now();
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        const auto off = receivedAt(*m_board, "@AE02F");
+        QVERIFY(received(*m_board, "@AE02T") && off);
+        QVERIFY(msBetween(startedAt, *off) >= 250);
+        QVERIFY(!m_board->state().channels[1].powered);
+        QVERIFY2(isRunLogLine(logLine(1), QStringLiteral("Channel:2 close")),
+                 qPrintable(logLine(1)));
+        QCOMPARE(plannedOffset(logLine(1)), QStringLiteral("+0.250"));
+    }
+
+    void panelCommandDuringARun_goesOutWhileTheRunWaits()
+    {
+        QVERIFY(connectBoard());
+        addSequence({{1, true, 0, 30}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AE01T"), eventuallyMs);
+        m_host->setChannelValue(3, 40.0);
+        m_host->setChannelSwitch(3);
+        QVERIFY(testsupport::eventuallyReceived(*m_board, "@AE03T"));
+        QVERIFY(!m_recorder->ended());
+        QCOMPARE(m_board->state().channels[2].intensityTenths, 400);
+        m_engine->sequenceStop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        // The operator's channel is not the run's to switch off.
+        QVERIFY(m_board->state().channels[2].powered);
+        QVERIFY(!m_board->state().channels[0].powered);
+    }
+
+    void switchAllOffDuringARun_stopsItAndSwitchesEveryChannelOff()
+    {
+        QVERIFY(connectBoard());
+        m_host->setChannelSwitch(8);
+        QVERIFY(testsupport::eventuallyReceived(*m_board, "@AE08T"));
+        addSequence({{1, true, 0, 30}, {2, true, 0, 30}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AE02T"), eventuallyMs);
+        m_engine->switchAllOff();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QCOMPARE(m_recorder->events.last(), QStringLiteral("progress:0"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                const boardsim::BoardState state = m_board->state();
+                return std::none_of(state.channels.begin(), state.channels.end(),
+                                    [](const auto& channel) { return channel.powered; });
+            }(),
+            eventuallyMs);
+    }
+
+    void boardBackDuringARun_isReconnectedOnlyAfterTheRun()
+    {
+        QVERIFY(connectBoard());
+        QSignalSpy connectFlags(m_host.get(), &HostControl::sigConnectFlag);
+        m_board->hangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 1, eventuallyMs);
+        m_board->comeBack();
+        m_board->clearRequests();
+        // Waits past a reconnection attempt; its switch-on finds no board
+        // and ends the run.
+        addSequence({{1, true, 3, 0}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 2, eventuallyMs);
+        const std::vector<boardsim::LoggedRequest> requests = m_board->requests().entries();
+        QVERIFY(!requests.empty());
+        QVERIFY(requests.front().receivedAt > m_recorder->endedAt);
     }
 
 private:
@@ -484,14 +605,24 @@ private:
         return m_log->data(m_log->index(row), LoggerMode::logRole).toString();
     }
 
-    // A run-log line: the time stamp, " : " and the text.
-    static bool isRunLogLine(const QString& line, const QString& text)
+    // A run-log line: the time stamp, " : ", the text and, for a planned
+    // switch, when it was due and how late it went out.
+    static QRegularExpressionMatch runLogMatch(const QString& line)
     {
         static const QRegularExpression stamped(
-            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} : (.*)$"));
-        const QRegularExpressionMatch match = stamped.match(line);
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} : (.*?)"
+                           "(?: \\((\\+\\d+\\.\\d{3}) s, \\d+\\.\\d ms late\\))?$"));
+        return stamped.match(line);
+    }
+
+    static bool isRunLogLine(const QString& line, const QString& text)
+    {
+        const QRegularExpressionMatch match = runLogMatch(line);
         return match.hasMatch() && match.captured(1) == text;
     }
+
+    // "+1.000" of a planned switch's line; empty for any other line.
+    static QString plannedOffset(const QString& line) { return runLogMatch(line).captured(2); }
 
     testsupport::PrivateSimulators m_simulators;
     boardsim::BoardSimulator* m_board = nullptr;

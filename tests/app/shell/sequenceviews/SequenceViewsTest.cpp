@@ -410,7 +410,8 @@ void SequenceViewsTest::run_disablesStartUntilItEndsWhileRowAndProgressFollow()
     QTRY_COMPARE_WITH_TIMEOUT(item("runList")->property("currentIndex").toInt(), -1, eventuallyMs);
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), eventuallyMs);
     QCOMPARE(item("progressBar")->property("value").toDouble(), 100.0);
-    QTRY_COMPARE(item("logList")->property("count").toInt(), 4);
+    // Two switches and a closing line per sequence.
+    QTRY_COMPARE(item("logList")->property("count").toInt(), 6);
     // Each step was shown while it ran, however briefly the test saw it.
     QVERIFY(row.hasHeld(0) && row.hasHeld(1));
     QVERIFY(progress.hasHeld(50.0));
