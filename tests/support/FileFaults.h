@@ -1,16 +1,22 @@
 // Real file-system faults for tests that save files: a full disk (writes
-// beyond a size fail with EFBIG) and a folder that cannot be written, also
-// for a test that runs as root.
+// beyond a size fail with EFBIG, or a small tmpfs that runs out of room) and
+// a folder that cannot be written, also for a test that runs as root.
 #pragma once
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -83,5 +89,63 @@ private:
     __user_cap_data_struct m_saved[2]{};
     bool m_reduced = false;
 };
+
+namespace detail {
+
+inline bool writeText(const char* path, const std::string& text)
+{
+    const int descriptor = ::open(path, O_WRONLY);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::write(descriptor, text.data(), text.size()) == ssize_t(text.size());
+    ::close(descriptor);
+    return written;
+}
+
+// A mount namespace of this process's own (and a user namespace in which it
+// is root, when it is not) with a tmpfs of sizeBytes on folder.
+inline bool mountTmpfs(const std::string& folder, std::size_t sizeBytes)
+{
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (uid == 0) {
+        if (unshare(CLONE_NEWNS) != 0)
+            return false;
+    } else if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0
+               || !writeText("/proc/self/setgroups", "deny")
+               || !writeText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+               || !writeText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+        return false;
+    }
+    const std::string options = "size=" + std::to_string(sizeBytes);
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+} // namespace detail
+
+// Runs check in a child process in which folder is a fresh tmpfs of
+// sizeBytes, seen by that process alone. The check's result, or nothing when
+// this machine lets no such mount be made.
+inline std::optional<bool> inChildWithTmpfs(const std::string& folder, std::size_t sizeBytes,
+                                            const std::function<bool()>& check)
+{
+    constexpr int cannotMount = 77;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!detail::mountTmpfs(folder, sizeBytes))
+            _exit(cannotMount);
+        const bool passed = check();
+        std::fflush(nullptr);
+        _exit(passed ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return false;
+    if (WEXITSTATUS(status) == cannotMount)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
 
 } // namespace testsupport

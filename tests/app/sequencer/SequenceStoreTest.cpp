@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -270,6 +271,40 @@ private slots:
         }
         QCOMPARE(fileContent(path), good);
         QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{"keep.json"});
+    }
+
+    // The fault as found: a nearly full file system, the text small enough
+    // to stay in the write buffer.
+    void fullFileSystem_keepsTheOldFileAndSaysWhy()
+    {
+        const QString path = m_folder->filePath(QStringLiteral("keep.json"));
+        const auto expect = [](bool condition, const char* what) {
+            if (!condition)
+                std::fprintf(stderr, "on the full file system: %s\n", what);
+            return condition;
+        };
+        const std::optional<bool> passed =
+            testsupport::inChildWithTmpfs(m_folder->path().toStdString(), 8192, [&] {
+                addTwoSequences();
+                if (!expect(m_store->writeSequenceFile(path), "the first save failed"))
+                    return false;
+                const QByteArray good = fileContent(path);
+                QFile filler(m_folder->filePath(QStringLiteral("filler")));
+                filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+                while (filler.write(QByteArray(512, 'x')) == 512) {}
+                filler.close();
+                m_store->addChannelSeq(QStringLiteral("more"), 1, true, 1.0f, 1, 1);
+                m_store->addSeq();
+                return expect(!m_store->writeSequenceFile(path), "the save reported success")
+                    && expect(fileContent(path) == good, "the old file changed")
+                    && expect(m_store->lastFileError()
+                                  == QStringLiteral("无法写入文件 %1：No space left on device")
+                                         .arg(path),
+                              qPrintable(m_store->lastFileError()));
+            });
+        if (!passed)
+            QSKIP("no file system can be mounted here (needs root or user namespaces)");
+        QVERIFY(*passed);
     }
 
     void missingFile_logsItsPathAndLeavesTheStore()
