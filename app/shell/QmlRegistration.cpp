@@ -1,6 +1,7 @@
 #include "QmlRegistration.h"
 
 #include "HostControl.h"
+#include "LanguageChoice.h"
 #include "LoggerMode.h"
 #include "SequenceControl.h"
 #include "SequenceRunModel.h"
@@ -15,4 +16,7 @@ void registerQmlTypes()
     qmlRegisterType<SequenceRunModel>("SequenceRunModel", 1, 0, "SequenceRunModel");
     qmlRegisterType<LoggerMode>("LoggerMode", 1, 0, "LoggerMode");
     qmlRegisterType<sequenceThread>("SequenceThread", 1, 0, "SequenceThread");
+    qmlRegisterSingletonType<LanguageChoice>(
+        "LanguageChoice", 1, 0, "LanguageChoice",
+        [](QQmlEngine*, QJSEngine*) -> QObject* { return new LanguageChoice; });
 }

@@ -1,20 +1,44 @@
 #include "Startup.h"
 
 #include "CLog.h"
+#include "InterfaceLanguage.h"
 #include "LogRoot.h"
 #include "QmlRegistration.h"
 #include "SceneControl.h"
 
+#include <QCommandLineParser>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+
+namespace {
+
+// The language given by --lang for this start, else the one chosen in the window.
+QString startLanguage(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption languageOption(
+        QStringLiteral("lang"),
+        QStringLiteral("Shows the window in language, one of: %1.")
+            .arg(InterfaceLanguage::available().join(QStringLiteral(", "))),
+        QStringLiteral("language"));
+    parser.addOption(languageOption);
+    parser.process(app);
+    return parser.isSet(languageOption) ? parser.value(languageOption)
+                                        : InterfaceLanguage::remembered();
+}
+
+} // namespace
 
 int runApplication(int& argc, char** argv, const QUrl& mainUrl)
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
     QGuiApplication app(argc, argv);
+    // Before the log root is chosen, since its notice is in the window's language.
+    InterfaceLanguage::install(startLanguage(app));
 
     const LogRootChoice logRoot =
         chooseLogRoot(QCoreApplication::applicationDirPath(), userLogRoot());

@@ -8,6 +8,7 @@ import sequenceControl 1.0
 import SequenceRunModel 1.0
 import LoggerMode 1.0
 import SequenceThread 1.0
+import LanguageChoice 1.0
 import "ZRCustomControl"
 import "Qml"
 
@@ -225,8 +226,25 @@ ApplicationWindow {
                 id: connectionMessage
                 objectName: "connectionMessage"
                 text: typeof logNotice === "string" ? logNotice : ""
-                width: portRow.width * 6 / 10 - 4 * portRow.spacing
+                width: portRow.width * 5 / 10 - 5 * portRow.spacing
                 height: portRow.height
+            }
+
+            // The language of the texts from the next start on; the names
+            // are in their own languages, so they are not translated.
+            ZRComboBox {
+                id: languageCbx
+                objectName: "languageCbx"
+                width: portRow.width / 10
+                height: portRow.height
+                font.pixelSize: 15
+                model: LanguageChoice.names
+                currentIndex: LanguageChoice.languages.indexOf(LanguageChoice.current)
+                onActivated: {
+                    const note = LanguageChoice.choose(LanguageChoice.languages[index])
+                    if (note !== "")
+                        ToolTip.show(note, 5000)
+                }
             }
         }
 

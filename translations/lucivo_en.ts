@@ -1,0 +1,248 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>ChannelItem</name>
+    <message>
+        <source>关</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>通道:</source>
+        <translation>Channel:</translation>
+    </message>
+    <message>
+        <source>光强:</source>
+        <translation>Intensity:</translation>
+    </message>
+    <message>
+        <source>开</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>挡板开关 </source>
+        <translation>Shutter </translation>
+    </message>
+    <message>
+        <source>占空比:</source>
+        <translation>Duty:</translation>
+    </message>
+    <message>
+        <source>时间(1-10000):</source>
+        <translation>Period (1-10000):</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>On:</source>
+        <translation>On:</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>Off:</source>
+        <translation>Off:</translation>
+    </message>
+</context>
+<context>
+    <name>CustomCheckBox</name>
+    <message>
+        <source>CheckBox</source>
+        <translation>CheckBox</translation>
+    </message>
+</context>
+<context>
+    <name>HostControl</name>
+    <message>
+        <source>未知的板卡类型 %1</source>
+        <translation>Unknown board type %1</translation>
+    </message>
+    <message>
+        <source>未连接板卡</source>
+        <translation>No board is connected</translation>
+    </message>
+    <message>
+        <source>无法卸载板卡设备</source>
+        <translation>Could not unload the board devices</translation>
+    </message>
+    <message>
+        <source>序列正在运行，请先停止序列</source>
+        <translation>A sequence is running; stop it first</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageChoice</name>
+    <message>
+        <source>界面语言将在下次启动时生效</source>
+        <translation>The language changes at the next start</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceCtrlItem</name>
+    <message>
+        <source>循环序列控制</source>
+        <translation>Sequence control</translation>
+    </message>
+    <message>
+        <source>序列设置</source>
+        <translation>Sequence settings</translation>
+    </message>
+    <message>
+        <source>启动序列</source>
+        <translation>Start sequence</translation>
+    </message>
+    <message>
+        <source>停止序列</source>
+        <translation>Stop sequence</translation>
+    </message>
+    <message>
+        <source>循环执行</source>
+        <translation>Loop</translation>
+    </message>
+    <message>
+        <source>循环序列列表</source>
+        <translation>Sequence list</translation>
+    </message>
+    <message>
+        <source>序列运行日志</source>
+        <translation>Sequence run log</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceEditDlg</name>
+    <message>
+        <source>序列编辑</source>
+        <translation>Sequence editor</translation>
+    </message>
+    <message>
+        <source>导入失败：</source>
+        <translation>Import failed: </translation>
+    </message>
+    <message>
+        <source>导出失败：</source>
+        <translation>Export failed: </translation>
+    </message>
+    <message>
+        <source>光强:</source>
+        <translation>Intensity:</translation>
+    </message>
+    <message>
+        <source>持续时间(s):</source>
+        <translation>Duration (s):</translation>
+    </message>
+    <message>
+        <source>等待时间(s):</source>
+        <translation>Wait (s):</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>序列</source>
+        <translation>Sequence </translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>JSON 文件 (*.json)</source>
+        <translation>JSON files (*.json)</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceFile</name>
+    <message>
+        <source>无法写入文件 %1：%2</source>
+        <translation>Could not write the file %1: %2</translation>
+    </message>
+    <message>
+        <source>无法打开文件 %1：%2</source>
+        <translation>Could not open the file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 不是序列文件（需要 JSON 数组）</source>
+        <translation>%1 is not a sequence file (a JSON array is needed)</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>LED Control</source>
+        <translation>LED Control</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>连接失败：</source>
+        <translation>Connection failed: </translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>串口控制光强</source>
+        <translation>Serial control</translation>
+    </message>
+    <message>
+        <source>断开失败：</source>
+        <translation>Disconnect failed: </translation>
+    </message>
+    <message>
+        <source>旋钮控制光强</source>
+        <translation>Knob control</translation>
+    </message>
+    <message>
+        <source>与板卡的连接已断开，正在重新连接…</source>
+        <translation>Lost the connection to the board; reconnecting…</translation>
+    </message>
+    <message>
+        <source>光源</source>
+        <translation>LED</translation>
+    </message>
+    <message>
+        <source>激光</source>
+        <translation>Laser</translation>
+    </message>
+</context>
+</TS>
