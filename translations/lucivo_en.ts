@@ -198,8 +198,35 @@
         <translation>Could not open the file %1: %2</translation>
     </message>
     <message>
-        <source>%1 不是序列文件（需要 JSON 数组）</source>
-        <translation>%1 is not a sequence file (a JSON array is needed)</translation>
+        <source>%1 超过序列文件的上限 16 MiB</source>
+        <translation>%1 is over the sequence file limit of 16 MiB</translation>
+    </message>
+    <message>
+        <source>%1 不是序列文件（%2）</source>
+        <translation>%1 is not a sequence file (%2)</translation>
+    </message>
+    <message>
+        <source>1 value took its default</source>
+        <translation>1 value took its default</translation>
+    </message>
+    <message>
+        <source>%1 values took their defaults</source>
+        <translation>%1 values took their defaults</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceJson</name>
+    <message>
+        <source>需要 JSON 数组</source>
+        <translation>a JSON array is needed</translation>
+    </message>
+    <message>
+        <source>第 %1 个序列不是数组</source>
+        <translation>sequence %1 is not an array</translation>
+    </message>
+    <message>
+        <source>第 %1 个序列的第 %2 步不是步骤对象</source>
+        <translation>step %2 of sequence %1 is not a step object</translation>
     </message>
 </context>
 <context>
