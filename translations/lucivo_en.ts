@@ -82,6 +82,28 @@
     </message>
 </context>
 <context>
+    <name>LogRoot</name>
+    <message>
+        <source>无法写入日志：%1 与 %2 都不可写，本次运行没有日志</source>
+        <translation>Cannot write the log: neither %1 nor %2 is writable; this run has no log</translation>
+    </message>
+</context>
+<context>
+    <name>RunLogText</name>
+    <message>
+        <source> (+%1 s, %2 ms late)</source>
+        <translation> (+%1 s, %2 ms late)</translation>
+    </message>
+    <message>
+        <source> (run stopped)</source>
+        <translation> (run stopped)</translation>
+    </message>
+    <message>
+        <source>Sequence %1 done: %2 steps carried out, lateness median %3 ms, largest %4 ms</source>
+        <translation>Sequence %1 done: %2 steps carried out, lateness median %3 ms, largest %4 ms</translation>
+    </message>
+</context>
+<context>
     <name>SequenceCtrlItem</name>
     <message>
         <source>循环序列控制</source>
