@@ -116,7 +116,8 @@ BoardSimulator::Board::Board(const SimulatorOptions& options)
     : m_options(checked(options)),
       m_byteDuration(byteDuration(options.baudRate)),
       m_state(options.channelCount),
-      m_dataLineOrder(options.dataLineOrder)
+      m_dataLineOrder(options.dataLineOrder),
+      m_requests(options.requestLogCapacity, options.requestLogFile)
 {
     m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wakeFd < 0)

@@ -3,7 +3,7 @@
 //
 //     boardsim::BoardSimulator board;              // 8-channel LED board
 //     open(board.linkPath()) ... "@ \n" -> "@OK\n"
-//     board.requests().lines()                     // every line received
+//     board.requests().lines()                     // the last lines received
 //     board.state().channels[0].intensityTenths    // what the board holds
 //     board.setFault(boardsim::Fault::Silent);     // switchable at any time
 //     board.hangUp(); board.comeBack();            // unplug and replug
@@ -47,6 +47,10 @@ struct SimulatorOptions {
     std::string portName; // empty: "led-sim" or "laser-sim"
     // Called on the board's thread for every request line received.
     std::function<void(const LoggedRequest&)> onRequest;
+    // How many of the last requests requests() keeps; every request also
+    // goes to requestLogFile when one is named.
+    std::size_t requestLogCapacity = DefaultRequestLogCapacity;
+    std::string requestLogFile;
 };
 
 class BoardSimulator {

@@ -35,6 +35,9 @@ Options:
   --fault MODE         misbehave from the start: none, silent, garbage,
                        drop-ack, half-line, overlong-line (default none)
   --late-ms N          answer every request N ms late (default 0)
+  --log-size N         keep the last N requests in memory (default 100000)
+  --log-file FILE      also append every request to FILE, one a line:
+                       microseconds since start, a space, the request
   --quiet              do not print the requests received
   --help               show this text
 
@@ -81,7 +84,20 @@ boardsim::Fault parseFault(const std::string& text)
 
 CommandLine parseCommandLine(int argc, char** argv)
 {
-    enum { Board = 1, Channels, Baud, AckFirst, Name, Folder, FaultMode, LateMs, Quiet, Help };
+    enum {
+        Board = 1,
+        Channels,
+        Baud,
+        AckFirst,
+        Name,
+        Folder,
+        FaultMode,
+        LateMs,
+        LogSize,
+        LogFile,
+        Quiet,
+        Help
+    };
     const option options[] = {{"board", required_argument, nullptr, Board},
                               {"channels", required_argument, nullptr, Channels},
                               {"baud", required_argument, nullptr, Baud},
@@ -90,6 +106,8 @@ CommandLine parseCommandLine(int argc, char** argv)
                               {"folder", required_argument, nullptr, Folder},
                               {"fault", required_argument, nullptr, FaultMode},
                               {"late-ms", required_argument, nullptr, LateMs},
+                              {"log-size", required_argument, nullptr, LogSize},
+                              {"log-file", required_argument, nullptr, LogFile},
                               {"quiet", no_argument, nullptr, Quiet},
                               {"help", no_argument, nullptr, Help},
                               {nullptr, 0, nullptr, 0}};
@@ -124,6 +142,13 @@ CommandLine parseCommandLine(int argc, char** argv)
             break;
         case LateMs:
             result.lateMs = parseCount(optarg, "--late-ms");
+            break;
+        case LogSize:
+            result.options.requestLogCapacity =
+                static_cast<std::size_t>(parseCount(optarg, "--log-size"));
+            break;
+        case LogFile:
+            result.options.requestLogFile = optarg;
             break;
         case Quiet:
             result.quiet = true;
