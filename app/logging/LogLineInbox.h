@@ -3,8 +3,9 @@
 // cost down to a short lock.
 #pragma once
 
-#include <QMutex>
 #include <QStringList>
+
+#include <mutex>
 
 class LogLineInbox {
 public:
@@ -13,6 +14,6 @@ public:
     QStringList takeAll();
 
 private:
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QStringList m_lines;
 };

@@ -120,7 +120,12 @@ boardsim::SimulatorOptions simulatorOptions(const std::string& folder, unsigned 
     return options;
 }
 
-void measureRoundTrip(const std::string& folder)
+struct RoundTrip {
+    double moduleUs;
+    double rawUs;
+};
+
+RoundTrip measureRoundTrip(const std::string& folder)
 {
     boardsim::BoardSimulator board(simulatorOptions(folder, 0));
     std::vector<double> moduleUs;
@@ -142,6 +147,7 @@ void measureRoundTrip(const std::string& folder)
     std::printf("  module (SetCommand + GetAnswer)   %8.1f us\n", module);
     std::printf("  raw termios loop                  %8.1f us\n", raw);
     std::printf("  ratio module / raw                %8.2f   (goal <= 1.2)\n\n", module / raw);
+    return {module, raw};
 }
 
 struct Throughput {
@@ -171,8 +177,14 @@ void printThroughput(const char* client, const Throughput& measured, double limi
                 1e6 / limit / measured.medianUs, measured.fastestUs);
 }
 
-void measureThroughput(const std::string& folder, const std::string& request, int answerLines,
-                       std::size_t wireBytes)
+struct ThroughputFigures {
+    double modulePerSecond;
+    double rawPerSecond;
+    double wireLimitPerSecond;
+};
+
+ThroughputFigures measureThroughput(const std::string& folder, const std::string& request,
+                                    int answerLines, std::size_t wireBytes)
 {
     boardsim::BoardSimulator board(simulatorOptions(folder, 115200));
     Throughput module{};
@@ -190,6 +202,7 @@ void measureThroughput(const std::string& folder, const std::string& request, in
     printThroughput("module", module, limit);
     printThroughput("raw", rawLoop, limit);
     std::printf("\n");
+    return {module.perSecond, rawLoop.perSecond, limit};
 }
 
 } // namespace
@@ -200,10 +213,17 @@ int main()
     if (!mkdtemp(pattern))
         fail("no temporary folder");
     const std::string folder = std::string(pattern) + "/ports";
-    measureRoundTrip(folder);
+    const RoundTrip roundTrip = measureRoundTrip(folder);
     // "@AR01\n" and "@0500\n@OK\n"; "@AE01T\n" and "@OK\n".
-    measureThroughput(folder, "@AR01", 2, 6 + 10);
-    measureThroughput(folder, "@AE01T", 1, 7 + 4);
+    const ThroughputFigures read = measureThroughput(folder, "@AR01", 2, 6 + 10);
+    const ThroughputFigures power = measureThroughput(folder, "@AE01T", 1, 7 + 4);
+    // The last line, read by scripts/bench.
+    std::printf("round_trip_us=%.1f raw_round_trip_us=%.1f read_per_s=%.1f read_raw_per_s=%.1f"
+                " read_wire_per_s=%.1f power_per_s=%.1f power_raw_per_s=%.1f"
+                " power_wire_per_s=%.1f\n",
+                roundTrip.moduleUs, roundTrip.rawUs, read.modulePerSecond, read.rawPerSecond,
+                read.wireLimitPerSecond, power.modulePerSecond, power.rawPerSecond,
+                power.wireLimitPerSecond);
     rmdir(folder.c_str());
     rmdir(pattern);
     return 0;

@@ -128,6 +128,14 @@ public:
                     operation.c_str(), through, direct, through - direct, through / direct);
     }
 
+    // The last line, read by scripts/bench.
+    void printFigureLine() const
+    {
+        std::printf("set_core_ns=%.1f set_direct_ns=%.1f get_core_ns=%.1f get_direct_ns=%.1f\n",
+                    find("BM_SetPropertyThroughCore"), find("BM_SetPropertyDirect"),
+                    find("BM_GetPropertyThroughCore"), find("BM_GetPropertyDirect"));
+    }
+
 private:
     double find(const std::string& suffix) const
     {
@@ -149,6 +157,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printOverhead("BM_SetProperty");
     reporter.printOverhead("BM_GetProperty");
+    reporter.printFigureLine();
     benchmark::Shutdown();
     return 0;
 }

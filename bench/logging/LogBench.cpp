@@ -103,7 +103,12 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void report(const LoggerUnderTest& logger)
+struct Summary {
+    double burstCallerNs;
+    qint64 linesLost;
+};
+
+Summary report(const LoggerUnderTest& logger)
 {
     std::vector<double> burstNs, quietNs, rates;
     qint64 fewestLines = burstLines;
@@ -116,6 +121,7 @@ void report(const LoggerUnderTest& logger)
     }
     std::printf("%-34s %12.0f %12.0f %14.0f %10lld/%d\n", logger.name, median(burstNs),
                 median(quietNs), median(rates), static_cast<long long>(fewestLines), burstLines);
+    return {median(burstNs), burstLines - fewestLines};
 }
 
 std::shared_ptr<spdlog::logger> s_spdlog;
@@ -201,10 +207,15 @@ int main(int argc, char** argv)
                 burstLines, rounds, quietBursts, quietBurstLines);
     std::printf("%-34s %12s %12s %14s %16s\n", "logger", "burst ns/ln", "quiet ns/ln",
                 "lines/s disk", "lines on disk");
-    report(applicationLog());
-    report(applicationLogFront());
+    const Summary line = report(applicationLog());
+    const Summary front = report(applicationLogFront());
     reportDebugStreamOnly();
-    report(spdlogAsync("spdlog async, flush every line", true));
-    report(spdlogAsync("spdlog async, buffered", false));
+    const Summary spdlogFlushed = report(spdlogAsync("spdlog async, flush every line", true));
+    const Summary spdlogBuffered = report(spdlogAsync("spdlog async, buffered", false));
+    // The last line, read by scripts/bench.
+    std::printf("log_line_ns=%.0f log_front_ns=%.0f spdlog_flushed_ns=%.0f spdlog_buffered_ns=%.0f"
+                " lines_lost=%lld\n",
+                line.burstCallerNs, front.burstCallerNs, spdlogFlushed.burstCallerNs,
+                spdlogBuffered.burstCallerNs, static_cast<long long>(line.linesLost));
     return 0;
 }

@@ -59,6 +59,9 @@ class BoardSimulator::Board {
 public:
     explicit Board(const SimulatorOptions& options);
     ~Board();
+    // Starts answering. Apart from the constructor, so that a request callback
+    // that calls the simulator finds it complete.
+    void start();
 
     std::string ptyPath() const;
     std::string linkPath() const { return m_link->path(); }
@@ -133,6 +136,10 @@ BoardSimulator::Board::Board(const SimulatorOptions& options)
         close(m_wakeFd);
         throw;
     }
+}
+
+void BoardSimulator::Board::start()
+{
     m_thread = std::thread([this] { run(); });
 }
 
@@ -140,7 +147,8 @@ BoardSimulator::Board::~Board()
 {
     m_stopping = true;
     wake();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     close(m_wakeFd);
 }
 
@@ -373,6 +381,7 @@ void BoardSimulator::Board::sendPaced(const std::string& bytes, Clock::time_poin
 
 BoardSimulator::BoardSimulator(SimulatorOptions options) : m_board(std::make_unique<Board>(options))
 {
+    m_board->start();
 }
 
 BoardSimulator::~BoardSimulator() = default;
