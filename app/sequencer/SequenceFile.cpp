@@ -34,6 +34,18 @@ QString cannotWrite(const QString& path, const QString& cause)
     return QCoreApplication::translate("SequenceFile", "无法写入文件 %1：%2").arg(path, cause);
 }
 
+QString beyondSizeLimit()
+{
+    return QCoreApplication::translate("SequenceFile", "超过序列文件的上限 %1 MiB").arg(maxFileMiB);
+}
+
+bool warnNotWritten(const QString& path, const QString& cause, QString& failureReason)
+{
+    qWarning() << "Could not write file:" << path << cause;
+    failureReason = cannotWrite(path, cause);
+    return false;
+}
+
 // The save file's commit sees neither a short write nor a failed sync, so
 // both are checked here before the rename. Unbuffered, a short write is
 // followed by one that fails with the system's cause.
@@ -60,20 +72,20 @@ bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& fai
     // A save file writes beside the target and renames over it on commit,
     // so a failing write never leaves a half-written sequence file behind.
     const QString path = localPath(pathOrUrl);
+    const QByteArray json = SequenceJson::toJson(sequences);
+    if (json.size() > maxFileBytes)
+        return warnNotWritten(path, beyondSizeLimit(), failureReason);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qWarning() << "Could not open file for writing:" << file.errorString();
         failureReason = cannotWrite(path, file.errorString());
         return false;
     }
-    QString cause = unsavedCause(file, SequenceJson::toJson(sequences));
+    QString cause = unsavedCause(file, json);
     if (cause.isEmpty() && !file.commit())
         cause = file.errorString();
-    if (!cause.isEmpty()) {
-        qWarning() << "Could not write file:" << path << cause;
-        failureReason = cannotWrite(path, cause);
-        return false;
-    }
+    if (!cause.isEmpty())
+        return warnNotWritten(path, cause, failureReason);
     return true;
 }
 
@@ -92,8 +104,7 @@ std::optional<SequenceJson::Content> read(const QString& pathOrUrl, QString& fai
     const QByteArray json = file.read(maxFileBytes + 1);
     file.close();
     if (json.size() > maxFileBytes) {
-        failureReason =
-            QCoreApplication::translate("SequenceFile", "%1 超过序列文件的上限 16 MiB").arg(path);
+        failureReason = path + QLatin1Char(' ') + beyondSizeLimit();
         return std::nullopt;
     }
     QString refusalReason;

@@ -17,11 +17,14 @@ QString localPath(const QString& pathOrUrl);
 // path and the cause.
 
 // Replaces the file as a whole: a write that fails half-way leaves the old
-// file as it was. False, with a warning, when the file can't be written.
+// file as it was. False, with a warning, when the file can't be written or
+// its text would be larger than maxFileBytes.
 bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& failureReason);
 
-// Larger files are refused unread.
-constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
+// Larger files are refused unread, and not written, so that every file
+// written can be read. 10,000 sequences of eight steps take about 20 MiB.
+constexpr qint64 maxFileMiB = 64;
+constexpr qint64 maxFileBytes = maxFileMiB * 1024 * 1024;
 
 // The content of the file; nothing when it can't be opened, is larger than
 // maxFileBytes or is not a sequence file (SequenceJson::read).

@@ -273,6 +273,22 @@ private slots:
         QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{"keep.json"});
     }
 
+    void textBeyondTheSizeLimit_isNotWrittenSoThatEveryFileCanBeRead()
+    {
+        const QString path = m_folder->filePath(QStringLiteral("keep.json"));
+        addTwoSequences();
+        QVERIFY(m_store->writeSequenceFile(path));
+        const QByteArray good = fileContent(path);
+        const QString mebibyteName(1024 * 1024, QLatin1Char('n'));
+        for (int i = 0; i < SequenceFile::maxFileMiB; ++i)
+            m_store->addChannelSeq(mebibyteName, 1, true, 1.0f, 1, 1);
+        m_store->addSeq();
+        QVERIFY(!m_store->writeSequenceFile(path));
+        QCOMPARE(m_store->lastFileError(),
+                 QStringLiteral("无法写入文件 %1：超过序列文件的上限 64 MiB").arg(path));
+        QCOMPARE(fileContent(path), good);
+    }
+
     // The fault as found: a nearly full file system, the text small enough
     // to stay in the write buffer.
     void fullFileSystem_keepsTheOldFileAndSaysWhy()
@@ -362,8 +378,8 @@ private slots:
             << QStringLiteral("%1 不是序列文件（第 2 个序列的第 1 步不是步骤对象）");
         QByteArray tooLarge(int(SequenceFile::maxFileBytes) + 1, ' ');
         tooLarge.replace(0, 2, "[]");
-        QTest::newRow("one byte above 16 MiB")
-            << tooLarge << QStringLiteral("%1 超过序列文件的上限 16 MiB");
+        QTest::newRow("one byte above 64 MiB")
+            << tooLarge << QStringLiteral("%1 超过序列文件的上限 64 MiB");
     }
 
     void unreadableImport_keepsTheStoreAndSaysWhy()
