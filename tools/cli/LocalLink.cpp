@@ -1,0 +1,46 @@
+#include "LocalLink.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+const int SettleTimeoutMs = 10000;
+
+} // namespace
+
+LocalLink::LocalLink() : m_commands({&m_host, &m_sequencer, &m_runLog, &m_runList})
+{
+    m_sequencer.setDeviceControlPtr(m_host.getInstance());
+    m_sequencer.setLogModePtr(m_runLog.getInstance());
+    m_sequencer.setSequenceRunModel(m_runList.getInstance());
+    connect(&m_commands, &ControlCommands::notification, this, &ControlLink::notified);
+}
+
+LocalLink::~LocalLink()
+{
+    m_sequencer.sequenceStopAndWait();
+}
+
+MethodOutcome LocalLink::call(const QString& method, const QJsonObject& params)
+{
+    return m_commands.call(method, params);
+}
+
+void LocalLink::settle()
+{
+    const BoardStateCache& board = m_commands.board();
+    if (!board.connected())
+        return;
+    // Commands go out at the start of a pass: two passes on, they are out.
+    const int settledAt = board.completedPasses() + 2;
+    QEventLoop loop;
+    QTimer timeout;
+    connect(&board, &BoardStateCache::passCompleted, &loop, [&] {
+        if (board.completedPasses() >= settledAt)
+            loop.quit();
+    });
+    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(SettleTimeoutMs);
+    loop.exec();
+}

@@ -1,0 +1,63 @@
+// The planned-against-actual account of a run: every switch the sequence
+// file plans, matched with the run-log lines that report it.
+#pragma once
+
+#include "SeqChannelItem.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+struct PlannedSwitch {
+    int pass = 1;
+    int sequence = 0; // index in the file
+    QString sequenceName;
+    int channel = 0;
+    bool on = false;
+    qint64 plannedMs = 0; // from the start of its sequence
+    enum class Outcome { Pending, Done, Failed } outcome = Outcome::Pending;
+    QString loggedAt; // the run log's time stamp
+    QString lateness; // as the run log says it, e.g. "0.8 ms late"; empty when it says none
+};
+
+// What one run-log line says about a switch.
+struct LoggedSwitch {
+    int channel = 0;
+    bool on = false;
+    bool failed = false;
+    QString loggedAt;
+    QString lateness;
+};
+
+// Reads "<time stamp> : Channel:3 open, current value:30", "... close",
+// "... open failed" and "... close failed", with or without a trailing
+// "(+1.000 s, 0.8 ms late)"; nothing for any other line.
+std::optional<LoggedSwitch> parseRunLogLine(const QString& line);
+
+class RunReport {
+public:
+    // Every used step switches on at its wait time and off after its on-time.
+    RunReport(const SequenceList& sequences, int passes);
+    // Plans one more pass, for a run that goes on until it is stopped.
+    void addPass();
+    int passes() const { return m_passes; }
+
+    // Marks the first pending switch the line reports.
+    void record(const LoggedSwitch& logged);
+    int total() const { return m_switches.size(); }
+    int carriedOut() const;
+    bool allCarriedOut() const { return carriedOut() == total(); }
+    // Channels that the run switched on and did not switch off again.
+    QVector<int> litChannels() const;
+
+    // A table with one row per switch, for a terminal.
+    QString table() const;
+    QJsonObject json() const;
+
+private:
+    SequenceList m_sequences;
+    int m_passes = 0;
+    QVector<PlannedSwitch> m_switches;
+};

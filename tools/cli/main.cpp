@@ -1,0 +1,65 @@
+// lucivo-cli: the light source from scripts and terminals, through the
+// window's control socket or, without a window, directly on a port.
+#include "CliOptions.h"
+#include "CliSession.h"
+#include "ControlSocketPath.h"
+#include "InterruptNotifier.h"
+#include "LocalLink.h"
+#include "SocketLink.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+int main(int argc, char* argv[])
+{
+    // The adapters trace to standard output; what this program prints goes
+    // to the real one alone, so that --json output stays readable.
+    const int outputFd = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    QFile outputFile;
+    outputFile.open(outputFd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    QTextStream out(&outputFile);
+    QTextStream err(stderr);
+    out.setCodec("UTF-8");
+    err.setCodec("UTF-8");
+
+    QCoreApplication app(argc, argv);
+    // The host control's own debug lines are for the window's log file.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ndefault.info=false"));
+
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    if (arguments.contains(QStringLiteral("--help"))) {
+        out << CliUsage;
+        return 0;
+    }
+    QString fault;
+    const std::optional<CliOptions> options = parseCliArguments(arguments, fault);
+    if (!options) {
+        err << "lucivo-cli: " << fault << "\n\n" << CliUsage;
+        return 2;
+    }
+
+    const QString socketPath =
+        options->socketPath.isEmpty() ? controlSocketPath() : options->socketPath;
+    std::unique_ptr<ControlLink> link = SocketLink::open(socketPath);
+    if (!link) {
+        if (options->port.isEmpty() && options->command != CliOptions::Command::Ports) {
+            err << "lucivo-cli: no Lucivo window answers on " << socketPath
+                << "; give --port and --board to drive a board directly\n";
+            return 1;
+        }
+        link = std::make_unique<LocalLink>();
+    }
+    InterruptNotifier interrupts;
+    CliSession session(*link, *options, out, err, isatty(outputFd) != 0);
+    QObject::connect(&interrupts, &InterruptNotifier::interrupted, &session,
+                     &CliSession::interrupt);
+    return session.execute();
+}
