@@ -1,11 +1,7 @@
 // The control socket against the board simulator, through the real host
 // control object, sequencer, core and modules; judged at the board.
-#include "ControlServer.h"
-#include "HostControl.h"
-#include "LoggerMode.h"
+#include "ControlScene.h"
 #include "RpcClient.h"
-#include "SequenceRunModel.h"
-#include "SequenceThread.h"
 
 #include "BoardSimulator.h"
 
@@ -28,24 +24,6 @@
 namespace {
 
 const int EventuallyMs = RpcClient::EventuallyMs;
-
-// The window's control objects as main.qml wires them, and the server.
-struct Scene {
-    explicit Scene(const QString& socketPath) : server(objects(), socketPath)
-    {
-        sequencer.setDeviceControlPtr(host.getInstance());
-        sequencer.setLogModePtr(runLog.getInstance());
-        sequencer.setSequenceRunModel(runList.getInstance());
-    }
-    ~Scene() { sequencer.sequenceStopAndWait(); }
-    ControlObjects objects() { return {&host, &sequencer, &runLog, &runList}; }
-
-    HostControl host;
-    LoggerMode runLog;
-    SequenceRunModel runList;
-    sequenceThread sequencer;
-    ControlServer server;
-};
 
 QJsonObject parse(const char* json)
 {
@@ -92,7 +70,7 @@ private:
 
     QTemporaryDir m_runtimeDir;
     std::unique_ptr<boardsim::BoardSimulator> m_board;
-    std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<ControlScene> m_scene;
 };
 
 void ControlServerTest::initTestCase()
@@ -106,7 +84,7 @@ void ControlServerTest::init()
     boardsim::SimulatorOptions options;
     options.baudRate = 0;
     m_board = std::make_unique<boardsim::BoardSimulator>(options);
-    m_scene = std::make_unique<Scene>(socketPath());
+    m_scene = std::make_unique<ControlScene>(socketPath());
     QVERIFY(m_scene->server.listen());
 }
 

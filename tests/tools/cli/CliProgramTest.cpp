@@ -1,0 +1,208 @@
+// The lucivo-cli program as a script runs it: through a control socket in
+// front of the real host control object, and directly on a simulator port
+// through the device core; judged at the board.
+#include "ControlScene.h"
+
+#include "BoardSimulator.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const int EventuallyMs = 30000;
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString cliProgram()
+{
+    return QCoreApplication::applicationDirPath() + "/lucivo-cli";
+}
+
+// Runs the program to its end, serving this thread's events meanwhile so
+// that a control socket in this process answers it.
+CliRun runCli(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(cliProgram(), arguments);
+    const bool ended =
+        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, EventuallyMs);
+    if (!ended)
+        process.kill();
+    process.waitForFinished();
+    return {ended ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString writeSequenceFile(const QTemporaryDir& folder, const char* json)
+{
+    const QString path = folder.filePath("run.json");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(json);
+    return path;
+}
+
+const char* const ShortRun = R"([[{"seqName":"expose","channel":1,"bUse":true,"value":30,
+    "waitTime":0,"runTime":1},{"seqName":"expose","channel":2,"bUse":true,"value":60,
+    "waitTime":0,"runTime":1}]])";
+
+} // namespace
+
+class CliProgramTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void throughTheSocket_connectsSetsReportsRunsAndSwitchesOff();
+    void direct_drivesTheBoardWithoutAWindow();
+    void direct_runWithAFailedSwitch_endsWithAFailureStatus();
+    void ctrlC_stopsTheRunAndSwitchesItsLitChannelsOff();
+
+private:
+    QString socketPath() const { return m_runtimeDir.path() + "/lucivo/control.sock"; }
+
+    QTemporaryDir m_runtimeDir;
+    QTemporaryDir m_files;
+    std::unique_ptr<boardsim::BoardSimulator> m_board;
+};
+
+void CliProgramTest::initTestCase()
+{
+    QVERIFY(m_runtimeDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
+}
+
+void CliProgramTest::init()
+{
+    boardsim::SimulatorOptions options;
+    options.baudRate = 0;
+    m_board = std::make_unique<boardsim::BoardSimulator>(options);
+}
+
+void CliProgramTest::cleanup()
+{
+    m_board.reset();
+}
+
+void CliProgramTest::throughTheSocket_connectsSetsReportsRunsAndSwitchesOff()
+{
+    ControlScene scene(socketPath());
+    QVERIFY(scene.server.listen());
+
+    const CliRun set = runCli({"--port", "led-sim", "set", "2", "--on", "--intensity", "55"});
+    QCOMPARE(set.exitCode, 0);
+    QCOMPARE(set.out, QStringLiteral("channel 2 set\n"));
+    // Through the socket: the window's own host control object holds the board.
+    QCOMPARE(scene.host.getBoardType(), 8);
+    QVERIFY(m_board->state().channels[1].powered);
+    QCOMPARE(m_board->state().channels[1].intensityTenths, 550);
+
+    const CliRun state = runCli({"--json", "state"});
+    QCOMPARE(state.exitCode, 0);
+    const QJsonObject stateJson = QJsonDocument::fromJson(state.out.toUtf8()).object();
+    QCOMPARE(stateJson.value("connected").toBool(), true);
+    QCOMPARE(stateJson.value("channels").toArray().at(1).toObject().value("on").toBool(), true);
+
+    const CliRun run = runCli({"run", writeSequenceFile(m_files, ShortRun)});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("4 of 4 switches carried out"), qPrintable(run.out));
+
+    QCOMPARE(runCli({"off"}).exitCode, 0);
+    for (const boardsim::ChannelState& channel : m_board->state().channels)
+        QVERIFY(!channel.powered);
+
+    const CliRun refused = runCli({"set", "9", "--on"});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("channel must be from 1 to 8"), qPrintable(refused.err));
+}
+
+void CliProgramTest::direct_drivesTheBoardWithoutAWindow()
+{
+    const QStringList direct{"--socket", m_runtimeDir.filePath("none.sock"), "--port", "led-sim"};
+    const CliRun set = runCli(direct + QStringList{"set", "3", "--on", "--intensity", "25"});
+    QCOMPARE(set.exitCode, 0);
+    QVERIFY(m_board->state().channels[2].powered);
+    QCOMPARE(m_board->state().channels[2].intensityTenths, 250);
+
+    // Only the result reaches standard output, whatever the modules trace.
+    const CliRun state = runCli(direct + QStringList{"--json", "state"});
+    QCOMPARE(state.exitCode, 0);
+    QJsonParseError error{};
+    const QJsonObject stateJson = QJsonDocument::fromJson(state.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(stateJson.value("channels").toArray().at(2).toObject().value("intensity").toInt(), 25);
+
+    const CliRun ports = runCli(direct + QStringList{"ports"});
+    QVERIFY(ports.out.contains(QString::fromStdString(m_board->linkPath())));
+
+    const CliRun run =
+        runCli(direct + QStringList{"--json", "run", writeSequenceFile(m_files, ShortRun)});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.trimmed().split('\n');
+    const QJsonObject report = QJsonDocument::fromJson(lines.last().toUtf8()).object();
+    QCOMPARE(report.value("ok").toBool(), true);
+    QCOMPARE(report.value("carried_out").toInt(), 4);
+
+    const CliRun noWindow = runCli({"--socket", m_runtimeDir.filePath("none.sock"), "state"});
+    QCOMPARE(noWindow.exitCode, 1);
+    QVERIFY(noWindow.err.contains("give --port and --board"));
+}
+
+void CliProgramTest::direct_runWithAFailedSwitch_endsWithAFailureStatus()
+{
+    // The board answers nothing once the run has switched channel 1 on.
+    boardsim::SimulatorOptions options;
+    options.baudRate = 0;
+    options.portName = "flaky-sim";
+    options.onRequest = [this](const boardsim::LoggedRequest& request) {
+        if (request.line == "@AE01T")
+            m_board->setFault(boardsim::Fault::Silent);
+    };
+    m_board.reset();
+    m_board = std::make_unique<boardsim::BoardSimulator>(options);
+    const CliRun run = runCli({"--socket", m_runtimeDir.filePath("none.sock"), "--port",
+                               "flaky-sim", "run", writeSequenceFile(m_files, ShortRun)});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains("FAILED") || run.out.contains("not reached"), qPrintable(run.out));
+}
+
+void CliProgramTest::ctrlC_stopsTheRunAndSwitchesItsLitChannelsOff()
+{
+    QProcess process;
+    process.start(cliProgram(),
+                  {"--socket", m_runtimeDir.filePath("none.sock"), "--port", "led-sim", "run",
+                   writeSequenceFile(m_files, R"([[{"seqName":"long","channel":4,"bUse":true,
+                       "value":40,"waitTime":0,"runTime":600}]])")});
+    QString out;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            out += QString::fromUtf8(process.readAllStandardOutput());
+            return out.contains("Channel:4 open");
+        },
+        EventuallyMs));
+    QVERIFY(m_board->state().channels[3].powered);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, EventuallyMs));
+    out += QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(out.contains("not reached"), qPrintable(out));
+    QVERIFY(!m_board->state().channels[3].powered);
+}
+
+QTEST_GUILESS_MAIN(CliProgramTest)
+#include "CliProgramTest.moc"
