@@ -223,7 +223,8 @@ MethodOutcome ControlCommands::channelsOff(const QJsonObject& params)
         return *fault;
     if (!m_board.connected())
         return refused(notConnectedReason());
-    m_objects.host->allChannelsOff();
+    // As the window's all-off button: a run stops first, or it would switch on again.
+    m_objects.sequencer->switchAllOff();
     return done({{"channels", m_board.channelCount()}});
 }
 

@@ -200,8 +200,6 @@ int CliSession::run()
         if (!m_runEnded)
             m_waiting.exec();
     }
-    if (m_interrupted)
-        switchOffLitChannels();
     if (m_terminal && !m_options.json)
         m_out << '\n';
     if (m_options.json)
@@ -236,11 +234,4 @@ void CliSession::drawProgress()
         return;
     m_out << "\r\33[K" << progressBar(m_report->carriedOut(), m_report->total(), ProgressBarWidth);
     m_out.flush();
-}
-
-void CliSession::switchOffLitChannels()
-{
-    for (const int channel : m_report->litChannels())
-        ask(QStringLiteral("channel.set"), {{"channel", channel}, {"on", false}});
-    m_link.settle();
 }

@@ -19,7 +19,7 @@ public:
 
     // The exit status: 0 done, 1 refused or failed.
     int execute();
-    // Ctrl-C: a run stops and switches its lit channels off; watch ends.
+    // Ctrl-C: a run stops, which switches off what it lit; watch ends.
     void interrupt();
 
 private:
@@ -37,7 +37,6 @@ private:
     void printResult(const QJsonObject& result, const QString& text);
     void onRunNotification(const QString& method, const QJsonObject& params);
     void drawProgress();
-    void switchOffLitChannels();
 
     ControlLink& m_link;
     CliOptions m_options;

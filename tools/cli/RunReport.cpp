@@ -1,24 +1,22 @@
 #include "RunReport.h"
 
-#include "StepTiming.h"
+#include "RunPlan.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <set>
-#include <tuple>
 
 namespace {
 
-QString outcomeText(PlannedSwitch::Outcome outcome)
+QString outcomeText(ReportedSwitch::Outcome outcome)
 {
     switch (outcome) {
-    case PlannedSwitch::Outcome::Done:
+    case ReportedSwitch::Outcome::Done:
         return QStringLiteral("done");
-    case PlannedSwitch::Outcome::Failed:
+    case ReportedSwitch::Outcome::Failed:
         return QStringLiteral("FAILED");
-    case PlannedSwitch::Outcome::Pending:
+    case ReportedSwitch::Outcome::Pending:
         break;
     }
     return QStringLiteral("not reached");
@@ -35,6 +33,7 @@ std::optional<LoggedSwitch> parseRunLogLine(const QString& line)
 {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^(.*?) : Channel:(\d+) (open|close)( failed)?\b[^(]*(?:\(([^)]*)\))?\s*$)"));
+    static const QRegularExpression timing(QStringLiteral(R"(^\+(\d+\.\d+) s, (.*)$)"));
     const QRegularExpressionMatch match = pattern.match(line);
     if (!match.hasMatch())
         return std::nullopt;
@@ -43,11 +42,16 @@ std::optional<LoggedSwitch> parseRunLogLine(const QString& line)
     logged.channel = match.captured(2).toInt();
     logged.on = match.captured(3) == QLatin1String("open");
     logged.failed = !match.captured(4).isEmpty();
-    // "(+1.000 s, 0.8 ms late)": the part after the planned time.
-    const QString timing = match.captured(5);
-    const int comma = timing.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        logged.lateness = timing.mid(comma + 1).trimmed();
+    const QString remark = match.captured(5);
+    if (remark.isEmpty())
+        return logged;
+    const QRegularExpressionMatch planned = timing.match(remark);
+    if (!planned.hasMatch()) {
+        logged.unplanned = true;
+        return logged;
+    }
+    logged.plannedMs = qRound64(planned.captured(1).toDouble() * 1000.0);
+    logged.lateness = planned.captured(2).trimmed();
     return logged;
 }
 
@@ -61,26 +65,18 @@ void RunReport::addPass()
 {
     const int pass = ++m_passes;
     for (int index = 0; index < m_sequences.size(); ++index) {
-        QVector<PlannedSwitch> planned;
-        for (const SeqChannelItem& step : m_sequences[index]) {
-            if (!step.bUse)
-                continue;
-            for (const bool on : {true, false}) {
-                PlannedSwitch entry;
-                entry.pass = pass;
-                entry.sequence = index;
-                entry.sequenceName = step.seqName;
-                entry.channel = step.channel;
-                entry.on = on;
-                entry.plannedMs = on ? switchOnDueMs(step) : switchOffDueMs(step);
-                planned.append(entry);
-            }
+        const SeqChannelList& steps = m_sequences[index];
+        const QString name = steps.isEmpty() ? QString() : steps.first().seqName;
+        for (const PlannedSwitch& planned : planSequence(steps)) {
+            ReportedSwitch entry;
+            entry.pass = pass;
+            entry.sequence = index;
+            entry.sequenceName = name;
+            entry.channel = planned.channel;
+            entry.on = planned.bOpen;
+            entry.plannedMs = planned.dueMs;
+            m_switches.append(entry);
         }
-        // A switch-on comes before the switch-off due at the same time.
-        std::stable_sort(planned.begin(), planned.end(), [](const auto& a, const auto& b) {
-            return std::make_tuple(a.plannedMs, !a.on) < std::make_tuple(b.plannedMs, !b.on);
-        });
-        m_switches += planned;
     }
 }
 
@@ -89,19 +85,21 @@ void RunReport::record(const LoggedSwitch& logged)
     // A switch-on is logged before it goes out, and its failure after.
     if (logged.failed && logged.on) {
         for (auto it = m_switches.rbegin(); it != m_switches.rend(); ++it) {
-            if (it->outcome == PlannedSwitch::Outcome::Done && it->channel == logged.channel
+            if (it->outcome == ReportedSwitch::Outcome::Done && it->channel == logged.channel
                 && it->on) {
-                it->outcome = PlannedSwitch::Outcome::Failed;
+                it->outcome = ReportedSwitch::Outcome::Failed;
                 return;
             }
         }
     }
-    for (PlannedSwitch& entry : m_switches) {
-        if (entry.outcome != PlannedSwitch::Outcome::Pending || entry.channel != logged.channel
-            || entry.on != logged.on)
+    if (logged.unplanned)
+        return;
+    for (ReportedSwitch& entry : m_switches) {
+        if (entry.outcome != ReportedSwitch::Outcome::Pending || entry.channel != logged.channel
+            || entry.on != logged.on || (logged.plannedMs && *logged.plannedMs != entry.plannedMs))
             continue;
         entry.outcome =
-            logged.failed ? PlannedSwitch::Outcome::Failed : PlannedSwitch::Outcome::Done;
+            logged.failed ? ReportedSwitch::Outcome::Failed : ReportedSwitch::Outcome::Done;
         entry.loggedAt = logged.loggedAt;
         entry.lateness = logged.lateness;
         return;
@@ -110,23 +108,9 @@ void RunReport::record(const LoggedSwitch& logged)
 
 int RunReport::carriedOut() const
 {
-    return int(std::count_if(m_switches.begin(), m_switches.end(), [](const PlannedSwitch& entry) {
-        return entry.outcome == PlannedSwitch::Outcome::Done;
+    return int(std::count_if(m_switches.begin(), m_switches.end(), [](const ReportedSwitch& entry) {
+        return entry.outcome == ReportedSwitch::Outcome::Done;
     }));
-}
-
-QVector<int> RunReport::litChannels() const
-{
-    std::set<int> lit;
-    for (const PlannedSwitch& entry : m_switches) {
-        if (entry.outcome != PlannedSwitch::Outcome::Done)
-            continue;
-        if (entry.on)
-            lit.insert(entry.channel);
-        else
-            lit.erase(entry.channel);
-    }
-    return QVector<int>(lit.begin(), lit.end());
 }
 
 QString RunReport::table() const
@@ -139,7 +123,7 @@ QString RunReport::table() const
                        .arg(QStringLiteral("planned"), -11)
                        .arg(QStringLiteral("actual"), -40)
                        .arg(QStringLiteral("result"));
-    for (const PlannedSwitch& entry : m_switches) {
+    for (const ReportedSwitch& entry : m_switches) {
         const QString actual = entry.lateness.isEmpty()
             ? entry.loggedAt
             : entry.loggedAt + QStringLiteral(" (") + entry.lateness + QLatin1Char(')');
@@ -161,7 +145,7 @@ QString RunReport::table() const
 QJsonObject RunReport::json() const
 {
     QJsonArray rows;
-    for (const PlannedSwitch& entry : m_switches) {
+    for (const ReportedSwitch& entry : m_switches) {
         rows.append(QJsonObject{{"pass", entry.pass},
                                 {"sequence", entry.sequenceName},
                                 {"channel", entry.channel},

@@ -1,5 +1,5 @@
-// The planned-against-actual account of a run: every switch the sequence
-// file plans, matched with the run-log lines that report it.
+// The planned-against-actual account of a run: every switch the run engine
+// plans for the sequence file, matched with the run-log lines that report it.
 #pragma once
 
 #include "SeqChannelItem.h"
@@ -10,7 +10,7 @@
 
 #include <optional>
 
-struct PlannedSwitch {
+struct ReportedSwitch {
     int pass = 1;
     int sequence = 0; // index in the file
     QString sequenceName;
@@ -28,17 +28,22 @@ struct LoggedSwitch {
     bool on = false;
     bool failed = false;
     QString loggedAt;
+    // From "(+1.000 s, 0.8 ms late)"; absent when the line has no such end.
+    std::optional<qint64> plannedMs;
     QString lateness;
+    // Another ending, such as a stop's "(run stopped)": no planned switch.
+    bool unplanned = false;
 };
 
 // Reads "<time stamp> : Channel:3 open, current value:30", "... close",
-// "... open failed" and "... close failed", with or without a trailing
-// "(+1.000 s, 0.8 ms late)"; nothing for any other line.
+// "... open failed" and "... close failed", each perhaps ending in
+// "(+1.000 s, 0.8 ms late)" or another remark in brackets; nothing for any
+// other line.
 std::optional<LoggedSwitch> parseRunLogLine(const QString& line);
 
 class RunReport {
 public:
-    // Every used step switches on at its wait time and off after its on-time.
+    // The switches of each sequence as the run engine plans them.
     RunReport(const SequenceList& sequences, int passes);
     // Plans one more pass, for a run that goes on until it is stopped.
     void addPass();
@@ -49,9 +54,6 @@ public:
     int total() const { return m_switches.size(); }
     int carriedOut() const;
     bool allCarriedOut() const { return carriedOut() == total(); }
-    // Channels that the run switched on and did not switch off again.
-    QVector<int> litChannels() const;
-
     // A table with one row per switch, for a terminal.
     QString table() const;
     QJsonObject json() const;
@@ -59,5 +61,5 @@ public:
 private:
     SequenceList m_sequences;
     int m_passes = 0;
-    QVector<PlannedSwitch> m_switches;
+    QVector<ReportedSwitch> m_switches;
 };

@@ -76,6 +76,8 @@ struct LogLineCase {
     bool on;
     bool failed;
     std::string lateness;
+    qint64 plannedMs = -1; // -1: none given
+    bool unplanned = false;
 };
 
 void PrintTo(const LogLineCase& c, std::ostream* out)
@@ -96,6 +98,8 @@ TEST_P(RunLogLineTest, readsTheSwitchItReports)
     EXPECT_EQ(logged->on, c.on);
     EXPECT_EQ(logged->failed, c.failed);
     EXPECT_EQ(logged->lateness.toStdString(), c.lateness);
+    EXPECT_EQ(logged->plannedMs.value_or(-1), c.plannedMs);
+    EXPECT_EQ(logged->unplanned, c.unplanned);
     EXPECT_EQ(logged->loggedAt, "2026-01-02 10:00:01.500");
 }
 
@@ -111,8 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
         LogLineCase{"closeFailed", "2026-01-02 10:00:01.500 : Channel:1 close failed", true, 1,
                     false, true, ""},
         LogLineCase{"withLateness",
-                    "2026-01-02 10:00:01.500 : Channel:2 close (+10.000 s, 0.8 ms late)", true, 2,
-                    false, false, "0.8 ms late"},
+                    "2026-01-02 10:00:01.500 : Channel:2 close (+10.250 s, 0.8 ms late)", true, 2,
+                    false, false, "0.8 ms late", 10250},
+        LogLineCase{"openWithLateness",
+                    "2026-01-02 10:00:01.500 : Channel:2 open, current value:12.5 (+0.000 s, 1.0 "
+                    "ms late)",
+                    true, 2, true, false, "1.0 ms late", 0},
+        LogLineCase{"stopped", "2026-01-02 10:00:01.500 : Channel:4 close (run stopped)", true, 4,
+                    false, false, "", -1, true},
         LogLineCase{"other", "2026-01-02 10:00:01.500 : expose start", false, 0, false, false, ""},
         LogLineCase{"empty", "", false, 0, false, false, ""}),
     testsupport::ParamName());
@@ -156,14 +166,13 @@ TEST(RunReport, plansEveryUsedSwitchInTimeOrderForEachPass)
     EXPECT_TRUE(table.endsWith("0 of 8 switches carried out\n"));
 }
 
-TEST(RunReport, countsOnlyCarriedOutSwitchesAndKnowsWhatIsStillLit)
+TEST(RunReport, countsOnlyCarriedOutSwitches)
 {
     RunReport report(twoStepSequence(), 1);
     report.record(logged(1, true));
     report.record(logged(2, true));
     report.record(logged(2, false));
     EXPECT_EQ(report.carriedOut(), 3);
-    EXPECT_EQ(report.litChannels(), QVector<int>{1});
     EXPECT_FALSE(report.allCarriedOut());
     report.record(logged(1, false));
     EXPECT_TRUE(report.allCarriedOut());
@@ -177,8 +186,25 @@ TEST(RunReport, aFailedSwitchOnIsNotCountedAsDone)
     report.record(logged(1, true));
     report.record(logged(1, true, true));
     EXPECT_EQ(report.carriedOut(), 0);
-    EXPECT_TRUE(report.litChannels().isEmpty());
     EXPECT_TRUE(report.table().contains("FAILED"));
+}
+
+TEST(RunReport, aStopsSwitchOffIsNoPlannedSwitchAndPlannedTimesPickTheirSwitch)
+{
+    RunReport report(twoStepSequence(), 2);
+    LoggedSwitch secondPassOn = logged(2, true);
+    secondPassOn.plannedMs = 500;
+    report.record(logged(1, true));
+    LoggedSwitch stopped = logged(1, false);
+    stopped.unplanned = true;
+    report.record(stopped);
+    EXPECT_EQ(report.carriedOut(), 1);
+    LoggedSwitch wrongTime = logged(2, true);
+    wrongTime.plannedMs = 700;
+    report.record(wrongTime);
+    EXPECT_EQ(report.carriedOut(), 1);
+    report.record(secondPassOn);
+    EXPECT_EQ(report.carriedOut(), 2);
 }
 
 } // namespace
