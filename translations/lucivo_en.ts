@@ -220,8 +220,12 @@
         <translation>Could not open the file %1: %2</translation>
     </message>
     <message>
-        <source>%1 超过序列文件的上限 16 MiB</source>
-        <translation>%1 is over the sequence file limit of 16 MiB</translation>
+        <source>%1 超过序列文件的上限 %2 MiB</source>
+        <translation>%1 is over the sequence file limit of %2 MiB</translation>
+    </message>
+    <message>
+        <source>超过序列文件的上限 %1 MiB</source>
+        <translation>the text is over the sequence file limit of %1 MiB</translation>
     </message>
     <message>
         <source>%1 不是序列文件（%2）</source>

@@ -34,6 +34,7 @@ QString cannotWrite(const QString& path, const QString& cause)
     return QCoreApplication::translate("SequenceFile", "无法写入文件 %1：%2").arg(path, cause);
 }
 
+// Why a text was not saved.
 QString beyondSizeLimit()
 {
     return QCoreApplication::translate("SequenceFile", "超过序列文件的上限 %1 MiB").arg(maxFileMiB);
@@ -104,7 +105,9 @@ std::optional<SequenceJson::Content> read(const QString& pathOrUrl, QString& fai
     const QByteArray json = file.read(maxFileBytes + 1);
     file.close();
     if (json.size() > maxFileBytes) {
-        failureReason = path + QLatin1Char(' ') + beyondSizeLimit();
+        failureReason = QCoreApplication::translate("SequenceFile", "%1 超过序列文件的上限 %2 MiB")
+                            .arg(path)
+                            .arg(maxFileMiB);
         return std::nullopt;
     }
     QString refusalReason;
