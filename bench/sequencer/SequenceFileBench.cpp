@@ -1,10 +1,11 @@
 // The sequence file layer on a file of 10,000 sequences of eight steps: the
 // checked save and the strict read, beside Qt's JSON text and parse of the
 // same document alone in the same run.
+#include "SequenceFileBench.h"
+
 #include "SequenceFile.h"
 #include "SequenceJson.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -56,16 +57,15 @@ double medianMs(const std::function<void()>& work)
 
 } // namespace
 
-int main(int argc, char* argv[])
+bool printSequenceFileFigures()
 {
-    QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("sequences.json"));
     const SequenceList list = sequences();
     QString reason;
     if (!SequenceFile::write(path, list, reason)) {
         std::fprintf(stderr, "sequencer_bench: %s\n", qPrintable(reason));
-        return 1;
+        return false;
     }
     const QByteArray json = SequenceJson::toJson(list);
 
@@ -85,5 +85,5 @@ int main(int argc, char* argv[])
     std::printf("  ratio read / parse                %8.2f   (goal: the read well within the "
                 "1 s of an import)\n",
                 readMs / qtParseMs);
-    return 0;
+    return true;
 }
