@@ -96,6 +96,25 @@ bool isAcknowledge(const std::string& line)
     return line == Acknowledge;
 }
 
+std::string quoteAnswer(const std::string& line)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < line.size() && i < MaxQuotedAnswer; ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\') {
+            quoted += static_cast<char>(byte);
+        } else {
+            quoted += "\\x";
+            quoted += Hex[byte >> 4];
+            quoted += Hex[byte & 0xf];
+        }
+    }
+    if (line.size() > MaxQuotedAnswer)
+        quoted += "...";
+    return quoted + "\"";
+}
+
 bool selectDataLine(const std::string& firstLine, const std::string& secondLine,
                     std::string& dataLine)
 {

@@ -39,6 +39,12 @@ std::string saveRequest();
 
 bool isAcknowledge(const std::string& line);
 
+// An answer line as a log or a message shows it: in double quotes, cut to
+// MaxQuotedAnswer characters ("..." marks the cut), bytes outside printable
+// ASCII, the quote and the backslash written as \xNN.
+constexpr std::size_t MaxQuotedAnswer = 40;
+std::string quoteAnswer(const std::string& line);
+
 // The board sends its data line before or after "@OK". Picks the data line
 // from the two answer lines (a failed read counts as empty); false when
 // neither order fits.

@@ -27,6 +27,7 @@ public:
     // Always names the property as subject of the next error text.
     int GetProperty(const char* name, char* value) const override
     {
+        m_failureDetail.clear();
         m_errorSubject = ZR::fromContract(name);
         std::string text;
         const int result = m_properties.GetValue(m_errorSubject, text);
@@ -37,6 +38,7 @@ public:
 
     int SetProperty(const char* name, const char* value) override
     {
+        m_failureDetail.clear();
         const std::string propertyName = ZR::fromContract(name);
         const int result = m_properties.SetValue(propertyName, ZR::fromContract(value));
         if (result != ZR::Ok)
@@ -160,7 +162,8 @@ public:
     }
 
     // Texts of codes 2 to 5 name the property of the last failing call; that
-    // name is then used up.
+    // name is then used up. What NoteFailure said follows the text of any
+    // registered code, once.
     bool GetErrorText(int code, char* text) const override
     {
         const auto found = m_errorTexts.find(code);
@@ -172,6 +175,10 @@ public:
         if (code >= ZR::ErrInvalidProperty && code <= ZR::ErrInvalidPropertyType) {
             message += ": " + m_errorSubject;
             m_errorSubject.clear();
+        }
+        if (!m_failureDetail.empty()) {
+            message += "; " + m_failureDetail;
+            m_failureDetail.clear();
         }
         ZR::copyLimitedString(text, message);
         return true;
@@ -220,6 +227,11 @@ public:
 
     // Registers or replaces the text of a code.
     void SetErrorText(int code, const char* text) { m_errorTexts[code] = ZR::fromContract(text); }
+
+    // What went wrong in the call under way, more exactly than its code says
+    // (a board's answer, the request it answered); each call starts without.
+    void NoteFailure(const std::string& detail) const { m_failureDetail = detail; }
+    void ClearFailure() const { m_failureDetail.clear(); }
 
     // Writes to the core log; skipped while no callback is set.
     void LogMessage(const std::string& text, bool debugOnly) const
@@ -319,5 +331,6 @@ private:
     ZR::Core* m_callback = nullptr;
     // Shared between a failing call and the GetErrorText that follows it.
     mutable std::string m_errorSubject;
+    mutable std::string m_failureDetail;
     std::string m_parentID;
 };

@@ -30,6 +30,7 @@ public:
     {
         if (this->IsInitialised())
             return ZR::Ok;
+        this->ClearFailure();
         self().CreateBoardProperties();
         self().TraceHandshakeStart();
         if (!Exchange().Handshake()) {

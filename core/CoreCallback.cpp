@@ -3,6 +3,7 @@
 #include "CZRCore.h"
 #include "DeviceInstances.h"
 #include "DeviceManager.h"
+#include "PortFailureRecord.h"
 #include "PostedErrorQueue.h"
 
 #include <algorithm>
@@ -115,6 +116,9 @@ int CoreCallback::SendSerialCommand(const ZR::Device*, const char* portLabel, co
     try {
         core_.setSerialPortCommand(portLabel, command, terminator);
         return ZR::Ok;
+    } catch (const CZRError& error) {
+        PortFailureRecord::note(error);
+        return ZR::ErrSerialCommandFailed;
     } catch (...) {
         return ZR::ErrSerialCommandFailed;
     }
@@ -128,6 +132,9 @@ int CoreCallback::GetSerialAnswer(const ZR::Device*, const char* portLabel, unsi
     std::string received;
     try {
         received = core_.getSerialPortAnswer(portLabel, terminator);
+    } catch (const CZRError& error) {
+        PortFailureRecord::note(error);
+        return ZR::ErrSerialCommandFailed;
     } catch (...) {
         return ZR::ErrSerialCommandFailed;
     }

@@ -3,6 +3,7 @@
 #include "CZRError.h"
 #include "GuardedBuffer.h"
 #include "LoadedDeviceAdapter.h"
+#include "PortFailureRecord.h"
 #include "Quoted.h"
 
 #include <cstring>
@@ -52,7 +53,10 @@ void DeviceInstance::check(int code) const
 {
     if (code == ZR::Ok)
         return;
-    const CZRError error(deviceErrorText(code), zr::CoreErrGeneric);
+    // What a port told the device is the cause of the device's own failure.
+    const std::unique_ptr<CZRError> portFailure = PortFailureRecord::take();
+    const CZRError error = portFailure ? CZRError(deviceErrorText(code), *portFailure)
+                                       : CZRError(deviceErrorText(code), zr::CoreErrGeneric);
     coreLogger_(LogError, error.getFullMessage());
     throw error;
 }
@@ -65,6 +69,7 @@ std::string DeviceInstance::deviceErrorText(int code) const
 
 void DeviceInstance::initialize()
 {
+    PortFailureRecord::clear();
     check(device_->Initialize());
 }
 
@@ -96,6 +101,7 @@ std::string DeviceInstance::getErrorText(int code) const
 std::string DeviceInstance::getProperty(const char* name) const
 {
     int code = ZR::Ok;
+    PortFailureRecord::clear();
     const std::string value = readGuarded(
         "GetProperty", [&](char* buffer) { code = device_->GetProperty(name, buffer); });
     try {
@@ -112,6 +118,7 @@ void DeviceInstance::setProperty(const char* name, const char* value)
     setting.reserve(std::strlen(name) + std::strlen(value) + 8);
     setting.append("\"").append(name).append("\" to \"").append(value).append("\"");
     coreLogger_(LogDebug, "Will set property " + setting);
+    PortFailureRecord::clear();
     try {
         check(device_->SetProperty(name, value));
     } catch (const CZRError& error) {

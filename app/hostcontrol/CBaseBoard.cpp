@@ -61,12 +61,18 @@ bool CBaseBoard::setChanelCurrentValue(int channel, double value)
 
 double CBaseBoard::getChanelCurrentValue(int channel)
 {
+    return readCurrentValue(channel).value_or(0.0);
+}
+
+std::optional<double> CBaseBoard::readCurrentValue(int channel)
+{
     double value = 0.0;
-    guarded("CBaseBoard::getChanelCurrentValue", [&](CZRCore& core, const char* label) {
-        selectChannel(core, label, channel);
-        value = QByteArray::fromStdString(core.getProperty(label, "current")).toDouble();
-    });
-    return value;
+    const bool read =
+        guarded("CBaseBoard::getChanelCurrentValue", [&](CZRCore& core, const char* label) {
+            selectChannel(core, label, channel);
+            value = QByteArray::fromStdString(core.getProperty(label, "current")).toDouble();
+        });
+    return read ? std::optional<double>(value) : std::nullopt;
 }
 
 int CBaseBoard::getChannelSwitchState(int channel)
@@ -143,7 +149,8 @@ bool CBaseBoard::guarded(const CoreCall& call, const FailureLine& writeFailure)
         call(*m_pCore, deviceLabel());
         return true;
     } catch (const std::exception& error) {
-        writeFailure(causeOf(error));
+        m_lastFailure = causeOf(error);
+        writeFailure(m_lastFailure);
         return false;
     }
 }

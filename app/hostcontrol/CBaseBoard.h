@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CZRCore;
@@ -31,6 +32,8 @@ public:
     bool setChanelCurrentValue(int channel, double value);
     // 0 when the read fails or the text is no number.
     double getChanelCurrentValue(int channel);
+    // The same, empty when the read fails.
+    std::optional<double> readCurrentValue(int channel);
     // 1 on, 0 off; -2 when selecting the channel failed, -1 when the read failed.
     int getChannelSwitchState(int channel);
     int getShutterPowerState(int channel);
@@ -43,6 +46,8 @@ public:
     bool usartConnect(QString usart);
     // Why the last usartConnect failed, as the device core said it.
     QString lastConnectError() const { return m_lastConnectError; }
+    // Why the last failed core call failed, as the device core said it.
+    std::string lastFailure() const { return m_lastFailure; }
     bool unloadDevices();
 
 protected:
@@ -74,4 +79,5 @@ private:
     std::string m_moduleName;
     std::string m_deviceName;
     QString m_lastConnectError;
+    std::string m_lastFailure;
 };

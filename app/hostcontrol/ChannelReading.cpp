@@ -7,20 +7,30 @@ ChannelReading readChannel(CBaseBoard& board, int channel, const BoardKind& kind
                            const std::atomic<bool>& halt)
 {
     ChannelReading reading;
-    reading.current = static_cast<int>(board.getChanelCurrentValue(channel));
-    // On a silent board each read takes its answer timeouts: a halt waits
+    const std::optional<double> current = board.readCurrentValue(channel);
+    if (!current) {
+        reading.failure = board.lastFailure();
+        return reading;
+    }
+    ++reading.answeredExchanges;
+    reading.current = static_cast<int>(*current);
+    // On a silent board each read takes its answer timeout: a halt waits
     // for one read, and a channel read only in part reports nothing.
     if (halt) {
         reading.complete = false;
         return reading;
     }
     const int power = board.getChannelSwitchState(channel);
-    // A failed channel selection (-2) is no lost board: the channel counts as on.
-    reading.lost = power == -1;
+    if (power == -1) {
+        reading.failure = board.lastFailure();
+        return reading;
+    }
+    // A failed channel selection (-2) asks the board nothing: the channel counts as on.
+    if (power != -2)
+        ++reading.answeredExchanges;
     reading.powered = power != 0;
     // The shutter read asks the board nothing: the board keeps four states
     // until a shutter is set, so channels 5 to 8 fail it on a healthy board.
-    // A lost board fails the switch read, which does ask it.
     if (kind.hasShutter) {
         const int shutter = board.getShutterPowerState(channel);
         if (shutter != -1)

@@ -267,6 +267,8 @@ void HostControl::slotReConnect()
     if (!m_pBoard || !m_pBoard->usartConnect(m_portName))
         return;
     qDebug() << "reConnectting----successful";
+    qInfo().noquote()
+        << QStringLiteral("Board on %1 back after %2 ms").arg(m_portName).arg(m_outage.elapsed());
     m_reconnectTimer.stop();
     m_refreshTimer.stop();
     m_bPortBroken = false;
@@ -284,6 +286,9 @@ void HostControl::slotThreadFinished()
 {
     if (!m_bPortBroken)
         return;
+    m_outage.start();
+    qWarning().noquote() << QStringLiteral("Board on %1 lost: %2")
+                                .arg(m_portName, QString::fromStdString(m_lostCause));
     {
         // A run that started meanwhile may be calling the board.
         std::lock_guard<std::mutex> lock(m_boardMutex);
@@ -304,6 +309,7 @@ void HostControl::resumePollThread()
 {
     if (!m_bConnected || m_bPollingHeld || isRunning())
         return;
+    m_lossJudge.reset();
     m_bStop = false;
     start(QThread::InheritPriority);
 }
@@ -354,30 +360,34 @@ void HostControl::pollChannels()
     if (!kind)
         return;
     for (int channel = 1; channel <= m_chCount; ++channel) {
-        // A halt waits for the read under way, not the whole cycle; a lost
-        // board still finishes its cycle.
-        if (m_bStop)
+        // A halt waits for the read under way, not the whole cycle.
+        if (m_bStop || !pollChannel(channel, *kind))
             return;
-        pollChannel(channel, *kind);
     }
 }
 
-void HostControl::pollChannel(int channel, const BoardKind& kind)
+bool HostControl::pollChannel(int channel, const BoardKind& kind)
 {
     std::lock_guard<std::mutex> lock(m_boardMutex);
     const ChannelReading reading = readChannel(*m_pBoard, channel, kind, m_bStop);
-    if (!reading.complete)
-        return;
-    if (!reading.lost && !m_mailbox.holdsChannel(channel, kind.type)) {
+    for (int answered = 0; answered < reading.answeredExchanges; ++answered)
+        m_lossJudge.answered();
+    if (reading.failure) {
+        if (m_lossJudge.failed()) {
+            // What a lost board's reads gave is no state of its channels.
+            m_lostCause = *reading.failure;
+            m_bPortBroken = true;
+            m_bConnected = false;
+            if (!kind.hasShutter)
+                qDebug() << "...thread exit";
+        }
+        return false;
+    }
+    if (reading.isState() && !m_mailbox.holdsChannel(channel, kind.type)) {
         emit sigUpdateCurrentValue(channel, reading.current);
         emit sigUpdatePowerState(channel, reading.powered);
         if (reading.shutterOpen)
             emit sigUpdateShutterState(channel, *reading.shutterOpen);
     }
-    if (!reading.lost)
-        return;
-    m_bPortBroken = true;
-    m_bConnected = false;
-    if (!kind.hasShutter)
-        qDebug() << "...thread exit";
+    return true;
 }

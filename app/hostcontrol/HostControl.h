@@ -6,8 +6,10 @@
 #pragma once
 
 #include "CommandMailbox.h"
+#include "LossJudge.h"
 #include "PortDiff.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 class CBaseBoard;
 struct BoardKind;
@@ -100,7 +103,8 @@ private:
     void operatorCommandPosted();
     void runWaitingCommands();
     void pollChannels();
-    void pollChannel(int channel, const BoardKind& kind);
+    // False when an exchange with the board failed, which ends the cycle.
+    bool pollChannel(int channel, const BoardKind& kind);
 
     std::unique_ptr<CBaseBoard> m_pBoard;
     std::atomic<int> m_type{0};
@@ -110,6 +114,12 @@ private:
     // Set by the poll thread when the board stops answering; its loop ends
     // after that cycle. Read by the GUI thread only after the thread ended.
     bool m_bPortBroken = false;
+    // What went wrong in the exchange that lost the board; ordered like m_bPortBroken.
+    std::string m_lostCause;
+    // The poll thread's alone while it runs.
+    LossJudge m_lossJudge;
+    // Since the board was found lost.
+    QElapsedTimer m_outage;
     QString m_portName;
     QString m_connectError;
     QTimer m_refreshTimer;

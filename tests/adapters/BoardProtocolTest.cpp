@@ -193,6 +193,23 @@ TEST(BoardProtocol, boardType_comesFromTwoCharactersBeforeDashOrAtTheEnd)
     }
 }
 
+TEST(BoardProtocol, quotedAnswer_isCutAndShowsEveryByte)
+{
+    const struct {
+        std::string line;
+        const char* quoted;
+    } cases[] = {
+        {"@OK", "\"@OK\""},
+        {"", "\"\""},
+        {"\x01\xfe#?garbage\x7f", "\"\\x01\\xFE#?garbage\\x7F\""},
+        {"say \"hi\" \\", "\"say \\x22hi\\x22 \\x5C\""},
+        {std::string(40, '#'), "\"########################################\""},
+        {std::string(41, '#'), "\"########################################...\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quoteAnswer(c.line), c.quoted) << c.line;
+}
+
 TEST(BoardProtocol, channelState_isOneOnlyForTheCharacterOne)
 {
     const struct {

@@ -111,13 +111,15 @@ private:
         return outcome;
     }
 
-    // The core's text for a failing device call ends in "(code)".
+    // The core's text for a failing device call ends in "(code)"; the board's
+    // comes first in the chain, before what its port said.
     static int deviceCode(const CZRError& error)
     {
-        const CZRError* innermost = &error;
-        while (innermost->getCause())
-            innermost = innermost->getCause();
-        const std::string message = innermost->getMessage();
+        const CZRError* deviceError = &error;
+        while (deviceError->getCause()
+               && deviceError->getMessage().rfind("Error in device", 0) != 0)
+            deviceError = deviceError->getCause();
+        const std::string message = deviceError->getMessage();
         const std::size_t open = message.rfind('(');
         return open == std::string::npos ? -1000 : std::atoi(message.c_str() + open + 1);
     }

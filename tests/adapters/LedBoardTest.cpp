@@ -287,7 +287,8 @@ TEST_F(LedBoard, failedRead_keepsThePreviousValue)
 TEST_F(LedBoard, failedRead_namesThePropertyInTheError)
 {
     const Outcome outcome = board.get(1, "current");
-    EXPECT_NE(outcome.errorMessage.find("Invalid property value: current (3)"), std::string::npos)
+    EXPECT_EQ(outcome.code, 3);
+    EXPECT_NE(outcome.errorMessage.find("Invalid property value: current"), std::string::npos)
         << outcome.errorMessage;
 }
 

@@ -175,7 +175,7 @@ TEST_F(LedEndToEndTest, boardBackOnSameLink_reconnects)
     EXPECT_TRUE(m_board.state().channels[3].powered);
 }
 
-TEST_F(LedEndToEndTest, silence_costsOneAnswerTimeoutPerRead)
+TEST_F(LedEndToEndTest, silence_costsOneAnswerTimeoutPerExchange)
 {
     m_core.setProperty(PortLabel, "AnswerTimeout", "200");
     write("chnID", 1);
@@ -186,10 +186,12 @@ TEST_F(LedEndToEndTest, silence_costsOneAnswerTimeoutPerRead)
     EXPECT_GE(commandTime, 200ms);
     EXPECT_LT(commandTime, 200ms + FarBelowLongTimeout);
 
-    // A query reads two lines: two timeouts.
+    // A query whose first line never comes does not wait for its second.
     const auto queryStart = Clock::now();
     EXPECT_THROW(read("current"), CZRError);
-    EXPECT_GE(Clock::now() - queryStart, 400ms);
+    const auto queryTime = Clock::now() - queryStart;
+    EXPECT_GE(queryTime, 200ms);
+    EXPECT_LT(queryTime, 200ms + FarBelowLongTimeout);
 }
 
 class LedFaultTest : public LedEndToEndTest, public testing::WithParamInterface<Fault> {};

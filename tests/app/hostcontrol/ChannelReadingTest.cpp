@@ -25,7 +25,8 @@ struct ReadCase {
     int current;
     bool powered;
     std::optional<bool> shutterOpen;
-    bool lost;
+    // A part of what went wrong; null when every exchange went through.
+    const char* failure;
     bool complete;
 };
 
@@ -73,8 +74,10 @@ TEST_P(ChannelReadingTest, boardAnswers_giveTheChannelsReading)
 
     const ChannelReading reading = readChannel(*board, c.channel, *boardKind(type), halt);
     EXPECT_EQ(reading.complete, c.complete);
-    EXPECT_EQ(reading.lost, c.lost);
-    if (reading.complete && !reading.lost) {
+    EXPECT_EQ(reading.failure.has_value(), c.failure != nullptr);
+    if (reading.failure && c.failure)
+        EXPECT_NE(reading.failure->find(c.failure), std::string::npos) << *reading.failure;
+    if (reading.isState()) {
         EXPECT_EQ(reading.current, c.current);
         EXPECT_EQ(reading.powered, c.powered);
         EXPECT_EQ(reading.shutterOpen, c.shutterOpen);
@@ -89,27 +92,33 @@ using boardsim::Fault;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChannelReadingTest,
     ::testing::Values(ReadCase{"ledOnAt25Point5", BoardKind::Led, 4, 2, channel2OnAt25Point5, false,
-                               25, true, std::nullopt, false, true},
+                               25, true, std::nullopt, nullptr, true},
                       ReadCase{"ledOff", BoardKind::Led, 4, 1, nothing, false, 0, false,
-                               std::nullopt, false, true},
+                               std::nullopt, nullptr, true},
                       ReadCase{"laserShutterClosed", BoardKind::Laser, 4, 1, nothing, false, 0,
-                               false, false, false, true},
+                               false, false, nullptr, true},
                       ReadCase{"laserShutterOpened", BoardKind::Laser, 4, 3,
                                [](boardsim::BoardSimulator&, CBaseBoard& board) {
                                    board.setShutterPower(3, true);
                                },
-                               false, 0, false, true, false, true},
+                               false, 0, false, true, nullptr, true},
                       // The board reports four shutters until one is set.
                       ReadCase{"laserChannel6ShutterUnknown", BoardKind::Laser, 8, 6, nothing,
-                               false, 0, false, std::nullopt, false, true},
+                               false, 0, false, std::nullopt, nullptr, true},
                       ReadCase{"silentBoard", BoardKind::Led, 4, 1, fault(Fault::Silent), false, 0,
-                               false, std::nullopt, true, true},
+                               false, std::nullopt, "no complete answer to \"@AR01\"", true},
                       ReadCase{"garbage", BoardKind::Led, 4, 1, fault(Fault::Garbage), false, 0,
-                               false, std::nullopt, true, true},
+                               false, std::nullopt,
+                               "unexpected answer \"\\x01\\xFE#?garbage\\x7F\" to \"@AR01\"", true},
+                      ReadCase{"dropAck", BoardKind::Led, 4, 2, fault(Fault::DropAck), false, 0,
+                               false, std::nullopt, "incomplete answer \"@0000\" to \"@AR02\"",
+                               true},
                       ReadCase{"laserHalfLine", BoardKind::Laser, 4, 1, fault(Fault::HalfLine),
-                               false, 0, false, std::nullopt, true, true},
+                               false, 0, false, std::nullopt, "no complete answer within", true},
+                      ReadCase{"overlongLine", BoardKind::Led, 4, 1, fault(Fault::OverlongLine),
+                               false, 0, false, std::nullopt, "longer than 1023 characters", true},
                       ReadCase{"haltedMeanwhile", BoardKind::Led, 4, 1, nothing, true, 0, false,
-                               std::nullopt, false, false}),
+                               std::nullopt, nullptr, false}),
     testsupport::ParamName());
 
 } // namespace

@@ -472,9 +472,12 @@ void HostControlTest::disconnectWhileALostBoardIsFound_staysDisconnected()
     QVERIFY(host.usartConnect(pathOf(board)));
     silenceWhileHeld(host, board);
     host.startPolling();
-    // The switch read, which finds the board silent, is under way while the
-    // halt waits.
-    QVERIFY(testsupport::eventuallyReceived(board, "@AB"));
+    // The second failing read, which finds the board lost, is under way
+    // while the halt waits.
+    QVERIFY(testsupport::eventually([&] {
+        const Lines lines = board.requests().lines();
+        return std::count(lines.begin(), lines.end(), "@AR01") == 2;
+    }));
     QtMessageCapture log;
     QVERIFY(host.disConnect());
     QTest::qWait(2500); // longer than the reconnection interval

@@ -1,0 +1,152 @@
+// A connected board that starts to misbehave, for every fault of the board
+// simulator: host control finds it lost, says why once, and says once that
+// it is back when the fault ends.
+#include "Eventually.h"
+#include "HostControl.h"
+#include "PrivateSimulators.h"
+#include "QtMessageCapture.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cstdio>
+#include <functional>
+
+using testsupport::EventuallyMs;
+
+Q_DECLARE_METATYPE(boardsim::BoardKind)
+Q_DECLARE_METATYPE(std::function<void(boardsim::BoardSimulator&, bool)>)
+
+namespace {
+
+using Misbehaviour = std::function<void(boardsim::BoardSimulator&, bool)>;
+
+Misbehaviour fault(boardsim::Fault fault)
+{
+    return [fault](boardsim::BoardSimulator& board, bool on) {
+        board.setFault(on ? fault : boardsim::Fault::None);
+    };
+}
+
+Misbehaviour lateMs(int delayMs)
+{
+    return [delayMs](boardsim::BoardSimulator& board, bool on) {
+        board.setAnswerDelayMs(on ? delayMs : 0);
+    };
+}
+
+Misbehaviour hangUp()
+{
+    return [](boardsim::BoardSimulator& board, bool on) {
+        if (on)
+            board.hangUp();
+        else
+            board.comeBack();
+    };
+}
+
+} // namespace
+
+class LostBoardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_simulators.isValid()); }
+    void cleanup() { m_simulators.stopAll(); }
+
+    void misbehavingBoard_isLostWithItsCauseAndComesBackOnce_data();
+    void misbehavingBoard_isLostWithItsCauseAndComesBackOnce();
+    void slowButHealthyBoard_staysConnected();
+
+private:
+    testsupport::PrivateSimulators m_simulators;
+};
+
+void LostBoardTest::misbehavingBoard_isLostWithItsCauseAndComesBackOnce_data()
+{
+    QTest::addColumn<boardsim::BoardKind>("kind");
+    QTest::addColumn<Misbehaviour>("misbehave");
+    QTest::addColumn<QString>("cause");
+    const boardsim::BoardKind led = boardsim::BoardKind::Led;
+    const boardsim::BoardKind laser = boardsim::BoardKind::Laser;
+    const QString timeout = QStringLiteral("no complete answer within 500 ms");
+    QTest::newRow("silent") << led << fault(boardsim::Fault::Silent) << timeout;
+    QTest::newRow("garbage") << led << fault(boardsim::Fault::Garbage)
+                             << QStringLiteral("unexpected answer \"\\x01\\xFE#?garbage\\x7F\"");
+    QTest::newRow("dropAck") << led << fault(boardsim::Fault::DropAck)
+                             << QStringLiteral("incomplete answer \"@");
+    QTest::newRow("halfLine") << led << fault(boardsim::Fault::HalfLine) << timeout;
+    QTest::newRow("overlongLine") << led << fault(boardsim::Fault::OverlongLine)
+                                  << QStringLiteral("longer than 1023 characters");
+    QTest::newRow("late700") << led << lateMs(700) << QStringLiteral("answer");
+    QTest::newRow("hangUp") << led << hangUp() << QStringLiteral("hung up");
+    QTest::newRow("laserSilent") << laser << fault(boardsim::Fault::Silent) << timeout;
+    QTest::newRow("laserGarbage") << laser << fault(boardsim::Fault::Garbage)
+                                  << QStringLiteral("unexpected answer");
+}
+
+void LostBoardTest::misbehavingBoard_isLostWithItsCauseAndComesBackOnce()
+{
+    QFETCH(boardsim::BoardKind, kind);
+    QFETCH(Misbehaviour, misbehave);
+    QFETCH(QString, cause);
+    boardsim::BoardSimulator& board = m_simulators.start(kind, 8);
+    HostControl host;
+    host.setBoardType(kind == boardsim::BoardKind::Led ? 0 : 1);
+    QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
+    QSignalSpy powerStates(&host, &HostControl::sigUpdatePowerState);
+    const QString port = QString::fromStdString(board.linkPath());
+    QVERIFY(host.usartConnect(port));
+    QVERIFY(testsupport::eventually([&] { return powerStates.count() >= 8; }));
+
+    // Switches the misbehaviour, waits for the connect flag that follows and
+    // gives the time that took; -1 when no such flag came.
+    const auto msUntilFlag = [&](bool misbehaving) -> qint64 {
+        QElapsedTimer since;
+        since.start();
+        misbehave(board, misbehaving);
+        const int flags = misbehaving ? 1 : 2;
+        if (!testsupport::eventually([&] { return connectFlags.count() == flags; }))
+            return -1;
+        return connectFlags.last().at(1).toBool() != misbehaving ? since.elapsed() : -1;
+    };
+    qint64 noticedMs = 0;
+    qint64 recoveredMs = 0;
+    QStringList lostLines;
+    QStringList backLines;
+    {
+        QtMessageCapture log;
+        noticedMs = msUntilFlag(true);
+        QVERIFY(noticedMs >= 0);
+        recoveredMs = msUntilFlag(false);
+        QVERIFY(recoveredMs >= 0);
+        lostLines = log.texts().filter(QStringLiteral("Board on ") + port + " lost: ");
+        backLines = log.texts().filter(QStringLiteral("Board on ") + port + " back after ");
+    }
+    // Figures for the record; a loaded machine moves them, so nothing asserts them.
+    std::fprintf(stderr,
+                 "lost board | %s | noticed after %lld ms | back %lld ms after the mend | %s\n",
+                 QTest::currentDataTag(), static_cast<long long>(noticedMs),
+                 static_cast<long long>(recoveredMs),
+                 lostLines.isEmpty() ? "" : qPrintable(lostLines.first()));
+    QCOMPARE(lostLines.size(), 1);
+    QVERIFY2(lostLines.first().contains(cause), qPrintable(lostLines.first()));
+    QCOMPARE(backLines.size(), 1);
+}
+
+void LostBoardTest::slowButHealthyBoard_staysConnected()
+{
+    boardsim::BoardSimulator& board = m_simulators.start(boardsim::BoardKind::Led, 4);
+    HostControl host;
+    QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
+    QSignalSpy powerStates(&host, &HostControl::sigUpdatePowerState);
+    QVERIFY(host.usartConnect(QString::fromStdString(board.linkPath())));
+    board.setAnswerDelayMs(300);
+    // Beyond a whole cycle in which every read was answered late.
+    const int before = powerStates.count();
+    QVERIFY(testsupport::eventually([&] { return powerStates.count() >= before + 8; }));
+    QCOMPARE(connectFlags.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(LostBoardTest)
+#include "LostBoardTest.moc"
