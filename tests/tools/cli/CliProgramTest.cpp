@@ -194,7 +194,8 @@ void CliProgramTest::ctrlC_stopsTheRunAndSwitchesItsLitChannelsOff()
             return out.contains("Channel:4 open");
         },
         EventuallyMs));
-    QVERIFY(m_board->state().channels[3].powered);
+    // The run logs a switch-on as it sends it.
+    QVERIFY(QTest::qWaitFor([&] { return m_board->state().channels[3].powered; }, EventuallyMs));
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, EventuallyMs));
     out += QString::fromUtf8(process.readAllStandardOutput());
