@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>光强:</source>
-        <translation>Intensity:</translation>
+        <translation>Level:</translation>
     </message>
     <message>
         <source>开</source>
@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>时间(1-10000):</source>
-        <translation>Period (1-10000):</translation>
+        <translation>Period:</translation>
     </message>
     <message>
         <source>ms</source>
@@ -111,15 +111,15 @@
     </message>
     <message>
         <source>序列设置</source>
-        <translation>Sequence settings</translation>
+        <translation>Settings</translation>
     </message>
     <message>
         <source>启动序列</source>
-        <translation>Start sequence</translation>
+        <translation>Start</translation>
     </message>
     <message>
         <source>停止序列</source>
-        <translation>Stop sequence</translation>
+        <translation>Stop</translation>
     </message>
     <message>
         <source>循环执行</source>

@@ -1,22 +1,39 @@
 #include "Startup.h"
+#include "InterfaceLanguage.h"
 
 #include <QtTest>
+
+#include <vector>
 
 // The program's start-up with documents of the test's own; each run builds
 // and tears down a whole application, so there is no application object here.
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void brokenMainDocument_exitsWithMinusOne_data();
     void brokenMainDocument_exitsWithMinusOne();
     void windowThatQuits_exitsWithZero();
     void qmlErrors_reachTheLogBesideTheProgram();
+    void language_fromCommandLineElseRemembered_data();
+    void language_fromCommandLineElseRemembered();
 
 private:
-    static int runWith(const QByteArray& document, QString* documentPath = nullptr);
+    static int runWith(const QByteArray& document, QString* documentPath = nullptr,
+                       const QList<QByteArray>& arguments = {});
+
+    QTemporaryDir m_settingsFolder;
 };
 
-int StartupTest::runWith(const QByteArray& document, QString* documentPath)
+void StartupTest::initTestCase()
+{
+    // The remembered language is read at every start; never the operator's.
+    QVERIFY(m_settingsFolder.isValid());
+    qputenv("XDG_CONFIG_HOME", m_settingsFolder.path().toLocal8Bit());
+}
+
+int StartupTest::runWith(const QByteArray& document, QString* documentPath,
+                         const QList<QByteArray>& arguments)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("main.qml"));
@@ -27,9 +44,13 @@ int StartupTest::runWith(const QByteArray& document, QString* documentPath)
     if (documentPath)
         *documentPath = path;
     static char programName[] = "lucivo";
-    char* argv[] = {programName, nullptr};
-    int argc = 1;
-    return runApplication(argc, argv, QUrl::fromLocalFile(path));
+    QList<QByteArray> texts = arguments;
+    std::vector<char*> argv{programName};
+    for (QByteArray& text : texts)
+        argv.push_back(text.data());
+    int argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);
+    return runApplication(argc, argv.data(), QUrl::fromLocalFile(path));
 }
 
 void StartupTest::brokenMainDocument_exitsWithMinusOne_data()
@@ -73,6 +94,38 @@ void StartupTest::qmlErrors_reachTheLogBesideTheProgram()
         found = log.open(QIODevice::ReadOnly) && log.readAll().contains(documentPath.toUtf8());
     }
     QVERIFY2(found, qPrintable(documentPath));
+}
+
+void StartupTest::language_fromCommandLineElseRemembered_data()
+{
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<bool>("english");
+    QTest::newRow("nothing chosen") << QList<QByteArray>() << QString() << false;
+    QTest::newRow("--lang en") << QList<QByteArray>{"--lang", "en"} << QString() << true;
+    QTest::newRow("en remembered") << QList<QByteArray>() << QStringLiteral("en") << true;
+    QTest::newRow("--lang zh over en remembered")
+        << QList<QByteArray>{"--lang", "zh"} << QStringLiteral("en") << false;
+    QTest::newRow("unknown --lang") << QList<QByteArray>{"--lang", "xx"} << QString() << false;
+}
+
+void StartupTest::language_fromCommandLineElseRemembered()
+{
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QString, remembered);
+    QFETCH(bool, english);
+    // As the program's start-up sets it, which keeps the setting beside it.
+    QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
+    InterfaceLanguage::remember(remembered);
+    // A text of the real main document, looked up as that document does;
+    // 7 for English, 5 for Chinese.
+    QCOMPARE(runWith("import QtQml 2.12\n"
+                     "Timer {\n"
+                     "    running: true; interval: 0\n"
+                     "    onTriggered: Qt.exit(qsTr(\"连接\") === \"Connect\" ? 7 : 5)\n"
+                     "}\n",
+                     nullptr, arguments),
+             english ? 7 : 5);
 }
 
 QTEST_APPLESS_MAIN(StartupTest)

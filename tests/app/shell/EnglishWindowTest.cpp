@@ -1,0 +1,269 @@
+// The window in English as the operator gets it: English chosen in the
+// language box with the mouse, then the next start, driven against board
+// simulators. No visible text may keep a Chinese character or be cut off.
+#include "Eventually.h"
+#include "InterfaceLanguage.h"
+#include "PrivateSimulators.h"
+#include "QmlRegistration.h"
+#include "SceneItems.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using testsupport::EventuallyMs;
+const int ChannelCount = 4;
+
+bool hasChinese(const QString& text)
+{
+    static const QRegularExpression chinese(QStringLiteral("[\\x{3000}-\\x{303f}\\x{3400}-\\x{9fff}"
+                                                           "\\x{ff00}-\\x{ffef}]"));
+    return chinese.match(text).hasMatch();
+}
+
+// What is wrong with the visible texts under root: one line per text that
+// is Chinese or elided.
+QStringList faultyTexts(QQuickItem* root)
+{
+    QStringList faults;
+    // Port names are the machine's, in any language and of any length.
+    if (!root->isVisible() || root->objectName() == QStringLiteral("serialComboBox"))
+        return faults;
+    const QVariant text = root->property("text");
+    if (text.type() == QVariant::String) {
+        if (hasChinese(text.toString()))
+            faults << QStringLiteral("Chinese: \"%1\"").arg(text.toString());
+        if (root->property("truncated").toBool())
+            faults << QStringLiteral("cut off: \"%1\"").arg(text.toString());
+    }
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children)
+        faults << faultyTexts(child);
+    return faults;
+}
+
+// The visible item under root that shows text; else null.
+QQuickItem* findShownText(QQuickItem* root, const QString& text)
+{
+    if (!root->isVisible())
+        return nullptr;
+    if (root->property("text").toString() == text)
+        return root;
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findShownText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class EnglishWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void languageBox_remembersEnglishAndSaysItComesAtNextStart();
+    void connectedBoard_showsOnlyEnglishAndNothingCutOff_data();
+    void connectedBoard_showsOnlyEnglishAndNothingCutOff();
+    void sequenceEditor_showsOnlyEnglishAndNothingCutOff();
+
+private:
+    bool start();
+    QQuickItem* item(const char* objectName) const;
+    void click(QQuickItem* target);
+    // Opens combo with the mouse and clicks its entry shown as text.
+    bool choose(QQuickItem* combo, const QString& text);
+    bool connectTo(const boardsim::BoardSimulator& board);
+    void verifyShownTexts(const QString& screenshotName);
+
+    testsupport::PrivateSimulators m_simulators;
+    boardsim::BoardSimulator* m_ledBoard = nullptr;
+    boardsim::BoardSimulator* m_laserBoard = nullptr;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
+};
+
+void EnglishWindowTest::initTestCase()
+{
+    QVERIFY(m_simulators.isValid());
+    m_ledBoard = &m_simulators.start(boardsim::BoardKind::Led, ChannelCount);
+    m_laserBoard = &m_simulators.start(boardsim::BoardKind::Laser, ChannelCount);
+    // As the program's start-up sets it; the remembered language lives beside it.
+    QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
+    registerQmlTypes();
+    QVERIFY(InterfaceLanguage::install(InterfaceLanguage::remembered()));
+    QCOMPARE(InterfaceLanguage::installed(), InterfaceLanguage::SourceLanguage);
+    QVERIFY(start());
+}
+
+void EnglishWindowTest::cleanupTestCase()
+{
+    m_engine.reset();
+    m_simulators.stopAll();
+}
+
+void EnglishWindowTest::cleanup()
+{
+    if (item("serialControl")->property("text").toString() == QStringLiteral("Disconnect")) {
+        click(item("serialControl"));
+        QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
+                                  QStringLiteral("Connect"), EventuallyMs);
+    }
+}
+
+// A start as the program makes it: the remembered language, then the window.
+bool EnglishWindowTest::start()
+{
+    m_engine.reset();
+    m_window = nullptr;
+    if (!InterfaceLanguage::install(InterfaceLanguage::remembered()))
+        return false;
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    if (m_engine->rootObjects().size() != 1)
+        return false;
+    m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+    return m_window && QTest::qWaitForWindowExposed(m_window, EventuallyMs);
+}
+
+QQuickItem* EnglishWindowTest::item(const char* objectName) const
+{
+    QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
+    if (!found)
+        qFatal("no item %s in the main window", objectName);
+    return found;
+}
+
+void EnglishWindowTest::click(QQuickItem* target)
+{
+    const QPoint centre =
+        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+bool EnglishWindowTest::choose(QQuickItem* combo, const QString& text)
+{
+    click(combo);
+    auto* popup = combo->property("popup").value<QObject*>();
+    auto* list = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    QQuickItem* entry = nullptr;
+    if (!list
+        || !QTest::qWaitFor([&] { return (entry = findShownText(list, text)); }, EventuallyMs))
+        return false;
+    click(entry);
+    return QTest::qWaitFor([&] { return combo->property("displayText").toString() == text; },
+                           EventuallyMs);
+}
+
+bool EnglishWindowTest::connectTo(const boardsim::BoardSimulator& board)
+{
+    QQuickItem* portBox = item("serialComboBox");
+    const QString port = QString::fromStdString(board.linkPath());
+    if (!QTest::qWaitFor([&] { return comboIndexOf(portBox, port) >= 0; }, EventuallyMs))
+        return false;
+    portBox->setProperty("currentIndex", comboIndexOf(portBox, port));
+    click(item("serialControl"));
+    return QTest::qWaitFor(
+        [this] {
+            return item("serialControl")->property("text").toString()
+                == QStringLiteral("Disconnect");
+        },
+        EventuallyMs);
+}
+
+// Set LUCIVO_SCREENSHOT_DIR to look at what the operator sees.
+void EnglishWindowTest::verifyShownTexts(const QString& screenshotName)
+{
+    const QString folder = qEnvironmentVariable("LUCIVO_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        QVERIFY(m_window->grabWindow().save(
+            QDir(folder).filePath(screenshotName + QStringLiteral(".png"))));
+    QVERIFY2(!hasChinese(m_window->title()), qPrintable(m_window->title()));
+    const QStringList faults = faultyTexts(m_window->contentItem());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+}
+
+void EnglishWindowTest::languageBox_remembersEnglishAndSaysItComesAtNextStart()
+{
+    QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("连接"));
+    QVERIFY(choose(item("languageCbx"), QStringLiteral("English")));
+    QCOMPARE(InterfaceLanguage::remembered(), QStringLiteral("en"));
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            return findShownText(m_window->contentItem(),
+                                 QStringLiteral("The language changes at the next start"));
+        },
+        EventuallyMs));
+    // The window keeps its language until the next start.
+    QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("连接"));
+
+    QVERIFY(start());
+    QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("Connect"));
+    QCOMPARE(item("languageCbx")->property("displayText").toString(), QStringLiteral("English"));
+    verifyShownTexts(QStringLiteral("english-disconnected"));
+}
+
+void EnglishWindowTest::connectedBoard_showsOnlyEnglishAndNothingCutOff_data()
+{
+    QTest::addColumn<QString>("boardKind");
+    QTest::addColumn<bool>("laser");
+    QTest::newRow("LED board") << QStringLiteral("LED") << false;
+    QTest::newRow("laser board") << QStringLiteral("Laser") << true;
+}
+
+void EnglishWindowTest::connectedBoard_showsOnlyEnglishAndNothingCutOff()
+{
+    QFETCH(QString, boardKind);
+    QFETCH(bool, laser);
+    QVERIFY(choose(item("lightModeCbx"), boardKind));
+    boardsim::BoardSimulator& board = laser ? *m_laserBoard : *m_ledBoard;
+    QVERIFY(connectTo(board));
+    // The first switch, clicked in English, switches the channel on at the board.
+    QQuickItem* firstSwitch = findSceneItem(item("channeItem1"), QStringLiteral("switchControl"));
+    QVERIFY(firstSwitch);
+    QTRY_COMPARE_WITH_TIMEOUT(firstSwitch->property("text").toString(), QStringLiteral("On"),
+                              EventuallyMs);
+    click(firstSwitch);
+    QVERIFY(QTest::qWaitFor([&] { return board.state().channels.at(0).powered; }, EventuallyMs));
+    QTRY_COMPARE_WITH_TIMEOUT(firstSwitch->property("text").toString(), QStringLiteral("Off"),
+                              EventuallyMs);
+    verifyShownTexts(QStringLiteral("english-connected-") + boardKind.toLower());
+}
+
+void EnglishWindowTest::sequenceEditor_showsOnlyEnglishAndNothingCutOff()
+{
+    QVERIFY(choose(item("lightModeCbx"), QStringLiteral("LED")));
+    QVERIFY(connectTo(*m_ledBoard));
+    click(item("settingsButton"));
+    QQuickItem* addButton = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            addButton = findSceneItem(m_window->contentItem(), QStringLiteral("addButton"));
+            return addButton && addButton->isVisible();
+        },
+        EventuallyMs));
+    click(addButton);
+    QVERIFY(QTest::qWaitFor(
+        [this] { return findShownText(m_window->contentItem(), QStringLiteral("Sequence 1")); },
+        EventuallyMs));
+    // Unfolded, so that the step rows show their labels.
+    click(findSceneItem(m_window->contentItem(), QStringLiteral("foldArrow")));
+    QVERIFY(QTest::qWaitFor(
+        [this] { return findShownText(m_window->contentItem(), QStringLiteral("Duration (s):")); },
+        EventuallyMs));
+    verifyShownTexts(QStringLiteral("english-editor"));
+    click(findSceneItem(m_window->contentItem(), QStringLiteral("cancelButton")));
+}
+
+QTEST_MAIN(EnglishWindowTest)
+#include "EnglishWindowTest.moc"
