@@ -36,7 +36,7 @@ Commands:
   run FILE [--loop N]            run a sequence file N times (0: until Ctrl-C),
                                  then show every planned switch against what
                                  happened; exit 0 only when all were carried out
-  watch                          print every change until Ctrl-C
+  watch                          print the state, then every change until Ctrl-C
 
 Options:
   --json                         machine-readable output, one JSON object a line

@@ -160,6 +160,11 @@ int CliSession::watch()
 {
     if (!ensureBoard() || !ask(QStringLiteral("events.subscribe")))
         return 1;
+    // What the changes start from; subscribed before, so none is missed.
+    const std::optional<QJsonObject> start = ask(QStringLiteral("board.state"));
+    if (!start)
+        return 1;
+    printResult(*start, stateText(*start));
     connect(&m_link, &ControlLink::notified, this,
             [this](const QString& method, const QJsonObject& params) {
                 m_out << (m_options.json ? jsonLine({{"method", method}, {"params", params}})

@@ -15,10 +15,13 @@
 #include <memory>
 #include <vector>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +56,7 @@ private slots:
     void cleanup();
 
     void socket_isPrivateToTheUserAndASecondServerStandsBack();
+    void anotherUser_isRefusedByThePeerCheck();
     void connectAndState_giveTheBoardAsPolled();
     void channelSet_andChannelsOff_reachTheBoard();
     void events_reportChangesAndALostAndRestoredBoard();
@@ -115,6 +119,55 @@ void ControlServerTest::socket_isPrivateToTheUserAndASecondServerStandsBack()
     QVERIFY(!second.listen());
     RpcClient client(socketPath());
     QVERIFY(client.result("board.state").contains("connected"));
+}
+
+void ControlServerTest::anotherUser_isRefusedByThePeerCheck()
+{
+    if (geteuid() != 0)
+        QSKIP("connecting as another user needs root");
+    // Opened up on purpose, so that only the peer check stands in the way.
+    const QByteArray socketFile = socketPath().toUtf8();
+    const QByteArray folder = QFileInfo(socketPath()).absolutePath().toUtf8();
+    const QByteArray runtimeFolder = m_runtimeDir.path().toUtf8();
+    QCOMPARE(chmod(runtimeFolder.constData(), 0711), 0);
+    QCOMPARE(chmod(folder.constData(), 0711), 0);
+    QCOMPARE(chmod(socketFile.constData(), 0666), 0);
+    const QByteArray request = rpc::requestLine(1, "board.state", {});
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only plain system calls between fork and _exit.
+        const uid_t nobody = 65534;
+        if (setgid(nobody) != 0 || setuid(nobody) != 0)
+            _exit(3);
+        alarm(60);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, socketFile.constData(), sizeof address.sun_path);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            _exit(4);
+        if (::write(fd, request.constData(), size_t(request.size())) != request.size())
+            _exit(5);
+        char answer[4096] = {};
+        std::size_t length = 0;
+        ssize_t got = 0;
+        // The first line: the refusal, or the answer a foreign user must not get.
+        while (length < sizeof answer - 1 && !memchr(answer, '\n', length)
+               && (got = ::read(fd, answer + length, sizeof answer - 1 - length)) > 0)
+            length += std::size_t(got);
+        const bool refused = strstr(answer, "serves only its own user") != nullptr
+            && strstr(answer, "\"result\"") == nullptr;
+        _exit(refused ? 0 : 1);
+    }
+    QVERIFY(child > 0);
+    int status = -1;
+    QVERIFY(
+        QTest::qWaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, EventuallyMs));
+    chmod(runtimeFolder.constData(), 0700);
+    chmod(folder.constData(), 0700);
+    chmod(socketFile.constData(), 0600);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 void ControlServerTest::connectAndState_giveTheBoardAsPolled()

@@ -68,6 +68,7 @@ private slots:
     void cleanup();
 
     void throughTheSocket_connectsSetsReportsRunsAndSwitchesOff();
+    void watch_printsTheStateThenEachChangeUntilCtrlC();
     void direct_drivesTheBoardWithoutAWindow();
     void direct_runWithAFailedSwitch_endsWithAFailureStatus();
     void ctrlC_stopsTheRunAndSwitchesItsLitChannelsOff();
@@ -128,6 +129,29 @@ void CliProgramTest::throughTheSocket_connectsSetsReportsRunsAndSwitchesOff()
     const CliRun refused = runCli({"set", "9", "--on"});
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(refused.err.contains("channel must be from 1 to 8"), qPrintable(refused.err));
+}
+
+void CliProgramTest::watch_printsTheStateThenEachChangeUntilCtrlC()
+{
+    ControlScene scene(socketPath());
+    QVERIFY(scene.server.listen());
+    QProcess watch;
+    watch.start(cliProgram(), {"--port", "led-sim", "watch"});
+    QString out;
+    const auto printed = [&](const QString& text) {
+        return QTest::qWaitFor(
+            [&] {
+                out += QString::fromUtf8(watch.readAllStandardOutput());
+                return out.contains(text);
+            },
+            EventuallyMs);
+    };
+    QVERIFY(printed("channel 8: off"));
+    QCOMPARE(runCli({"set", "6", "--on", "--intensity", "12"}).exitCode, 0);
+    QVERIFY2(printed("channel 6: on, 12.0%"), qPrintable(out));
+    ::kill(pid_t(watch.processId()), SIGINT);
+    QVERIFY(QTest::qWaitFor([&] { return watch.state() == QProcess::NotRunning; }, EventuallyMs));
+    QCOMPARE(watch.exitCode(), 0);
 }
 
 void CliProgramTest::direct_drivesTheBoardWithoutAWindow()
