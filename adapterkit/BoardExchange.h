@@ -61,7 +61,7 @@ public:
         const bool secondReceived = ReadLine(request, secondLine);
         if (BoardProtocol::selectDataLine(firstLine, secondLine, dataLine))
             return true;
-        if (!secondReceived && !firstLine.empty() && firstLine[0] == '@')
+        if (!secondReceived && BoardProtocol::isDataLine(firstLine))
             Fail("incomplete answer " + BoardProtocol::quoteAnswer(firstLine), request);
         else if (!secondReceived)
             Fail("unexpected answer " + BoardProtocol::quoteAnswer(firstLine), request);

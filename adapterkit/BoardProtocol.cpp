@@ -96,6 +96,11 @@ bool isAcknowledge(const std::string& line)
     return line == Acknowledge;
 }
 
+bool isDataLine(const std::string& line)
+{
+    return line.size() >= 2 && line[0] == '@' && line[1] >= '0' && line[1] <= '9';
+}
+
 std::string quoteAnswer(const std::string& line)
 {
     static const char Hex[] = "0123456789ABCDEF";

@@ -38,6 +38,8 @@ std::string typeRequest();
 std::string saveRequest();
 
 bool isAcknowledge(const std::string& line);
+// A line as the boards send their data: "@" and a digit ("@0500", "@08").
+bool isDataLine(const std::string& line);
 
 // An answer line as a log or a message shows it: in double quotes, cut to
 // MaxQuotedAnswer characters ("..." marks the cut), bytes outside printable

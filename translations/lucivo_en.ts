@@ -73,6 +73,18 @@
         <source>序列正在运行，请先停止序列</source>
         <translation>A sequence is running; stop it first</translation>
     </message>
+    <message>
+        <source>板卡类型不符：%1</source>
+        <translation>Wrong board type: %1</translation>
+    </message>
+    <message>
+        <source>读不到板卡的通道数</source>
+        <translation>the board's channel count cannot be read</translation>
+    </message>
+    <message>
+        <source>板卡报告 %1 个通道</source>
+        <translation>the board reports %1 channels</translation>
+    </message>
 </context>
 <context>
     <name>LanguageChoice</name>

@@ -7,6 +7,7 @@
 #include <QDebug>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -19,6 +20,43 @@ std::string causeOf(const std::exception& error)
     return coreError ? coreError->getFullMessage() : std::string(error.what());
 }
 
+// A device's error text from the core: 'Error in device "label": text (code)'.
+bool deviceText(const std::string& message, std::string& text)
+{
+    const std::string prefix = "Error in device \"";
+    const std::size_t labelEnd = message.find("\": ", prefix.size());
+    const std::size_t codeStart = message.rfind(" (");
+    if (message.rfind(prefix, 0) != 0 || labelEnd == std::string::npos
+        || codeStart == std::string::npos || codeStart < labelEnd + 3)
+        return false;
+    text = message.substr(labelEnd + 3, codeStart - labelEnd - 3);
+    return true;
+}
+
+// The board's own account of the failure (its text names the answer and
+// the request after "; ") and the port's text that caused it, without the
+// core's wrapping; the whole chain when it holds no device's text.
+std::string operatorCauseOf(const std::exception& error)
+{
+    const auto* coreError = dynamic_cast<const CZRError*>(&error);
+    if (!coreError)
+        return error.what();
+    std::vector<std::string> texts;
+    for (const CZRError* level = coreError; level; level = level->getCause()) {
+        std::string text;
+        if (deviceText(level->getMessage(), text))
+            texts.push_back(text);
+    }
+    if (texts.empty())
+        return coreError->getFullMessage();
+    const std::size_t detail = texts.front().find("; ");
+    std::string cause =
+        detail == std::string::npos ? texts.front() : texts.front().substr(detail + 2);
+    if (texts.size() > 1)
+        cause += " (" + texts.back() + ")";
+    return cause;
+}
+
 // Cleanup inside a failure path, or on the way out: its own failure changes nothing.
 void ignoreFailure(const std::string&)
 {
@@ -27,7 +65,8 @@ void ignoreFailure(const std::string&)
 } // namespace
 
 CBaseBoard::CBaseBoard(const BoardKind& kind)
-    : m_pCore(std::make_unique<CZRCore>()),
+    : m_kind(kind),
+      m_pCore(std::make_unique<CZRCore>()),
       m_deviceLabel(kind.label),
       m_moduleName(kind.moduleName),
       m_deviceName(kind.deviceName)
@@ -150,6 +189,7 @@ bool CBaseBoard::guarded(const CoreCall& call, const FailureLine& writeFailure)
         return true;
     } catch (const std::exception& error) {
         m_lastFailure = causeOf(error);
+        m_lastFailureForOperator = operatorCauseOf(error);
         writeFailure(m_lastFailure);
         return false;
     }
@@ -209,7 +249,7 @@ bool CBaseBoard::connectSerialPort(const QByteArray& portName)
         [this](const std::string& cause) {
             qWarning() << "load device: " << SerialPortLabel << " failed: "
                        << " for " << cause.c_str();
-            m_lastConnectError = QString::fromStdString(cause);
+            m_lastConnectError = QString::fromStdString(m_lastFailureForOperator);
         });
     if (!connected && loaded)
         unloadQuietly(SerialPortLabel);
@@ -231,7 +271,9 @@ bool CBaseBoard::connectBoardDevice()
             qInfo() << "initializeDevice " << label << " success";
             qDebug() << "load SerialDevice success!";
         },
-        [this](const std::string& cause) { m_lastConnectError = QString::fromStdString(cause); });
+        [this](const std::string&) {
+            m_lastConnectError = QString::fromStdString(m_lastFailureForOperator);
+        });
     if (!connected && loaded) {
         qInfo() << "initializeDevice " << deviceLabel() << " failed";
         unloadQuietly(deviceLabel());

@@ -44,11 +44,16 @@ public:
     // Loads and initialises the serial-port device for port usart, then the
     // board device bound to it.
     bool usartConnect(QString usart);
-    // Why the last usartConnect failed, as the device core said it.
+    // Why the last usartConnect failed, for the operator.
     QString lastConnectError() const { return m_lastConnectError; }
     // Why the last failed core call failed, as the device core said it.
     std::string lastFailure() const { return m_lastFailure; }
+    // The same in the words an operator can act on: what the board
+    // answered and what the port said.
+    std::string lastFailureForOperator() const { return m_lastFailureForOperator; }
     bool unloadDevices();
+    // What this board is and can do.
+    const BoardKind& kind() const { return m_kind; }
 
 protected:
     explicit CBaseBoard(const BoardKind& kind);
@@ -74,10 +79,12 @@ private:
     void unloadQuietly(const char* label);
     const char* deviceLabel() const { return m_deviceLabel.c_str(); }
 
+    const BoardKind& m_kind;
     std::unique_ptr<CZRCore> m_pCore;
     std::string m_deviceLabel;
     std::string m_moduleName;
     std::string m_deviceName;
     QString m_lastConnectError;
     std::string m_lastFailure;
+    std::string m_lastFailureForOperator;
 };

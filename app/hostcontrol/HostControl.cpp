@@ -1,5 +1,6 @@
 #include "HostControl.h"
 
+#include "BoardCheck.h"
 #include "BoardFactory.h"
 #include "CBaseBoard.h"
 #include "ChannelReading.h"
@@ -48,8 +49,10 @@ bool HostControl::usartConnect(QString usart)
     if (refusedDuringRun())
         return false;
     haltPollThread();
-    // This connect supersedes a break that the GUI thread has not handled yet.
+    // This connect supersedes a break that the GUI thread has not handled
+    // yet, and the reconnection of a board lost earlier.
     m_bPortBroken = false;
+    m_reconnectTimer.stop();
     m_bConnected = false;
     m_pBoard.reset();
     m_pBoard = createBoard(m_type);
@@ -61,10 +64,14 @@ bool HostControl::usartConnect(QString usart)
         m_connectError = m_pBoard->lastConnectError();
         return false;
     }
+    const BoardCheck check = checkBoard(*m_pBoard, m_pBoard->kind());
+    if (!check.refusal.isEmpty()) {
+        m_connectError = check.refusal;
+        m_pBoard->unloadDevices();
+        return false;
+    }
     m_connectError.clear();
-    m_chCount = m_pBoard->readType();
-    qDebug() << "chCount =" << m_chCount;
-    m_reconnectTimer.stop();
+    m_chCount = check.channelCount;
     m_refreshTimer.stop();
     // Set before the poll thread starts, which may find the port broken at once.
     m_portName = usart;
@@ -87,6 +94,8 @@ bool HostControl::disConnect()
         m_connectError = tr("未连接板卡");
         return false;
     }
+    // Whatever state the board was in, a disconnect ends every attempt to reconnect it.
+    m_reconnectTimer.stop();
     if (!releaseBoard()) {
         m_connectError = tr("无法卸载板卡设备");
         return false;
@@ -266,6 +275,11 @@ void HostControl::slotReConnect()
     // A failed explicit connect may have left no board (an unknown board type).
     if (!m_pBoard || !m_pBoard->usartConnect(m_portName))
         return;
+    // Another board may have been plugged in meanwhile; the lost one is still awaited.
+    if (!checkBoard(*m_pBoard, m_pBoard->kind()).refusal.isEmpty()) {
+        m_pBoard->unloadDevices();
+        return;
+    }
     qDebug() << "reConnectting----successful";
     qInfo().noquote()
         << QStringLiteral("Board on %1 back after %2 ms").arg(m_portName).arg(m_outage.elapsed());

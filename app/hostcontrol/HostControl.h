@@ -61,6 +61,9 @@ public:
     // switches each channel on at its own intensity; only while polling is halted.
     bool lightValueCmd(int channel, double value);
 
+    // A board that was connected and then lost is being reconnected.
+    bool reconnecting() const { return m_reconnectTimer.isActive(); }
+
     // The sequencer halts polling for the length of a run and resumes it
     // after. While held, no reconnection starts: it waits for startPolling.
     void stopPolling();

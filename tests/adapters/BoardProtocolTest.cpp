@@ -193,6 +193,14 @@ TEST(BoardProtocol, boardType_comesFromTwoCharactersBeforeDashOrAtTheEnd)
     }
 }
 
+TEST(BoardProtocol, dataLine_isAnAtAndADigit)
+{
+    for (const char* line : {"@0500", "@08", "@1"})
+        EXPECT_TRUE(isDataLine(line)) << line;
+    for (const char* line : {"", "@", "@OK", "@ERR", "0500", "#@05"})
+        EXPECT_FALSE(isDataLine(line)) << line;
+}
+
 TEST(BoardProtocol, quotedAnswer_isCutAndShowsEveryByte)
 {
     const struct {

@@ -95,6 +95,7 @@ private slots:
     void unknownBoardType_connectFailsWithoutBoard();
     void failedConnect_saysWhyAndASuccessClearsIt();
     void disconnectWhileALostBoardIsFound_staysDisconnected();
+    void disconnectWhileReconnecting_endsTheReconnection();
     void duringARun_connectAndDisconnectAreRefused();
     void disconnectDuringWaitingCommands_waitsForOneAndDropsTheRest();
     void disconnectDuringAChannelsReads_waitsForTheReadUnderWay();
@@ -451,7 +452,7 @@ void HostControlTest::failedConnect_saysWhyAndASuccessClearsIt()
 
     board.setFault(boardsim::Fault::Silent);
     QVERIFY(!host.usartConnect(pathOf(board)));
-    QVERIFY2(host.lastConnectError().contains(QStringLiteral("Serial timeout occurred")),
+    QVERIFY2(host.lastConnectError().contains(QStringLiteral("no complete answer within 500 ms")),
              qPrintable(host.lastConnectError()));
 
     host.setBoardType(5);
@@ -484,6 +485,21 @@ void HostControlTest::disconnectWhileALostBoardIsFound_staysDisconnected()
     QCOMPARE(connectFlags.count(), 0);
     QCOMPARE(log.count(QStringLiteral("port breaked!")), 0);
     QCOMPARE(log.count(QStringLiteral("reConnectting--------------")), 0);
+}
+
+void HostControlTest::disconnectWhileReconnecting_endsTheReconnection()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 2);
+    HostControl host;
+    QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
+    QVERIFY(host.usartConnect(pathOf(board)));
+    board.hangUp();
+    QVERIFY(testsupport::eventually([&] { return host.reconnecting(); }));
+    QVERIFY(host.disConnect());
+    QVERIFY(!host.reconnecting());
+    board.comeBack();
+    QVERIFY(!host.reconnecting());
+    QCOMPARE(connectFlags.count(), 1);
 }
 
 void HostControlTest::duringARun_connectAndDisconnectAreRefused()

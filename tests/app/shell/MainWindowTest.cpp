@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+Q_DECLARE_METATYPE(boardsim::Fault)
+
 namespace {
 
 using testsupport::EventuallyMs;
@@ -35,6 +37,11 @@ QString laserPort()
 {
     return QStringLiteral("laser-%1").arg(LaserChannelCount);
 }
+
+// A laser board that goes silent at the type query, and one LED board more
+// than the window has panels for.
+const QString TypelessLaserPort = QStringLiteral("laser-typeless");
+const QString NineChannelPort = QStringLiteral("led-9");
 
 bool contains(const std::vector<std::string>& lines, const std::string& line)
 {
@@ -77,6 +84,9 @@ private slots:
     void connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode();
     void boardPulledAndBack_windowFollowsTheConnection();
     void failedConnect_saysWhyUntilAConnectSucceeds();
+    void refusedBoard_failsTheConnectAndIsNeverReconnected_data();
+    void refusedBoard_failsTheConnectAndIsNeverReconnected();
+    void connectWhileReconnecting_endsTheReconnection();
     void disconnectDuringRun_isRefusedAndSaysWhy();
     void connectAfterLostBoard_sendsControlModeAgain();
     void switchClick_reachesBoardAndBoardStateComesBack();
@@ -115,6 +125,17 @@ void MainWindowTest::initTestCase()
             &m_simulators.start(boardsim::BoardKind::Led, count, ledPort(count).toStdString());
     m_boards[laserPort()] = &m_simulators.start(boardsim::BoardKind::Laser, LaserChannelCount,
                                                 laserPort().toStdString());
+    m_boards[NineChannelPort] =
+        &m_simulators.start(boardsim::BoardKind::Led, 9, NineChannelPort.toStdString());
+    boardsim::SimulatorOptions typeless;
+    typeless.board = boardsim::BoardKind::Laser;
+    typeless.channelCount = LaserChannelCount;
+    typeless.portName = TypelessLaserPort.toStdString();
+    typeless.onRequest = [this](const boardsim::LoggedRequest& request) {
+        if (request.line == "@AV")
+            m_boards.at(TypelessLaserPort)->setFault(boardsim::Fault::Silent);
+    };
+    m_boards[TypelessLaserPort] = &m_simulators.start(typeless);
 
     // As the program's start-up sets it; the editor's file dialog keeps settings.
     QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
@@ -406,7 +427,7 @@ void MainWindowTest::failedConnect_saysWhyUntilAConnectSucceeds()
     QQuickItem* message = item("connectionMessage");
     const QString text = message->property("text").toString();
     QVERIFY2(text.startsWith(QStringLiteral("连接失败："))
-                 && text.contains(QStringLiteral("Serial timeout occurred")),
+                 && text.contains(QStringLiteral("no complete answer within 500 ms")),
              qPrintable(text));
     QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("连接"));
     QVERIFY(message->isVisible());
@@ -414,6 +435,94 @@ void MainWindowTest::failedConnect_saysWhyUntilAConnectSucceeds()
 
     QVERIFY(connectTo(ledPort(4)));
     QCOMPARE(message->property("text").toString(), QString());
+}
+
+void MainWindowTest::refusedBoard_failsTheConnectAndIsNeverReconnected_data()
+{
+    QTest::addColumn<int>("kindIndex");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<boardsim::Fault>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("lastRequest");
+    const QString mismatch = QStringLiteral("连接失败：板卡类型不符：");
+    QTest::newRow("laserOnLedBoard")
+        << 1 << ledPort(4) << boardsim::Fault::None << mismatch + "unexpected answer \"@ERR\""
+        << "@Ae";
+    QTest::newRow("ledOnLaserBoard")
+        << 0 << laserPort() << boardsim::Fault::None << mismatch << "@AB";
+    QTest::newRow("nineChannels") << 0 << NineChannelPort << boardsim::Fault::None
+                                  << mismatch + "板卡报告 9 个通道"
+                                  << "@AV";
+    QTest::newRow("laserWithoutType")
+        << 1 << TypelessLaserPort << boardsim::Fault::None << mismatch + "读不到板卡的通道数"
+        << "@AV";
+    QTest::newRow("garbage")
+        << 0 << ledPort(4) << boardsim::Fault::Garbage
+        << QStringLiteral("连接失败：unexpected answer \"\\x01\\xFE#?garbage\\x7F\" to \"@ \"")
+        << "@ ";
+}
+
+void MainWindowTest::refusedBoard_failsTheConnectAndIsNeverReconnected()
+{
+    QFETCH(int, kindIndex);
+    QFETCH(QString, port);
+    QFETCH(boardsim::Fault, fault);
+    QFETCH(QString, message);
+    QFETCH(QString, lastRequest);
+    auto* host = m_window->findChild<HostControl*>();
+    QVERIFY(host);
+    boardsim::BoardSimulator& refused = board(port);
+    refused.setFault(fault);
+    selectBoardKind(kindIndex);
+    QQuickItem* portBox = item("serialComboBox");
+    portBox->setProperty("currentIndex",
+                         comboIndexOf(portBox, QString::fromStdString(refused.linkPath())));
+    QQuickItem* messageText = item("connectionMessage");
+    click(item("serialControl"));
+    QVERIFY(testsupport::eventually(
+        [&] { return messageText->property("text").toString().startsWith("连接失败："); }));
+    const QString shown = messageText->property("text").toString();
+    refused.setFault(boardsim::Fault::None);
+    QVERIFY2(shown.startsWith(message), qPrintable(shown));
+    QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("连接"));
+    QVERIFY(!host->reconnecting());
+    // The board heard the connect up to the exchange that refused it, and
+    // nothing it holds was changed.
+    const std::vector<std::string> lines = refused.requests().lines();
+    QVERIFY(!lines.empty());
+    QCOMPARE(QString::fromStdString(lines.back()), lastRequest);
+    for (const boardsim::ChannelState& channel : refused.state().channels)
+        QVERIFY(!channel.powered && channel.intensityTenths == 0);
+    if (QTest::currentDataTag() == QByteArray("laserOnLedBoard"))
+        saveScreenshot(QStringLiteral("connect-refused"));
+
+    // A right board after it connects and clears the message.
+    selectBoardKind(0);
+    QVERIFY(connectTo(ledPort(4)));
+    QCOMPARE(messageText->property("text").toString(), QString());
+}
+
+void MainWindowTest::connectWhileReconnecting_endsTheReconnection()
+{
+    auto* host = m_window->findChild<HostControl*>();
+    QVERIFY(host);
+    boardsim::BoardSimulator& led = board(ledPort(4));
+    QVERIFY(connectTo(ledPort(4)));
+    led.hangUp();
+    QVERIFY(testsupport::eventually([&] { return host->reconnecting(); }));
+    QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("连接"));
+
+    // The operator's own connect to the unplugged board fails and ends the
+    // reconnection: the board, back, is not connected behind the window.
+    click(item("serialControl"));
+    QVERIFY(testsupport::eventually([this] {
+        return item("connectionMessage")->property("text").toString().startsWith("连接失败：");
+    }));
+    QVERIFY(!host->reconnecting());
+    led.comeBack();
+    led.clearRequests();
+    QVERIFY(!host->reconnecting());
+    QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("连接"));
 }
 
 void MainWindowTest::disconnectDuringRun_isRefusedAndSaysWhy()
