@@ -38,6 +38,19 @@ QJsonObject stepObject(int channel, bool bUse, double value, int runTime, int wa
                        {"value", value},     {"seqName", seqName}};
 }
 
+// The first visible text input that takes typing among item and its visual
+// descendants: the file dialog's path field.
+QQuickItem* editableTextIn(QQuickItem* item)
+{
+    if (item->inherits("QQuickTextInput") && item->isVisible()
+        && !item->property("readOnly").toBool())
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = editableTextIn(child))
+            return found;
+    return nullptr;
+}
+
 bool writeJson(const QString& path, const QJsonDocument& document)
 {
     QFile file(path);
@@ -87,6 +100,7 @@ private:
     void click(QQuickItem* target);
     void openEditor(int channelCount);
     void chooseFile(const QString& buttonName, const QString& path);
+    void typeIntoFileDialog(const QString& buttonName, const QString& path);
     void unfoldSequence(int index);
     void screenshot(const QString& name);
 
@@ -305,7 +319,7 @@ void SequenceViewsTest::exportOnFileFault_keepsTheOldFileAndSaysWhy()
             if (!readOnly->isReadOnly())
                 QSKIP("this process can write to a folder without write permission");
         }
-        chooseFile(QStringLiteral("exportButton"), path);
+        typeIntoFileDialog(QStringLiteral("exportButton"), path);
     }
     QCOMPARE(message->property("text").toString(),
              QStringLiteral("导出失败：无法写入文件 %1：").arg(path) + cause);
@@ -348,12 +362,13 @@ void SequenceViewsTest::importOfOddFile_saysWhatBecameOfIt()
     click(dialogItem(QStringLiteral("confirmButton")));
     QTRY_VERIFY(!m_dialog->property("visible").toBool());
     openEditor(2);
-    chooseFile(QStringLiteral("importButton"), path);
+    typeIntoFileDialog(QStringLiteral("importButton"), path);
     QCOMPARE(evalInDialog("listModel.count").toInt(), sequencesAfter);
     QCOMPARE(m_seqThread->getSequenceCount(), sequencesAfter);
     QQuickItem* message = dialogItem(QStringLiteral("fileMessage"));
     QVERIFY(message);
-    QCOMPARE(message->property("text").toString(), shownMessage.arg(path));
+    QCOMPARE(message->property("text").toString(),
+             QString(shownMessage).replace(QStringLiteral("%1"), path));
     QVERIFY(message->isVisible());
     screenshot(QStringLiteral("sequence-editor-import-") + QTest::currentDataTag());
 }
@@ -537,6 +552,35 @@ void SequenceViewsTest::chooseFile(const QString& buttonName, const QString& pat
     QTRY_VERIFY(!fileDialog->property("visible").toBool());
     QVERIFY(QMetaObject::invokeMethod(m_dialog, "acceptFile",
                                       Q_ARG(QVariant, QUrl::fromLocalFile(path).toString())));
+}
+
+// As the operator does: the button's click opens the file dialog, the path
+// is typed into its path field and Enter accepts it.
+void SequenceViewsTest::typeIntoFileDialog(const QString& buttonName, const QString& path)
+{
+    click(dialogItem(buttonName));
+    QQuickWindow* dialogWindow = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (QWindow* window : QGuiApplication::topLevelWindows())
+                if (window != m_window && window->isExposed())
+                    dialogWindow = qobject_cast<QQuickWindow*>(window);
+            return dialogWindow != nullptr;
+        }(),
+        eventuallyMs);
+    QQuickItem* pathField = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((pathField = editableTextIn(dialogWindow->contentItem())) != nullptr,
+                             eventuallyMs);
+    const QPointF centre =
+        pathField->mapToScene(QPointF(pathField->width() / 2, pathField->height() / 2));
+    QTest::mouseClick(dialogWindow, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(pathField->hasActiveFocus(), eventuallyMs);
+    QTest::keyClick(dialogWindow, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar character : path)
+        QTest::keyClick(dialogWindow, character.toLatin1());
+    QCOMPARE(pathField->property("text").toString(), path);
+    QTest::keyClick(dialogWindow, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogWindow->isVisible(), eventuallyMs);
 }
 
 void SequenceViewsTest::unfoldSequence(int index)
