@@ -136,6 +136,11 @@ void HostControl::setBoardType(int type)
         emit sigBoardTypeChanged(type);
 }
 
+void HostControl::setAllOffOnRelease(bool enabled)
+{
+    m_bAllOffOnRelease = enabled;
+}
+
 void HostControl::setChannelSwitch(int channel)
 {
     m_mailbox.postSwitch(channel, true);
@@ -345,12 +350,29 @@ bool HostControl::releaseBoard()
     // that is being let go.
     m_bPortBroken = false;
     // An unloaded board can't take the control mode; trying only logs a failure.
+    if (m_bConnected && m_bAllOffOnRelease)
+        switchEverythingOff();
     if (m_bConnected)
         m_pBoard->setContolMode(0);
     m_bConnected = false;
     // What the operator asked of this board must not reach the next one.
     m_mailbox.clear();
     return m_pBoard->unloadDevices();
+}
+
+void HostControl::switchEverythingOff()
+{
+    for (int channel = 1; channel <= m_chCount; ++channel) {
+        if (!m_pBoard->closeChannel(channel))
+            return;
+    }
+    const BoardKind* kind = boardKind(m_type);
+    if (!kind || !kind->hasShutter)
+        return;
+    for (int channel = 1; channel <= m_chCount; ++channel) {
+        if (!m_pBoard->setShutterPower(channel, false))
+            return;
+    }
 }
 
 void HostControl::runWaitingCommands()

@@ -56,6 +56,9 @@ public:
     Q_INVOKABLE bool lightCloseCmd(int controlTableNum);
     // Why the last usartConnect or disConnect failed, for the operator.
     Q_INVOKABLE QString lastConnectError() const;
+    // Whether a disconnect and the end of this object switch every channel
+    // off before the control mode is released; on unless set otherwise.
+    Q_INVOKABLE void setAllOffOnRelease(bool enabled);
 
     // A step's intensity, at once on the caller's thread, so that a sequence
     // switches each channel on at its own intensity; only while polling is halted.
@@ -104,6 +107,9 @@ private:
     // Halts polling, sets the control mode to 0 and unloads the devices.
     bool releaseBoard();
     void operatorCommandPosted();
+    // At once on the caller's thread while polling is halted; stops at the
+    // first failed switch, so a lost board costs one answer timeout.
+    void switchEverythingOff();
     void runWaitingCommands();
     void pollChannels();
     // False when an exchange with the board failed, which ends the cycle.
@@ -113,6 +119,7 @@ private:
     std::atomic<int> m_type{0};
     int m_chCount = 0;
     bool m_bSequenceStatus = false;
+    bool m_bAllOffOnRelease = true;
     QTimer m_reconnectTimer;
     // Set by the poll thread when the board stops answering; its loop ends
     // after that cycle. Read by the GUI thread only after the thread ended.

@@ -3,6 +3,7 @@ import QtQuick 2.12
 import QtQuick.Window 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
+import Qt.labs.settings 1.1
 import hostControl 1.0
 import sequenceControl 1.0
 import SequenceRunModel 1.0
@@ -16,31 +17,59 @@ ApplicationWindow {
     id: window
 
     property int channelCount: 8
-    // The channel count the grid was last laid out for; counts the grid has
-    // no layout for leave it as it is.
+    // The channel count the grid was last laid out for; a count outside
+    // 1 to 8 leaves it as it is.
     property int gridLayoutCount: 8
-    // Columns and rows of the grid for each channel count it can show.
-    readonly property var gridShapes: ({
-        1: { columns: 1, rows: 1 },
-        2: { columns: 2, rows: 1 },
-        3: { columns: 2, rows: 2 },
-        4: { columns: 2, rows: 2 },
-        6: { columns: 2, rows: 3 },
-        8: { columns: 2, rows: 4 }
-    })
     property bool panelsEnabled: false
+    readonly property bool connected: serialControl.text === qsTr("断开")
+    property bool portChosenByOperator: false
     readonly property var channelColors: ["#9B30FF", "#00BFFF", "#00FF00", "#FF0000",
                                           "#FFEBCD", "#00CED1", "#FFFF00", "#FF00FF"]
 
     visible: true
     width: 1660
     height: 900
+    // Below this the panels' labels and the sequence area's buttons no longer fit.
+    minimumWidth: 1200
+    minimumHeight: 700
     title: qsTr("LED Control")
     color: "#262626"
 
     function layOutGrid(count) {
-        if (gridShapes[count] !== undefined)
+        if (count >= 1 && count <= 8)
             gridLayoutCount = count
+    }
+
+    // Ports announced by a board simulator are paths in its port folder:
+    // the link's own name tells them apart.
+    function portLabel(port) {
+        return port.indexOf("/") >= 0 ? port.substring(port.lastIndexOf("/") + 1) : port
+    }
+
+    // The port of the last successful connection, else the first USB, ACM
+    // or virtual port, else the first; until the operator picks one.
+    function preselectPort() {
+        if (portChosenByOperator || connected)
+            return
+        var best = -1
+        var bestRank = 3
+        for (var i = 0; i < portModel.count; ++i) {
+            var port = portModel.get(i).text
+            var rank = port === settings.lastPort ? 0
+                     : (/ttyUSB|ttyACM/.test(port) || port.indexOf("/") >= 0) ? 1 : 2
+            if (rank < bestRank) {
+                best = i
+                bestRank = rank
+            }
+        }
+        if (best >= 0)
+            serialComboBox.currentIndex = best
+    }
+
+    // Stops a run first: its executor would switch channels on again.
+    function switchEverythingOff() {
+        seqThread.sequenceStopAndWait()
+        hostCtrler.allChannelsOff()
     }
 
     // Selects a control mode; one already selected is sent again, since a
@@ -72,6 +101,7 @@ ApplicationWindow {
         if (index >= 0)
             serialComboBox.currentIndex = index
         connectionMessage.text = ""
+        settings.lastPort = port
         serialControl.text = qsTr("断开")
         selectControlMode(qsTr("串口控制光强"))
         serialComboBox.enabled = false
@@ -99,6 +129,15 @@ ApplicationWindow {
 
     HostControl {
         id: hostCtrler
+        Component.onCompleted: setAllOffOnRelease(settings.allOffOnRelease)
+    }
+
+    Settings {
+        id: settings
+        category: "window"
+        property bool allOffOnRelease: true
+        property string lastPort: ""
+        onAllOffOnReleaseChanged: hostCtrler.setAllOffOnRelease(allOffOnRelease)
     }
 
     SequenceRunModel {
@@ -122,6 +161,8 @@ ApplicationWindow {
         target: hostCtrler
         function onSerialGather(serial) {
             portModel.append({ text: serial })
+            portWidths.widest = Math.max(portWidths.widest, portWidths.advanceWidth(serial))
+            window.preselectPort()
         }
         function onSigBoardConnected(port, boardType) {
             window.showConnected(port)
@@ -151,6 +192,12 @@ ApplicationWindow {
 
     ListModel {
         id: portModel
+    }
+
+    FontMetrics {
+        id: portWidths
+        property real widest: 0
+        font: serialComboBox.font
     }
 
     Column {
@@ -184,6 +231,11 @@ ApplicationWindow {
                 currentIndex: 0
                 model: portModel
                 textRole: "text"
+                displayText: window.portLabel(currentText)
+                popup.width: Math.max(width, portWidths.widest + 30)
+                ToolTip.visible: hovered && currentText !== ""
+                ToolTip.text: currentText
+                onActivated: window.portChosenByOperator = true
                 Component.onCompleted: hostCtrler.serialInit()
             }
 
@@ -220,13 +272,35 @@ ApplicationWindow {
                 onCurrentIndexChanged: hostCtrler.setControlMode(currentIndex)
             }
 
+            ZRButton {
+                objectName: "allOffButton"
+                width: portRow.width / 10
+                height: portRow.height
+                text: qsTr("全部关闭")
+                font.pixelSize: 15
+                buttonBorderColor: enabled ? "#FF5A5A" : "#666666"
+                buttonTextColor: "white"
+                enabled: window.connected
+                onClicked: window.switchEverythingOff()
+            }
+
+            CustomCheckBox {
+                objectName: "allOffOnReleaseBox"
+                width: portRow.width * 1.5 / 10
+                height: portRow.height
+                text: qsTr("退出或断开时全部关闭")
+                font.pixelSize: 13
+                checked: settings.allOffOnRelease
+                onToggled: settings.allOffOnRelease = checked
+            }
+
             // What went wrong with the connection, until it is made again.
             // At start: a log that cannot be written (logNotice, from start-up).
             ProblemText {
                 id: connectionMessage
                 objectName: "connectionMessage"
                 text: typeof logNotice === "string" ? logNotice : ""
-                width: portRow.width * 5 / 10 - 5 * portRow.spacing
+                width: portRow.width * 2.5 / 10 - 7 * portRow.spacing
                 height: portRow.height
             }
 
@@ -258,11 +332,13 @@ ApplicationWindow {
                 id: channelGrid
                 objectName: "channelGrid"
 
-                readonly property var shape: window.gridShapes[window.gridLayoutCount]
+                // One column for one panel, else two, with rows as the count needs.
+                readonly property int shownColumns: window.gridLayoutCount === 1 ? 1 : 2
+                readonly property int shownRows: Math.ceil(window.gridLayoutCount / shownColumns)
                 readonly property real cellWidth:
-                    width / shape.columns - spacing * (shape.columns - 1) / shape.columns
+                    width / shownColumns - spacing * (shownColumns - 1) / shownColumns
                 readonly property real cellHeight:
-                    height / shape.rows - spacing * (shape.rows - 1) / shape.rows
+                    height / shownRows - spacing * (shownRows - 1) / shownRows
 
                 anchors.fill: parent
                 columns: 2

@@ -11,32 +11,48 @@ Rectangle {
     property var borderColor: ""
     property int channelNumber: 1
     property bool buttonEnable: false
-    property int lightSliderCurValue: 0
+    property real lightSliderCurValue: 0
     property var lightPowerState: qsTr("关")
 
     readonly property bool laserBoard: board === 1
-    // The intensity last set on the panel or reported by the board.
-    property real shownIntensity: lightSlider.value
+    // What the board last reported: 1 on, 0 off, -1 not known (nothing
+    // reported since the panel was enabled).
+    property int reportedPower: -1
+    property int reportedShutter: -1
+    // The board's last reported intensity; the slider's while it is dragged.
+    readonly property real shownIntensity: lightSlider.pressed ? lightSlider.value
+                                                               : lightSliderCurValue
     property bool pulseWidthOn: false
-    readonly property int periodMs: Math.trunc(spinbox.value)
+    readonly property int periodMs: Math.trunc(spinbox.number)
     readonly property int dutyPercent: Math.trunc(dutySlider.value)
     readonly property real onTimeMs: periodMs * dutyPercent / 100
+
+    // A disabled panel knows nothing of its board until it reports again.
+    onButtonEnableChanged: {
+        reportedPower = -1
+        reportedShutter = -1
+    }
 
     color: "#000000"
     radius: 5
     border.width: 2
     border.color: borderColor
 
+    // Shrinks its text rather than cut it in a small window.
     component RowLabel: Text {
         height: parent.height
         color: "white"
         font.pixelSize: 18
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 9
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
 
     component PanelSpinBox: ZRSpinBox {
         height: parent.height
+        topPadding: 0
+        bottomPadding: 0
         font.pixelSize: 16
         leftBackgroundColor: "#18212B"
         rightBackgroundColor: "#18212B"
@@ -46,11 +62,72 @@ Rectangle {
         mediumTextColor: "white"
     }
 
+    // A number box that reads "." and "," alike as the decimal mark, whatever
+    // the locale. Text that is no number from minimum to maximum with at most
+    // `decimals` decimals is refused: the value stays, the frame turns red.
+    component PanelEntry: PanelSpinBox {
+        id: entry
+
+        property int decimals: 0
+        property real minimum: 0
+        property real maximum: 100
+        property bool refused: false
+        readonly property real scale: Math.pow(10, decimals)
+        readonly property real number: value / scale
+
+        function parseEntry(text) {
+            var pattern = decimals > 0 ? new RegExp("^\\s*\\d+([.,]\\d{0," + decimals + "})?\\s*$")
+                                       : /^\s*\d+\s*$/
+            if (!pattern.test(text))
+                return NaN
+            var number = Number(text.trim().replace(",", "."))
+            return number >= minimum && number <= maximum ? number : NaN
+        }
+
+        from: Math.round(minimum * scale)
+        to: Math.round(maximum * scale)
+        stepSize: scale
+        textBorderColor: refused ? "red" : root.borderColor
+        // Every text may be typed; refusing it is valueFromText's job.
+        validator: RegExpValidator {
+            regExp: /.*/
+        }
+        textFromValue: function(value) {
+            return (value / entry.scale).toFixed(entry.decimals)
+        }
+        valueFromText: function(text) {
+            var number = entry.parseEntry(text)
+            entry.refused = isNaN(number)
+            return entry.refused ? entry.value : Math.round(number * entry.scale)
+        }
+        onValueChanged: refused = false
+    }
+
     component PanelSlider: ZRSlider {
         height: parent.height
         from: 0
         to: 100
         stepSize: 1
+    }
+
+    // Filled in the channel's colour while the board reports the channel on,
+    // hollow while off, grey while nothing is known.
+    component StateLamp: Rectangle {
+        property int state: -1
+        readonly property real side: Math.min(parent.height, width) * 0.7
+        height: parent.height
+        color: "transparent"
+
+        Rectangle {
+            objectName: "lampDisc"
+            anchors.centerIn: parent
+            width: parent.side
+            height: parent.side
+            radius: width / 2
+            border.width: 2
+            border.color: parent.state < 0 ? "#666666" : root.borderColor
+            color: parent.state < 0 ? "#444444" : (parent.state > 0 ? root.borderColor : "transparent")
+        }
     }
 
     // Grey frame while disabled, so that a disabled button reads as such.
@@ -111,7 +188,7 @@ Rectangle {
         PanelRow {
             objectName: "intensityRow"
             height: rows.share * 3
-            itemCount: 5
+            itemCount: 6
 
             RowLabel {
                 width: parent.slot
@@ -122,29 +199,30 @@ Rectangle {
                 width: parent.slot
                 text: root.shownIntensity.toFixed(1)
             }
-            PanelSpinBox {
+            // Shows what the board reports; what the operator enters goes to
+            // the board, and comes back from it.
+            PanelEntry {
                 id: lightValueSpinbox
                 objectName: "lightValueSpinbox"
                 width: parent.slot * 2
-                from: 0
-                to: 100
-                value: 10
-                textBorderColor: root.borderColor
-                onValueChanged: {
-                    root.shownIntensity = value
-                    hostCtrler.setChannelValue(root.channelNumber, value)
+                decimals: 1
+                value: Math.round(root.lightSliderCurValue * scale)
+                onValueModified: {
+                    hostCtrler.setChannelValue(root.channelNumber, number)
+                    value = Qt.binding(function() { return Math.round(root.lightSliderCurValue * scale) })
                 }
             }
             PanelSlider {
                 id: lightSlider
                 objectName: "lightSlider"
-                width: parent.slot * 5
+                width: parent.slot * 4.4
                 value: root.lightSliderCurValue
                 sliderCompleteColor: root.borderColor
-                onValueChanged: root.shownIntensity = value
                 onPressedChanged: {
-                    if (!pressed)
-                        hostCtrler.setChannelValue(root.channelNumber, value)
+                    if (pressed)
+                        return
+                    hostCtrler.setChannelValue(root.channelNumber, value)
+                    value = Qt.binding(function() { return root.lightSliderCurValue })
                 }
             }
             PanelButton {
@@ -154,16 +232,19 @@ Rectangle {
                 text: root.lightPowerState
                 buttonTextColor: root.borderColor
                 enabled: !root.pulseWidthOn
+                // The text changes when the board reports the new state.
                 onClicked: {
                     console.log("Channel Number:", root.channelNumber)
-                    if (text === qsTr("开")) {
-                        text = qsTr("关")
+                    if (text === qsTr("开"))
                         hostCtrler.setChannelSwitch(root.channelNumber)
-                    } else {
-                        text = qsTr("开")
+                    else
                         hostCtrler.setCloseChannel(root.channelNumber)
-                    }
                 }
+            }
+            StateLamp {
+                objectName: "powerLamp"
+                width: parent.slot * 0.6
+                state: root.reportedPower
             }
         }
 
@@ -171,7 +252,7 @@ Rectangle {
             objectName: "shutterRow"
             visible: root.laserBoard
             height: rows.share * 3
-            itemCount: 2
+            itemCount: 3
 
             RowLabel {
                 width: parent.slot * 2
@@ -183,15 +264,12 @@ Rectangle {
                 width: parent.slot
                 text: root.lightPowerState
                 buttonTextColor: root.borderColor
-                onClicked: {
-                    if (text === qsTr("开")) {
-                        text = qsTr("关")
-                        hostCtrler.setShutterStatus(root.channelNumber, true)
-                    } else {
-                        text = qsTr("开")
-                        hostCtrler.setShutterStatus(root.channelNumber, false)
-                    }
-                }
+                onClicked: hostCtrler.setShutterStatus(root.channelNumber, text === qsTr("开"))
+            }
+            StateLamp {
+                objectName: "shutterLamp"
+                width: parent.slot * 0.6
+                state: root.reportedShutter
             }
         }
 
@@ -210,14 +288,11 @@ Rectangle {
                 width: parent.slot
                 text: root.dutyPercent
             }
-            PanelSpinBox {
+            PanelEntry {
                 id: dutySpinbox
                 objectName: "dutySpinbox"
                 width: parent.slot * 2
-                from: 0
-                to: 100
                 value: 10
-                textBorderColor: root.borderColor
                 onValueChanged: {
                     hostCtrler.setChannelDuty(root.channelNumber, value)
                     dutySlider.value = value
@@ -242,9 +317,9 @@ Rectangle {
                 onClicked: {
                     root.pulseWidthOn = !root.pulseWidthOn
                     hostCtrler.setChannelDutySwitch(root.channelNumber, root.pulseWidthOn,
-                                                    dutySlider.value, spinbox.value)
+                                                    dutySlider.value, spinbox.number)
                     console.log(root.pulseWidthOn ? "Time spinBox open:" : "Time spinBox close:",
-                                spinbox.value)
+                                spinbox.number)
                 }
             }
         }
@@ -259,14 +334,13 @@ Rectangle {
                 width: parent.slot * 2
                 text: qsTr("时间(1-10000):")
             }
-            PanelSpinBox {
+            PanelEntry {
                 id: spinbox
                 objectName: "periodSpinbox"
                 width: parent.slot * 2
-                from: 1
-                to: 10000
+                minimum: 1
+                maximum: 10000
                 value: 10
-                textBorderColor: root.borderColor
                 onValueChanged: hostCtrler.setChannelDutyTime(root.channelNumber, value)
             }
             RowLabel {
@@ -298,13 +372,19 @@ Rectangle {
 
     Connections {
         target: hostCtrler
+        // Reports still queued when the panel was disabled come from a board
+        // that is gone.
         function onSigUpdatePowerState(channel, State) {
-            if (channel === root.channelNumber)
-                switchControl.text = State ? qsTr("关") : qsTr("开")
+            if (channel !== root.channelNumber || !root.buttonEnable)
+                return
+            switchControl.text = State ? qsTr("关") : qsTr("开")
+            root.reportedPower = State ? 1 : 0
         }
         function onSigUpdateShutterState(channel, State) {
-            if (channel === root.channelNumber)
-                shutterControl.text = State ? qsTr("关") : qsTr("开")
+            if (channel !== root.channelNumber || !root.buttonEnable)
+                return
+            shutterControl.text = State ? qsTr("关") : qsTr("开")
+            root.reportedShutter = State ? 1 : 0
         }
         function onSigUpdateCurrentValue(i, cValue) {
             if (i === root.channelNumber)

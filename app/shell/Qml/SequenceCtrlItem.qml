@@ -172,7 +172,7 @@ Row {
 
             Rectangle {
                 width: parent.width
-                height: parent.height * 9 / 10 - 10
+                height: parent.height - progressRow.height - parent.spacing
                 color: "transparent"
                 border.width: 1
                 border.color: "#C0FF3E"
@@ -210,7 +210,8 @@ Row {
             Row {
                 id: progressRow
                 width: parent.width
-                height: parent.height / 10
+                // A tenth of the area, but never too low for its labels.
+                height: Math.max(parent.height / 10, 28)
                 spacing: 10
 
                 ZRText {

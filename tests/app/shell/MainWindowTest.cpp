@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 
 Q_DECLARE_METATYPE(boardsim::Fault)
@@ -46,6 +47,13 @@ const QString NineChannelPort = QStringLiteral("led-9");
 bool contains(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    return std::accumulate(
+        lines.begin(), lines.end(), std::string(),
+        [](std::string all, const std::string& line) { return all + line + " "; });
 }
 
 // The real main document in engine, once its one window shows; else null.
@@ -78,8 +86,6 @@ private slots:
     void beforeConnect_eightDisabledPanelsInQuarterCells();
     void connect_laysOutGridForChannelCount_data();
     void connect_laysOutGridForChannelCount();
-    void boardWithoutLayout_keepsPreviousLayout_data();
-    void boardWithoutLayout_keepsPreviousLayout();
     void resizeWithEightChannels_keepsCellsAtQuarterHeight();
     void connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode();
     void boardPulledAndBack_windowFollowsTheConnection();
@@ -95,6 +101,17 @@ private slots:
     void periodAndDuty_showOnAndOffTimes_data();
     void periodAndDuty_showOnAndOffTimes();
     void dutySwitchOn_disablesPanelSwitchUntilOff();
+    void switchClick_showsTheBoardsStateNotTheClick();
+    void stateLamps_showWhatTheBoardReports();
+    void minimumSize_everyTextFitsWithEightChannels();
+    void allOff_switchesEveryChannelOffAlsoDuringARun_data();
+    void allOff_switchesEveryChannelOffAlsoDuringARun();
+    void disconnect_switchesAllOffFirstUnlessTheSettingIsOff_data();
+    void disconnect_switchesAllOffFirstUnlessTheSettingIsOff();
+    void closingDuringRun_switchesEveryChannelOff();
+    void typedEntry_reachesTheBoardOrIsRefused_data();
+    void typedEntry_reachesTheBoardOrIsRefused();
+    void intensity_boxSliderAndTextFollowTheBoardAndStepFromIt();
 
 private:
     QQuickItem* item(const char* objectName) const;
@@ -109,6 +126,10 @@ private:
     bool listsPort(const QString& port) const;
     void verifyLayout(int shownCells, int columns, int rows);
     void saveScreenshot(const QString& name);
+    void startLongRun(const std::vector<int>& channels);
+    QColor lampColor(int channel, const char* lamp) const;
+    // Clicks into a panel's box, replaces its text by typing and presses Enter.
+    void typeInto(QQuickItem* box, const QString& text);
 
     testsupport::PrivateSimulators m_simulators;
     std::map<QString, boardsim::BoardSimulator*> m_boards;
@@ -156,8 +177,14 @@ void MainWindowTest::cleanupTestCase()
 
 void MainWindowTest::cleanup()
 {
+    if (auto* sequencer = m_window->findChild<sequenceThread*>()) {
+        sequencer->sequenceStopAndWait();
+        sequencer->clearSeq();
+    }
     if (item("serialControl")->property("text").toString() == QStringLiteral("断开"))
         QVERIFY(disconnectBoard());
+    if (!item("allOffOnReleaseBox")->property("checked").toBool())
+        click(item("allOffOnReleaseBox"));
     selectBoardKind(0);
     m_window->resize(1660, 900);
     // Every test meets boards as they were made: plugged in, all channels off.
@@ -317,7 +344,9 @@ void MainWindowTest::connect_laysOutGridForChannelCount_data()
     QTest::newRow("2 channels: two halves") << 2 << 2 << 1;
     QTest::newRow("3 channels: quarters") << 3 << 2 << 2;
     QTest::newRow("4 channels: quarters") << 4 << 2 << 2;
+    QTest::newRow("5 channels: three rows") << 5 << 2 << 3;
     QTest::newRow("6 channels: sixths") << 6 << 2 << 3;
+    QTest::newRow("7 channels: four rows") << 7 << 2 << 4;
     QTest::newRow("8 channels: eighths") << 8 << 2 << 4;
 }
 
@@ -331,24 +360,6 @@ void MainWindowTest::connect_laysOutGridForChannelCount()
     verifyLayout(channelCount, columns, rows);
     for (int channel = 1; channel <= channelCount; ++channel)
         QVERIFY(panel(channel)->property("buttonEnable").toBool());
-}
-
-void MainWindowTest::boardWithoutLayout_keepsPreviousLayout_data()
-{
-    QTest::addColumn<int>("channelCount");
-    QTest::newRow("5 channels") << 5;
-    QTest::newRow("7 channels") << 7;
-}
-
-void MainWindowTest::boardWithoutLayout_keepsPreviousLayout()
-{
-    QFETCH(int, channelCount);
-    QVERIFY(connectTo(ledPort(2)));
-    QVERIFY(disconnectBoard());
-    QVERIFY(connectTo(ledPort(channelCount)));
-    QCOMPARE(m_window->property("channelCount").toInt(), channelCount);
-    verifyLayout(2, 2, 1);
-    QVERIFY(panel(2)->property("buttonEnable").toBool());
 }
 
 void MainWindowTest::resizeWithEightChannels_keepsCellsAtQuarterHeight()
@@ -675,6 +686,315 @@ void MainWindowTest::dutySwitchOn_disablesPanelSwitchUntilOff()
     QCOMPARE(dutySwitch->property("text").toString(), QStringLiteral("开"));
     QVERIFY(powerSwitch->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(contains(led.requests().lines(), "@AI01F"), EventuallyMs);
+}
+
+void MainWindowTest::startLongRun(const std::vector<int>& channels)
+{
+    auto* sequencer = m_window->findChild<sequenceThread*>();
+    QVERIFY(sequencer);
+    sequencer->clearSeq();
+    for (int channel : channels)
+        sequencer->addChannelSeq(QStringLiteral("long"), channel, true, 20.0f, 60, 0);
+    sequencer->addSeq();
+    sequencer->sequenceStart();
+}
+
+QColor MainWindowTest::lampColor(int channel, const char* lamp) const
+{
+    QQuickItem* found = findSceneItem(panel(channel), QString::fromLatin1(lamp));
+    return findSceneItem(found, QStringLiteral("lampDisc"))->property("color").value<QColor>();
+}
+
+void MainWindowTest::switchClick_showsTheBoardsStateNotTheClick()
+{
+    boardsim::BoardSimulator& led = board(ledPort(4));
+    QVERIFY(connectTo(ledPort(4)));
+    QQuickItem* firstSwitch = findSceneItem(panel(1), QStringLiteral("switchControl"));
+    QTRY_COMPARE_WITH_TIMEOUT(lampColor(1, "powerLamp"), QColor(Qt::transparent), EventuallyMs);
+    QCOMPARE(firstSwitch->property("text").toString(), QStringLiteral("开"));
+    // A slow board: its report can't come back while the click is handled.
+    led.setAnswerDelayMs(150);
+    click(firstSwitch);
+    QCOMPARE(firstSwitch->property("text").toString(), QStringLiteral("开"));
+    QCOMPARE(lampColor(1, "powerLamp"), QColor(Qt::transparent));
+    QTRY_VERIFY_WITH_TIMEOUT(led.state().channels[0].powered, EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(firstSwitch->property("text").toString(), QStringLiteral("关"),
+                              EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lampColor(1, "powerLamp"), QColor("#9B30FF"), EventuallyMs);
+    led.setAnswerDelayMs(0);
+}
+
+void MainWindowTest::stateLamps_showWhatTheBoardReports()
+{
+    const QColor unknown("#444444");
+    for (int channel = 1; channel <= 8; ++channel)
+        QCOMPARE(lampColor(channel, "powerLamp"), unknown);
+    boardsim::BoardSimulator& led = board(ledPort(5));
+    boardsim::BoardState state(5);
+    state.channels[1].powered = true;
+    led.setState(state);
+    QVERIFY(connectTo(ledPort(5)));
+    QTRY_COMPARE_WITH_TIMEOUT(lampColor(2, "powerLamp"), QColor("#00BFFF"), EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lampColor(5, "powerLamp"), QColor(Qt::transparent), EventuallyMs);
+    QCOMPARE(lampColor(1, "powerLamp"), QColor(Qt::transparent));
+    saveScreenshot(QStringLiteral("five-channels"));
+
+    QVERIFY(disconnectBoard());
+    QCOMPARE(lampColor(2, "powerLamp"), unknown);
+}
+
+void MainWindowTest::minimumSize_everyTextFitsWithEightChannels()
+{
+    QCOMPARE(m_window->minimumSize(), QSize(1200, 700));
+    QVERIFY(connectTo(ledPort(8)));
+    m_window->resize(m_window->minimumSize());
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->contentItem()->height(), 700.0, EventuallyMs);
+    saveScreenshot(QStringLiteral("minimum-size"));
+    QList<QQuickItem*> pending{m_window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem* shown = pending.takeLast();
+        if (!shown->isVisible())
+            continue;
+        pending.append(shown->childItems());
+        if (shown->property("truncated").toBool())
+            QFAIL(qPrintable(QStringLiteral("cut: ") + shown->property("text").toString()));
+    }
+}
+
+void MainWindowTest::allOff_switchesEveryChannelOffAlsoDuringARun_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("LED board") << 0 << ledPort(8);
+    QTest::newRow("laser board, shutters too") << 1 << laserPort();
+}
+
+void MainWindowTest::allOff_switchesEveryChannelOffAlsoDuringARun()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, port);
+    boardsim::BoardSimulator& lit = board(port);
+    selectBoardKind(kind);
+    QVERIFY(!item("allOffButton")->isEnabled());
+    QVERIFY(connectTo(port));
+    const int count = m_window->property("channelCount").toInt();
+    boardsim::BoardState state(count);
+    for (auto& channel : state.channels) {
+        channel.powered = true;
+        channel.shutterOpen = true;
+        channel.intensityTenths = 990;
+    }
+    lit.setState(state);
+    startLongRun({1});
+    QTRY_VERIFY_WITH_TIMEOUT(contains(lit.requests().lines(), "@AE01T"), EventuallyMs);
+
+    click(item("allOffButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const auto channels = lit.state().channels;
+            return std::none_of(channels.begin(), channels.end(), [&](const auto& channel) {
+                return channel.powered || (kind == 1 && channel.shutterOpen);
+            });
+        }(),
+        EventuallyMs);
+    QVERIFY(item("startButton")->isEnabled());
+}
+
+void MainWindowTest::disconnect_switchesAllOffFirstUnlessTheSettingIsOff_data()
+{
+    QTest::addColumn<bool>("settingOn");
+    QTest::newRow("setting on: all off, then the control mode") << true;
+    QTest::newRow("setting off: channels stay as they are") << false;
+}
+
+void MainWindowTest::disconnect_switchesAllOffFirstUnlessTheSettingIsOff()
+{
+    QFETCH(bool, settingOn);
+    boardsim::BoardSimulator& led = board(ledPort(4));
+    QVERIFY(connectTo(ledPort(4)));
+    QQuickItem* setting = item("allOffOnReleaseBox");
+    QVERIFY(setting->property("checked").toBool());
+    if (!settingOn)
+        click(setting);
+    QCOMPARE(setting->property("checked").toBool(), settingOn);
+    boardsim::BoardState state(4);
+    for (auto& channel : state.channels)
+        channel.powered = true;
+    led.setState(state);
+
+    QVERIFY(disconnectBoard());
+    const auto channels = led.state().channels;
+    for (const auto& channel : channels)
+        QCOMPARE(channel.powered, !settingOn);
+    const auto lines = led.requests().lines();
+    // The last control mode release is the disconnect's.
+    const auto modeReleased = std::find(lines.rbegin(), lines.rend(), "@AM0");
+    QVERIFY(modeReleased != lines.rend());
+    if (settingOn)
+        QVERIFY(std::find(modeReleased, lines.rend(), "@AE04F") != lines.rend());
+}
+
+void MainWindowTest::closingDuringRun_switchesEveryChannelOff()
+{
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    QQuickWindow* window = showMainWindow(*engine);
+    QVERIFY(window);
+    auto* host = window->findChild<HostControl*>();
+    auto* sequencer = window->findChild<sequenceThread*>();
+    boardsim::BoardSimulator& led = board(ledPort(8));
+    QVERIFY(host->usartConnect(QString::fromStdString(led.linkPath())));
+    sequencer->addChannelSeq(QStringLiteral("long"), 1, true, 20.0f, 60, 0);
+    sequencer->addChannelSeq(QStringLiteral("long"), 2, true, 30.0f, 60, 0);
+    sequencer->addSeq();
+    sequencer->sequenceStart();
+    QTRY_VERIFY_WITH_TIMEOUT(led.state().channels[0].powered && led.state().channels[1].powered,
+                             EventuallyMs);
+
+    window->close();
+    engine.reset();
+    const auto channels = led.state().channels;
+    for (const auto& channel : channels)
+        QVERIFY(!channel.powered);
+}
+
+void MainWindowTest::typeInto(QQuickItem* box, const QString& text)
+{
+    auto* field = box->property("contentItem").value<QQuickItem*>();
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, text, Qt::NoModifier);
+    QTest::keyClick(m_window, Qt::Key_Return);
+}
+
+void MainWindowTest::typedEntry_reachesTheBoardOrIsRefused_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    // Empty: refused, nothing reaches the board.
+    QTest::addColumn<QString>("request");
+    QTest::newRow("intensity 37") << "lightValueSpinbox"
+                                  << "37"
+                                  << "@AW010370";
+    QTest::newRow("intensity 100") << "lightValueSpinbox"
+                                   << "100"
+                                   << "@AW011000";
+    QTest::newRow("intensity -5") << "lightValueSpinbox"
+                                  << "-5"
+                                  << "";
+    QTest::newRow("intensity 12abc") << "lightValueSpinbox"
+                                     << "12abc"
+                                     << "";
+    QTest::newRow("intensity 99999") << "lightValueSpinbox"
+                                     << "99999"
+                                     << "";
+    QTest::newRow("intensity 3.75") << "lightValueSpinbox"
+                                    << "3.75"
+                                    << "";
+    QTest::newRow("duty 50") << "dutySpinbox"
+                             << "50"
+                             << "@AD010500";
+    QTest::newRow("duty 101") << "dutySpinbox"
+                              << "101"
+                              << "";
+    QTest::newRow("duty 5.5") << "dutySpinbox"
+                              << "5.5"
+                              << "";
+    QTest::newRow("period 2500") << "periodSpinbox"
+                                 << "2500"
+                                 << "@AP012500";
+    QTest::newRow("period 0") << "periodSpinbox"
+                              << "0"
+                              << "";
+}
+
+void MainWindowTest::typedEntry_reachesTheBoardOrIsRefused()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, request);
+    boardsim::BoardSimulator& led = board(ledPort(2));
+    QVERIFY(connectTo(ledPort(2)));
+    QQuickItem* entry = findSceneItem(panel(1), box);
+    auto* field = entry->property("contentItem").value<QQuickItem*>();
+    // The intensity box shows the board's intensity once it is reported.
+    if (box == QStringLiteral("lightValueSpinbox"))
+        QTRY_COMPARE_WITH_TIMEOUT(entry->property("value").toInt(), 0, EventuallyMs);
+    const QVariant before = entry->property("value");
+    // The board takes the period only with the pulse output it belongs to.
+    const auto sendPeriod = [&] {
+        if (box != QStringLiteral("periodSpinbox"))
+            return;
+        QQuickItem* pulseSwitch = findSceneItem(panel(1), QStringLiteral("dutySwitch"));
+        click(pulseSwitch);
+        QVERIFY(testsupport::eventuallyReceived(led, "@AI01T"));
+        click(pulseSwitch);
+    };
+    typeInto(entry, typed);
+    sendPeriod();
+    if (!request.isEmpty()) {
+        QTRY_VERIFY2_WITH_TIMEOUT(contains(led.requests().lines(), request.toStdString()),
+                                  joined(led.requests().lines()).c_str(), EventuallyMs);
+        QVERIFY(!entry->property("refused").toBool());
+        if (box != QStringLiteral("lightValueSpinbox"))
+            QCOMPARE(field->property("text").toString(), typed);
+        return;
+    }
+    QVERIFY(entry->property("refused").toBool());
+    QCOMPARE(entry->property("value"), before);
+    QCOMPARE(field->property("text").toString(), typed);
+    QCOMPARE(entry->property("textBorderColor").value<QColor>(), QColor("red"));
+    if (typed == QStringLiteral("12abc"))
+        saveScreenshot(QStringLiteral("refused-entry"));
+
+    // What the board receives of this setting from now on is the next
+    // entry that is taken.
+    led.clearRequests();
+    const int marker = entry->property("number").toInt() + 1;
+    typeInto(entry, QString::number(marker));
+    QVERIFY(!entry->property("refused").toBool());
+    sendPeriod();
+    const bool period = box == QStringLiteral("periodSpinbox");
+    const std::string setting = box == QStringLiteral("lightValueSpinbox") ? "@AW01"
+        : box == QStringLiteral("dutySpinbox")                             ? "@AD01"
+                                                                           : "@AP01";
+    const std::string markerRequest = setting
+        + QStringLiteral("%1")
+              .arg(period ? marker : marker * 10, 4, 10, QLatin1Char('0'))
+              .toStdString();
+    QVERIFY(testsupport::eventuallyReceived(led, markerRequest));
+    for (const std::string& line : led.requests().lines()) {
+        if (line.rfind(setting, 0) == 0)
+            QCOMPARE(line, markerRequest);
+    }
+}
+
+void MainWindowTest::intensity_boxSliderAndTextFollowTheBoardAndStepFromIt()
+{
+    boardsim::BoardSimulator& led = board(ledPort(2));
+    QVERIFY(connectTo(ledPort(2)));
+    boardsim::BoardState state(2);
+    state.channels[0].intensityTenths = 760;
+    led.setState(state);
+    QQuickItem* first = panel(1);
+    QQuickItem* box = findSceneItem(first, QStringLiteral("lightValueSpinbox"));
+    auto* field = box->property("contentItem").value<QQuickItem*>();
+    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), QStringLiteral("76.0"),
+                              EventuallyMs);
+    QCOMPARE(findSceneItem(first, QStringLiteral("lightSlider"))->property("value").toDouble(),
+             76.0);
+    QCOMPARE(findSceneItem(first, QStringLiteral("intensityText"))->property("text").toString(),
+             QStringLiteral("76.0"));
+
+    auto* up = box->property("up").value<QObject*>()->property("indicator").value<QQuickItem*>();
+    click(up);
+    QTRY_COMPARE_WITH_TIMEOUT(led.state().channels[0].intensityTenths, 770, EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), QStringLiteral("77.0"),
+                              EventuallyMs);
+    auto* down =
+        box->property("down").value<QObject*>()->property("indicator").value<QQuickItem*>();
+    click(down);
+    QTRY_COMPARE_WITH_TIMEOUT(led.state().channels[0].intensityTenths, 760, EventuallyMs);
 }
 
 QTEST_MAIN(MainWindowTest)
