@@ -309,5 +309,13 @@
         <source>激光</source>
         <translation>Laser</translation>
     </message>
+    <message>
+        <source>全部关闭</source>
+        <translation>All off</translation>
+    </message>
+    <message>
+        <source>退出或断开时全部关闭</source>
+        <translation>All off on exit or disconnect</translation>
+    </message>
 </context>
 </TS>

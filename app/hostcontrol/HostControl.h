@@ -57,7 +57,8 @@ public:
     // Why the last usartConnect or disConnect failed, for the operator.
     Q_INVOKABLE QString lastConnectError() const;
     // Whether a disconnect and the end of this object switch every channel
-    // off before the control mode is released; on unless set otherwise.
+    // off before the control mode is released; off unless set (the window
+    // sets it from its own setting).
     Q_INVOKABLE void setAllOffOnRelease(bool enabled);
 
     // A step's intensity, at once on the caller's thread, so that a sequence
@@ -119,7 +120,7 @@ private:
     std::atomic<int> m_type{0};
     int m_chCount = 0;
     bool m_bSequenceStatus = false;
-    bool m_bAllOffOnRelease = true;
+    bool m_bAllOffOnRelease = false;
     QTimer m_reconnectTimer;
     // Set by the poll thread when the board stops answering; its loop ends
     // after that cycle. Read by the GUI thread only after the thread ended.

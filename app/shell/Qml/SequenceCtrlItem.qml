@@ -34,16 +34,17 @@ Row {
         }
     }
 
+    // A line too long for the list's width wraps rather than being cut.
     component ListLine: Item {
         property alias text: lineText.text
         property alias color: lineText.color
         width: ListView.view.width
-        height: 30
+        height: Math.max(30, lineText.implicitHeight + 8)
 
         Text {
             id: lineText
             anchors.verticalCenter: parent.verticalCenter
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             width: parent.width
         }
     }
