@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <limits>
 
 namespace SequenceJson {
 namespace {
@@ -76,10 +77,14 @@ public:
         const QJsonValue value = m_object.value(key);
         return usable(value.toInt(0) == value.toInt(1)) ? value.toInt() : 0;
     }
-    double number(const QString& key)
+    // A number beyond a float's range would become infinity, which the file
+    // cannot carry back: it takes the default like a mistyped value.
+    float floatNumber(const QString& key)
     {
         const QJsonValue value = m_object.value(key);
-        return usable(value.isDouble()) ? value.toDouble() : 0.0;
+        const bool fits =
+            value.isDouble() && std::abs(value.toDouble()) <= std::numeric_limits<float>::max();
+        return usable(fits) ? float(value.toDouble()) : 0.0f;
     }
     QString text(const QString& key)
     {
@@ -119,7 +124,7 @@ SeqChannelItem stepFromObject(const QJsonObject& object, int& defaultedValueCoun
     step.channel = fields.integer(QStringLiteral("channel"));
     step.runTimeMs = fields.timeMs(QStringLiteral("runTime"));
     step.waitTimeMs = fields.timeMs(QStringLiteral("waitTime"));
-    step.value = float(fields.number(QStringLiteral("value")));
+    step.value = fields.floatNumber(QStringLiteral("value"));
     step.seqName = fields.text(QStringLiteral("seqName"));
     return step;
 }
