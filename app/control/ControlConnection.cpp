@@ -24,12 +24,13 @@ void ControlConnection::readLines()
     while (!m_dropped && m_socket->bytesAvailable() > 0) {
         m_pending += m_socket->read(MaxLineBytes);
         int end = 0;
-        while (!m_dropped && (end = m_pending.indexOf('\n')) >= 0) {
+        while (!m_dropped && (end = m_pending.indexOf('\n')) >= 0 && end <= MaxLineBytes) {
             const QByteArray line = m_pending.left(end);
             m_pending.remove(0, end + 1);
             answer(line);
         }
-        if (!m_dropped && m_pending.size() > MaxLineBytes) {
+        // Too long whether its end has come or not.
+        if (!m_dropped && (end > MaxLineBytes || m_pending.size() > MaxLineBytes)) {
             send(rpc::errorLine(
                 QJsonValue(),
                 {rpc::InvalidRequest, QStringLiteral("request line longer than 64 KiB")}));

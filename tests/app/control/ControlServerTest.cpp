@@ -1,5 +1,6 @@
 // The control socket against the board simulator, through the real host
 // control object, sequencer, core and modules; judged at the board.
+#include "ControlConnection.h"
 #include "ControlScene.h"
 #include "RpcClient.h"
 
@@ -64,7 +65,9 @@ private slots:
     void refusals_carryTheWindowsReason();
     void badRequest_getsAnErrorAndChangesNothing_data();
     void badRequest_getsAnErrorAndChangesNothing();
+    void overlongLine_dropsThatClientOnly_data();
     void overlongLine_dropsThatClientOnly();
+    void lineOfExactly64KiB_isRead();
     void clientThatNeverReads_isDroppedAndOthersGoOn();
     void fiftyClients_areAllServedAndTooManyAreTurnedAway();
 
@@ -405,15 +408,36 @@ void ControlServerTest::badRequest_getsAnErrorAndChangesNothing()
     QVERIFY(samePowerAndIntensity(before, after));
 }
 
+void ControlServerTest::overlongLine_dropsThatClientOnly_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("noEnd") << QByteArray(70 * 1024, 'x');
+    const QByteArray padded = R"({"jsonrpc":"2.0","id":1,"method":"board.state","params":{"x":")"
+        + QByteArray(70 * 1024, 'x') + R"("}})" + '\n';
+    QTest::newRow("wellFormedWithEnd") << padded;
+    QTest::newRow("justOver") << QByteArray(ControlConnection::MaxLineBytes + 1, ' ') + '\n';
+}
+
 void ControlServerTest::overlongLine_dropsThatClientOnly()
 {
+    QFETCH(QByteArray, line);
     RpcClient flooder(socketPath());
     RpcClient bystander(socketPath());
-    flooder.sendLine(QByteArray(70 * 1024, 'x'));
+    flooder.sendLine(line);
     const rpc::Message answer = flooder.nextAnswer();
     QCOMPARE(answer.error.code, int(rpc::InvalidRequest));
+    QCOMPARE(answer.error.message, QStringLiteral("request line longer than 64 KiB"));
     QVERIFY(flooder.waitForDisconnect());
     QVERIFY(bystander.result("board.state").contains("connected"));
+}
+
+void ControlServerTest::lineOfExactly64KiB_isRead()
+{
+    RpcClient client(socketPath());
+    const QByteArray request = R"({"jsonrpc":"2.0","id":1,"method":"board.state"})";
+    client.sendLine(request + QByteArray(ControlConnection::MaxLineBytes - request.size(), ' ')
+                    + '\n');
+    QCOMPARE(client.nextAnswer().kind, rpc::Message::Kind::Result);
 }
 
 void ControlServerTest::clientThatNeverReads_isDroppedAndOthersGoOn()
