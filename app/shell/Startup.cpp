@@ -18,6 +18,8 @@ namespace {
 QString startLanguage(const QCoreApplication& app)
 {
     QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Drives a multi-channel LED or laser light board on a serial port."));
     parser.addHelpOption();
     const QCommandLineOption languageOption(
         QStringLiteral("lang"),
