@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <new>
+#include <type_traits>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -193,6 +195,26 @@ TEST_F(SimulatorTest, comeBack_answersOnSameLinkWithStateKept)
     PortClient client(board.linkPath());
     client.send("@AR04");
     EXPECT_EQ(client.receiveLines(2, AnswerWait), "@0333\n@OK\n");
+}
+
+// The callback knows the simulator's address before the simulator exists, so
+// nothing but the simulator itself orders its construction before the call.
+TEST_F(SimulatorTest, requestCallback_mayCallTheSimulatorItBelongsTo)
+{
+    std::aligned_storage_t<sizeof(BoardSimulator), alignof(BoardSimulator)> storage;
+    auto* board = reinterpret_cast<BoardSimulator*>(&storage);
+    SimulatorOptions garbageAfterSave = options();
+    garbageAfterSave.onRequest = [board](const boardsim::LoggedRequest& request) {
+        if (request.line == "@AS")
+            board->setFault(Fault::Garbage);
+    };
+    new (board) BoardSimulator(garbageAfterSave);
+    {
+        PortClient client(board->linkPath());
+        client.send("@AS");
+        EXPECT_EQ(client.receiveLines(1, AnswerWait), "\x01\xfe#?garbage\x7f\n");
+    }
+    board->~BoardSimulator();
 }
 
 TEST_F(SimulatorTest, destruction_removesLink)
