@@ -138,6 +138,8 @@ ApplicationWindow {
         property bool allOffOnRelease: true
         property string lastPort: ""
         onAllOffOnReleaseChanged: hostCtrler.setAllOffOnRelease(allOffOnRelease)
+        // Read when the window is complete, which may be after the first ports came.
+        onLastPortChanged: window.preselectPort()
     }
 
     SequenceRunModel {

@@ -8,7 +8,8 @@ ComboBox {
     width: 150
 
     delegate: ItemDelegate {
-        width: control.width
+        // As wide as the popup, which a box may make wider than itself.
+        width: ListView.view ? ListView.view.width : control.width
         height: 25
         highlighted: control.highlightedIndex === index
 

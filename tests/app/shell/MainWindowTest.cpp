@@ -56,16 +56,6 @@ std::string joined(const std::vector<std::string>& lines)
         [](std::string all, const std::string& line) { return all + line + " "; });
 }
 
-// The real main document in engine, once its one window shows; else null.
-QQuickWindow* showMainWindow(QQmlApplicationEngine& engine)
-{
-    engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
-    if (engine.rootObjects().size() != 1)
-        return nullptr;
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    return window && QTest::qWaitForWindowExposed(window, EventuallyMs) ? window : nullptr;
-}
-
 bool anyStartsWith(const std::vector<std::string>& lines, const std::string& prefix)
 {
     return std::any_of(lines.begin(), lines.end(),

@@ -1,6 +1,21 @@
 #include "SceneItems.h"
 
+#include "Eventually.h"
+
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+QQuickWindow* showMainWindow(QQmlApplicationEngine& engine)
+{
+    engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
+    if (engine.rootObjects().size() != 1)
+        return nullptr;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    return window && QTest::qWaitForWindowExposed(window, testsupport::EventuallyMs) ? window
+                                                                                     : nullptr;
+}
 
 QQuickItem* findSceneItem(QQuickItem* root, const QString& objectName)
 {

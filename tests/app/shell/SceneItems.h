@@ -3,7 +3,13 @@
 
 #include <QString>
 
+class QQmlApplicationEngine;
 class QQuickItem;
+class QQuickWindow;
+
+// Loads the real main document into engine; its one window once it shows,
+// else null.
+QQuickWindow* showMainWindow(QQmlApplicationEngine& engine);
 
 // The first item named objectName among root and its visual descendants.
 QQuickItem* findSceneItem(QQuickItem* root, const QString& objectName);
