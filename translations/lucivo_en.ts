@@ -79,7 +79,7 @@
     </message>
     <message>
         <source>读不到板卡的通道数</source>
-        <translation>the board's channel count cannot be read</translation>
+        <translation>the board&apos;s channel count cannot be read</translation>
     </message>
     <message>
         <source>板卡报告 %1 个通道</source>
@@ -219,6 +219,18 @@
     <message>
         <source>JSON 文件 (*.json)</source>
         <translation>JSON files (*.json)</translation>
+    </message>
+    <message>
+        <source>%1（板卡无此通道）</source>
+        <translation>%1 (not on this board)</translation>
+    </message>
+    <message>
+        <source>删除序列</source>
+        <translation>Delete sequence</translation>
+    </message>
+    <message>
+        <source>删除序列“%1”？</source>
+        <translation>Delete sequence “%1”?</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 // save and load the sequences.
 #include "SequenceThread.h"
 
+#include "EditorSequences.h"
 #include "SequenceFile.h"
 #include "SequenceRunModel.h"
 
@@ -103,6 +104,11 @@ bool sequenceThread::getSeqChannelIsUse(int index, int channel)
 {
     const SeqChannelItem* step = m_store.findStep(index, channel);
     return step ? step->bUse : false;
+}
+
+QVariantList sequenceThread::getSequencesForEditor() const
+{
+    return editorSequences(m_store.sequences());
 }
 
 QString sequenceThread::getSeqName(int index, int channel)

@@ -9,6 +9,12 @@ Row {
 
     property int chanelCount: 8
     property bool bConnected: false
+    property bool running: false
+    // The names of the run's sequences by position, as the run took them.
+    property var runNames: []
+    readonly property string runningName: runList.currentIndex >= 0
+                                          && runList.currentIndex < runNames.length
+                                          ? runNames[runList.currentIndex] : ""
 
     anchors.fill: parent
     anchors.margins: 10
@@ -88,7 +94,6 @@ Row {
                 AreaButton {
                     objectName: "settingsButton"
                     text: qsTr("序列设置")
-                    enabled: root.bConnected
                     onClicked: {
                         sequenceEditDlg.chanelCount = root.chanelCount
                         sequenceEditDlg.open()
@@ -99,6 +104,8 @@ Row {
                     id: startButton
                     objectName: "startButton"
                     text: qsTr("启动序列")
+                    // Only a run needs a board.
+                    enabled: root.bConnected && !root.running
                     onClicked: {
                         seqThread.setLoopRun(loopCheckBox.checked)
                         seqThread.sequenceStart()
@@ -146,9 +153,10 @@ Row {
                         color: "#00BFFF"
                         text: qsTr("循环序列列表")
                     }
+                    // The running sequence's own row, by its name.
                     delegate: ListLine {
                         text: " " + seqRole
-                        color: ListView.isCurrentItem ? "red" : "white"
+                        color: seqRole === root.runningName ? "red" : "white"
                     }
                     ScrollBar.vertical: ScrollBar {
                         width: 10
@@ -264,7 +272,11 @@ Row {
     Connections {
         target: seqThread
         function onSigSetRunningState(state) {
-            startButton.enabled = !state
+            if (state)
+                root.runNames = seqThread.getSequencesForEditor().map(function(sequence) {
+                    return sequence.seqName
+                })
+            root.running = state
         }
         function onSigUpdateProgress(value) {
             progressBar.value = value

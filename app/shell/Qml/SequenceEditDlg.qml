@@ -11,12 +11,17 @@ Dialog {
 
     property int chanelCount: 8
     property int sequenceCount: 1
+    // Time fields whose text is refused; confirming and exporting wait for none.
+    property int refusedFields: 0
+    readonly property real maxSeconds: 86400
 
     title: qsTr("序列编辑")
     standardButtons: Dialog.NoButton
     width: 900
     height: 600
-    modal: true
+    // Not modal, so that a run can be stopped while the editor is open.
+    modal: false
+    closePolicy: Popup.CloseOnEscape
     focus: true
     anchors.centerIn: Overlay.overlay
 
@@ -32,24 +37,67 @@ Dialog {
         color: "#4F4F4F"
     }
 
-    // Whole seconds typed by the operator; what does not start with a
-    // number keeps the previous value.
+    // Seconds with up to three decimals ("." or ","), up to a day; zero
+    // only where allowZero. Other text is refused: the field turns red and
+    // keeps the text, the step keeps its time.
     component SecondsField: TextField {
-        property int seconds
-        signal secondsEdited(int typedSeconds)
+        property real seconds
+        property bool allowZero: false
+        property bool refused: false
+        signal secondsEdited(real typedSeconds)
 
         width: 100
         anchors.verticalCenter: parent.verticalCenter
-        text: seconds
+        text: String(seconds)
         Keys.priority: Keys.AfterItem
         Keys.onReturnPressed: event.accepted = true
         Keys.onEnterPressed: event.accepted = true
+        background: Rectangle {
+            implicitWidth: 100
+            implicitHeight: 30
+            border.width: parent.refused ? 2 : 1
+            border.color: parent.refused ? "red" : (parent.activeFocus ? "#0066ff" : "#bdbdbd")
+        }
+        onRefusedChanged: root.refusedFields += refused ? 1 : -1
+        Component.onDestruction: {
+            if (refused)
+                root.refusedFields -= 1
+        }
         onEditingFinished: {
-            var entered = parseInt(text, 10)
-            if (!isNaN(entered))
-                secondsEdited(entered)
+            var typed = root.parseSeconds(text, allowZero)
+            refused = isNaN(typed)
+            if (refused)
+                return
+            secondsEdited(typed)
             text = Qt.binding(function() { return String(seconds) })
         }
+    }
+
+    function parseSeconds(text, allowZero) {
+        if (!/^\s*\d+([.,]\d{1,3})?\s*$/.test(text))
+            return NaN
+        const seconds = Number(text.trim().replace(",", "."))
+        if (seconds > maxSeconds || (seconds === 0 && !allowZero))
+            return NaN
+        return seconds
+    }
+
+    // The first "序列n" not in use.
+    function firstFreeNumber() {
+        const used = {}
+        for (let i = 0; i < listModel.count; ++i)
+            used[listModel.get(i).seqName] = true
+        let number = 1
+        while (used[qsTr("序列") + number])
+            ++number
+        return number
+    }
+
+    // The run list names exactly the store's sequences.
+    function listStoreInRunList(sequences) {
+        sequenceRunModel.clearSeq()
+        for (let i = 0; i < sequences.length; ++i)
+            sequenceRunModel.addSeq(sequences[i].seqName)
     }
 
     ListModel {
@@ -80,7 +128,8 @@ Dialog {
             listModel.get(index).subNode.append(step)
     }
 
-    // Steps go to the store by position, as channels 1, 2, ...
+    // Each step goes to the store under its own channel, with its times in
+    // milliseconds.
     function rebuildStore() {
         seqThread.clearSeq()
         seqThread.clearChannelSeq()
@@ -88,11 +137,13 @@ Dialog {
             const sequence = listModel.get(i)
             for (let j = 0; j < sequence.subNode.count; ++j) {
                 const step = sequence.subNode.get(j)
-                seqThread.addChannelSeq(sequence.seqName, j + 1, step.subUse, step.subValue,
-                                        step.subRunTime, step.subWaitTime)
+                seqThread.addChannelSeqMs(sequence.seqName, step.subChannel, step.subUse,
+                                          step.subValue, Math.round(step.subRunTime * 1000),
+                                          Math.round(step.subWaitTime * 1000))
             }
             seqThread.addSeq()
         }
+        listStoreInRunList(seqThread.getSequencesForEditor())
     }
 
     // Each sequence is shown with all of its own steps, so that confirming
@@ -103,20 +154,24 @@ Dialog {
             fileMessage.text = qsTr("导入失败：") + seqThread.lastFileError()
             return
         }
-        listModel.clear()
-        const sequences = seqThread.getSequenceCount()
-        sequenceCount = sequences + 1
-        for (let i = 0; i < sequences; ++i) {
-            const steps = seqThread.getSeqChannelCount(i)
-            for (let j = 0; j < steps; ++j) {
-                const channel = j + 1
-                addModelData(seqThread.getSeqName(i, channel), channel,
-                             seqThread.getSeqChannelIsUse(i, channel),
-                             seqThread.getChannelValue(i, channel),
-                             seqThread.getChannelRunTime(i, channel),
-                             seqThread.getChannelWaitTime(i, channel))
+        // One pass: sequences of one name become one, each step keeps its channel.
+        const sequences = seqThread.getSequencesForEditor()
+        const indexByName = {}
+        const shown = []
+        for (let i = 0; i < sequences.length; ++i) {
+            const sequence = sequences[i]
+            const index = indexByName[sequence.seqName]
+            if (index === undefined) {
+                indexByName[sequence.seqName] = shown.length
+                shown.push(sequence)
+            } else {
+                shown[index].subNode = shown[index].subNode.concat(sequence.subNode)
             }
         }
+        listModel.clear()
+        listModel.append(shown)
+        sequenceCount = sequences.length + 1
+        listStoreInRunList(sequences)
         fileMessage.text = seqThread.lastFileNotice()
     }
 
@@ -241,10 +296,14 @@ Dialog {
                                 spacing: 5
                                 leftPadding: 10
 
+                                // A channel the board lacks is kept, and said to be lacking.
                                 CheckBox {
-                                    width: 100
+                                    objectName: "channelBox"
+                                    width: model.subChannel > root.chanelCount ? 160 : 100
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: model.subChannel
+                                    text: model.subChannel > root.chanelCount
+                                          ? qsTr("%1（板卡无此通道）").arg(model.subChannel)
+                                          : model.subChannel
                                     checked: model.subUse
                                     onToggled: {
                                         model.subUse = checked
@@ -299,6 +358,7 @@ Dialog {
 
                                 SecondsField {
                                     objectName: "waitTimeField"
+                                    allowZero: true
                                     seconds: model.subWaitTime
                                     onSecondsEdited: {
                                         model.subWaitTime = typedSeconds
@@ -319,10 +379,11 @@ Dialog {
                     objectName: "addButton"
                     text: qsTr("添加")
                     onClicked: {
-                        const name = qsTr("序列") + root.sequenceCount
+                        const number = root.firstFreeNumber()
+                        const name = qsTr("序列") + number
                         for (let channel = 1; channel <= root.chanelCount; ++channel)
                             root.addModelData(name, channel, true, 15, 10, 10)
-                        ++root.sequenceCount
+                        root.sequenceCount = number + 1
                     }
                 }
 
@@ -330,10 +391,8 @@ Dialog {
                     objectName: "deleteButton"
                     text: qsTr("删除")
                     onClicked: {
-                        if (seqListView.currentIndex < 0)
-                            return
-                        listModel.remove(seqListView.currentIndex)
-                        seqListView.currentIndex = -1
+                        if (seqListView.currentIndex >= 0)
+                            deleteQuestion.open()
                     }
                 }
 
@@ -350,6 +409,7 @@ Dialog {
                 EditorButton {
                     objectName: "exportButton"
                     text: qsTr("导出")
+                    enabled: root.refusedFields === 0
                     onClicked: {
                         root.rebuildStore()
                         fileDialog.selectExisting = false
@@ -370,6 +430,7 @@ Dialog {
                 EditorButton {
                     objectName: "confirmButton"
                     text: qsTr("确定")
+                    enabled: root.refusedFields === 0
                     onClicked: {
                         root.rebuildStore()
                         root.close()
@@ -380,6 +441,48 @@ Dialog {
                     objectName: "cancelButton"
                     text: qsTr("取消")
                     onClicked: root.close()
+                }
+            }
+        }
+    }
+
+    // Asks once, naming the sequence, before it leaves the list.
+    Dialog {
+        id: deleteQuestion
+        objectName: "deleteQuestion"
+        readonly property string name: seqListView.currentIndex >= 0
+                                        ? listModel.get(seqListView.currentIndex).seqName : ""
+        title: qsTr("删除序列")
+        width: 360
+        height: 160
+        modal: true
+        anchors.centerIn: parent
+        standardButtons: Dialog.NoButton
+        contentItem: Column {
+            spacing: 15
+            Text {
+                objectName: "deleteQuestionText"
+                text: qsTr("删除序列“%1”？").arg(deleteQuestion.name)
+            }
+            Row {
+                spacing: 10
+                EditorButton {
+                    objectName: "deleteYesButton"
+                    width: 80
+                    height: 30
+                    text: qsTr("删除")
+                    onClicked: {
+                        listModel.remove(seqListView.currentIndex)
+                        seqListView.currentIndex = -1
+                        deleteQuestion.close()
+                    }
+                }
+                EditorButton {
+                    objectName: "deleteNoButton"
+                    width: 80
+                    height: 30
+                    text: qsTr("取消")
+                    onClicked: deleteQuestion.close()
                 }
             }
         }

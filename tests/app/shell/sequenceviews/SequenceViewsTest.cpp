@@ -74,9 +74,13 @@ private slots:
     void init();
     void cleanup();
 
+    void importOfLoneChannels_placesEachStepByItsChannel();
+    void openEditor_leavesStopClickable();
+    void runList_marksTheRunningSequenceByName();
+
     void idleArea_showsNoCurrentRunAndAnEmptyProgress();
     void addWithFourChannels_givesSequence1WithFourDefaultSteps();
-    void deleteFirstOfTwoAndConfirm_storeHoldsOneAndRunListBoth();
+    void deleteFirstOfTwoAndConfirm_asksOnceAndStoreAndRunListHoldOne();
     void importWithLongerSecondSequence_showsEveryStepAndExportsItUnchanged();
     void sameNameInAFile_becomesOneSequenceWithBothSteps();
     void failedImportOrExport_keepsTheListAndSaysWhy();
@@ -84,7 +88,8 @@ private slots:
     void exportOnFileFault_keepsTheOldFileAndSaysWhy();
     void importOfOddFile_saysWhatBecameOfIt_data();
     void importOfOddFile_saysWhatBecameOfIt();
-    void onTimeTyped12abc_stores12();
+    void timeFields_takeSecondsWithMillisecondsOrAreRefused_data();
+    void timeFields_takeSecondsWithMillisecondsOrAreRefused();
     void enterInTheDialog_isSwallowedAndLogged();
     void run_disablesStartUntilItEndsWhileRowAndProgressFollow();
     void progressAndCurrentRow_followTheSignals();
@@ -157,8 +162,9 @@ void SequenceViewsTest::idleArea_showsNoCurrentRunAndAnEmptyProgress()
 {
     QCOMPARE(item("runList")->property("currentIndex").toInt(), -1);
     QCOMPARE(item("progressBar")->property("value").toDouble(), 0.0);
-    QVERIFY(!item("settingsButton")->isEnabled());
-    QVERIFY(item("startButton")->isEnabled());
+    // Without a board sequences can be edited, but not run.
+    QVERIFY(item("settingsButton")->isEnabled());
+    QVERIFY(!item("startButton")->isEnabled());
     QVERIFY(!item("loopCheckBox")->property("checked").toBool());
     m_seqThread->addChannelSeq(QStringLiteral("序列1"), 1, true, 15.0f, 10, 10);
     m_seqThread->addChannelSeq(QStringLiteral("序列2"), 1, true, 15.0f, 10, 10);
@@ -187,7 +193,7 @@ void SequenceViewsTest::addWithFourChannels_givesSequence1WithFourDefaultSteps()
     QCOMPARE(m_dialog->property("sequenceCount").toInt(), 2);
 }
 
-void SequenceViewsTest::deleteFirstOfTwoAndConfirm_storeHoldsOneAndRunListBoth()
+void SequenceViewsTest::deleteFirstOfTwoAndConfirm_asksOnceAndStoreAndRunListHoldOne()
 {
     openEditor(2);
     click(dialogItem(QStringLiteral("addButton")));
@@ -200,12 +206,102 @@ void SequenceViewsTest::deleteFirstOfTwoAndConfirm_storeHoldsOneAndRunListBoth()
     click(dialogItem(QStringLiteral("nameLabel")));
     QCOMPARE(evalInDialog("seqListView.currentIndex").toInt(), 0);
     click(dialogItem(QStringLiteral("deleteButton")));
+    // Asked first, by name; "取消" keeps the sequence.
+    auto* question = m_dialog->findChild<QObject*>(QStringLiteral("deleteQuestion"));
+    QVERIFY(question);
+    QTRY_VERIFY(question->property("opened").toBool());
+    auto* questionContent = question->property("contentItem").value<QQuickItem*>();
+    QCOMPARE(findSceneItem(questionContent, QStringLiteral("deleteQuestionText"))
+                 ->property("text")
+                 .toString(),
+             QStringLiteral("删除序列“序列1”？"));
+    screenshot(QStringLiteral("sequence-editor-delete-question"));
+    click(findSceneItem(questionContent, QStringLiteral("deleteNoButton")));
+    QTRY_VERIFY(!question->property("visible").toBool());
+    QCOMPARE(evalInDialog("listModel.count").toInt(), 2);
+    click(dialogItem(QStringLiteral("deleteButton")));
+    QTRY_VERIFY(question->property("opened").toBool());
+    click(findSceneItem(questionContent, QStringLiteral("deleteYesButton")));
+    QTRY_VERIFY(!question->property("visible").toBool());
+    QCOMPARE(evalInDialog("listModel.count").toInt(), 1);
+
     click(dialogItem(QStringLiteral("confirmButton")));
     QTRY_VERIFY(!m_dialog->property("visible").toBool());
     QCOMPARE(m_seqThread->getSequenceCount(), 1);
     QCOMPARE(m_seqThread->getSeqName(0, 1), QStringLiteral("序列2"));
     QCOMPARE(m_seqThread->getSeqChannelCount(0), 2);
+    QTRY_COMPARE(item("runList")->property("count").toInt(), 1);
+    QCOMPARE(m_runModel->data(m_runModel->index(0), SequenceRunModel::SeqRole).toString(),
+             QStringLiteral("序列2"));
+
+    // The next new sequence takes the first name not in use.
+    openEditor(2);
+    click(dialogItem(QStringLiteral("addButton")));
+    QCOMPARE(evalInDialog("listModel.get(1).seqName").toString(), QStringLiteral("序列1"));
+}
+
+void SequenceViewsTest::importOfLoneChannels_placesEachStepByItsChannel()
+{
+    const QJsonDocument file(QJsonArray{QJsonArray{stepObject(3, true, 40, 2, 1, "three")},
+                                        QJsonArray{stepObject(5, true, 50, 3, 0, "five")}});
+    const QString path = m_files.filePath(QStringLiteral("lone.json"));
+    QVERIFY(writeJson(path, file));
+    openEditor(4);
+    chooseFile(QStringLiteral("importButton"), path);
+    QCOMPARE(evalInDialog("listModel.get(0).seqName").toString(), QStringLiteral("three"));
+    QCOMPARE(evalInDialog("listModel.get(0).subNode.get(0).subChannel").toInt(), 3);
+    QCOMPARE(evalInDialog("listModel.get(1).subNode.get(0).subChannel").toInt(), 5);
     QTRY_COMPARE(item("runList")->property("count").toInt(), 2);
+    unfoldSequence(1);
+    QQuickItem* list = dialogItem(QStringLiteral("seqListView"));
+    QQuickItem* column = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, column),
+                              Q_ARG(int, 1));
+    QCOMPARE(findSceneItem(column, QStringLiteral("channelBox"))->property("text").toString(),
+             QStringLiteral("5（板卡无此通道）"));
+    screenshot(QStringLiteral("sequence-editor-lone-channels"));
+
+    click(dialogItem(QStringLiteral("confirmButton")));
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QCOMPARE(m_seqThread->getSequenceCount(), 2);
+    QVERIFY(m_seqThread->getSeqChannelIsUse(0, 3));
+    QCOMPARE(m_seqThread->getChannelValue(0, 3), 40.0f);
+    QCOMPARE(m_seqThread->getSeqName(0, 3), QStringLiteral("three"));
+    QCOMPARE(m_seqThread->getChannelRunTime(1, 5), 3);
+    QCOMPARE(m_seqThread->getSeqChannelCount(0), 1);
+}
+
+void SequenceViewsTest::openEditor_leavesStopClickable()
+{
+    boardsim::BoardSimulator& board = m_simulators.start(boardsim::BoardKind::Led, 2);
+    m_host->setBoardType(0);
+    QVERIFY(m_host->usartConnect(QString::fromStdString(board.linkPath())));
+    m_seqThread->addChannelSeq(QStringLiteral("long"), 1, true, 20.0f, 60, 0);
+    m_seqThread->addSeq();
+    QSignalSpy running(m_seqThread, &sequenceThread::sigSetRunningState);
+    m_seqThread->sequenceStart();
+    QTRY_VERIFY_WITH_TIMEOUT(board.state().channels[0].powered, eventuallyMs);
+    openEditor(2);
+    click(item(QStringLiteral("stopButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!running.isEmpty() && !running.last().first().toBool(), eventuallyMs);
+    QVERIFY(m_dialog->property("visible").toBool());
+}
+
+void SequenceViewsTest::runList_marksTheRunningSequenceByName()
+{
+    boardsim::BoardSimulator& board = m_simulators.start(boardsim::BoardKind::Led, 2);
+    m_host->setBoardType(0);
+    QVERIFY(m_host->usartConnect(QString::fromStdString(board.linkPath())));
+    // Two sequences of one name are one row; the third sequence is the second row.
+    for (const char* name : {"same", "same", "Blue pulse"}) {
+        m_seqThread->addChannelSeq(QString::fromUtf8(name), 1, true, 20.0f, 1, 0);
+        m_seqThread->addSeq();
+    }
+    QObject* area = m_window->findChild<QObject*>(QStringLiteral("sequenceCtrlItem"));
+    const PropertyTrail marked(area, QStringLiteral("runningName"));
+    m_seqThread->sequenceStart();
+    QTRY_VERIFY_WITH_TIMEOUT(marked.hasHeld(QStringLiteral("Blue pulse")), 3 * eventuallyMs);
+    QVERIFY(marked.hasHeld(QStringLiteral("same")));
 }
 
 void SequenceViewsTest::importWithLongerSecondSequence_showsEveryStepAndExportsItUnchanged()
@@ -373,24 +469,76 @@ void SequenceViewsTest::importOfOddFile_saysWhatBecameOfIt()
     screenshot(QStringLiteral("sequence-editor-import-") + QTest::currentDataTag());
 }
 
-void SequenceViewsTest::onTimeTyped12abc_stores12()
+void SequenceViewsTest::timeFields_takeSecondsWithMillisecondsOrAreRefused_data()
 {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    // -1: refused, the step keeps its 10 s.
+    QTest::addColumn<qint64>("storedMs");
+    QTest::newRow("on-time 0.25") << "runTimeField"
+                                  << "0.25" << qint64(250);
+    QTest::newRow("on-time 1,5") << "runTimeField"
+                                 << "1,5" << qint64(1500);
+    QTest::newRow("on-time 86400") << "runTimeField"
+                                   << "86400" << qint64(86400000);
+    QTest::newRow("on-time 0") << "runTimeField"
+                               << "0" << qint64(-1);
+    QTest::newRow("on-time -7") << "runTimeField"
+                                << "-7" << qint64(-1);
+    QTest::newRow("on-time 12abc") << "runTimeField"
+                                   << "12abc" << qint64(-1);
+    QTest::newRow("on-time 86400.001") << "runTimeField"
+                                       << "86400.001" << qint64(-1);
+    QTest::newRow("on-time 99999999999") << "runTimeField"
+                                         << "99999999999" << qint64(-1);
+    QTest::newRow("on-time 0.0005") << "runTimeField"
+                                    << "0.0005" << qint64(-1);
+    QTest::newRow("wait 0") << "waitTimeField"
+                            << "0" << qint64(0);
+    QTest::newRow("wait -1") << "waitTimeField"
+                             << "-1" << qint64(-1);
+}
+
+void SequenceViewsTest::timeFields_takeSecondsWithMillisecondsOrAreRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(qint64, storedMs);
     openEditor(1);
     click(dialogItem(QStringLiteral("addButton")));
     unfoldSequence(0);
-    QQuickItem* field = dialogItem(QStringLiteral("runTimeField"));
-    QVERIFY(field && field->isVisible());
-    click(field);
-    QTRY_VERIFY(field->hasActiveFocus());
+    QQuickItem* entry = dialogItem(field);
+    QVERIFY(entry && entry->isVisible());
+    click(entry);
+    QTRY_VERIFY(entry->hasActiveFocus());
     QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-    QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, QStringLiteral("12abc"),
-                        Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, typed, Qt::NoModifier);
     QTest::keyClick(m_window, Qt::Key_Return);
-    QCOMPARE(evalInDialog("listModel.get(0).subNode.get(0).subRunTime").toInt(), 12);
-    QCOMPARE(field->property("text").toString(), QStringLiteral("12"));
     QVERIFY(m_dialog->property("visible").toBool());
-    click(dialogItem(QStringLiteral("confirmButton")));
-    QCOMPARE(m_seqThread->getChannelRunTime(0, 1), 12);
+    QQuickItem* confirm = dialogItem(QStringLiteral("confirmButton"));
+    const bool refused = storedMs < 0;
+    QCOMPARE(entry->property("refused").toBool(), refused);
+    QCOMPARE(confirm->isEnabled(), !refused);
+    QCOMPARE(dialogItem(QStringLiteral("exportButton"))->isEnabled(), !refused);
+    if (refused) {
+        QCOMPARE(entry->property("text").toString(), typed);
+        if (typed == QStringLiteral("12abc"))
+            screenshot(QStringLiteral("sequence-editor-refused-time"));
+        // Mended, the field is taken again.
+        click(entry);
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown,
+                            QStringLiteral("10"), Qt::NoModifier);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QVERIFY(!entry->property("refused").toBool());
+        storedMs = 10000;
+    }
+    click(confirm);
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    const qint64 shownMs = field == QStringLiteral("runTimeField")
+        ? m_seqThread->getChannelRunTimeMs(0, 1)
+        : m_seqThread->getChannelWaitTimeMs(0, 1);
+    QCOMPARE(shownMs, storedMs);
 }
 
 void SequenceViewsTest::enterInTheDialog_isSwallowedAndLogged()
@@ -409,6 +557,9 @@ void SequenceViewsTest::run_disablesStartUntilItEndsWhileRowAndProgressFollow()
     boardsim::BoardSimulator& board = m_simulators.start(boardsim::BoardKind::Led, 8);
     m_host->setBoardType(0);
     QVERIFY(m_host->usartConnect(QString::fromStdString(board.linkPath())));
+    // As the main window does on connect.
+    m_window->findChild<QObject*>(QStringLiteral("sequenceCtrlItem"))
+        ->setProperty("bConnected", true);
 
     m_seqThread->addChannelSeq(QStringLiteral("first"), 1, true, 20.0f, 1, 0);
     m_seqThread->addSeq();
@@ -522,7 +673,8 @@ void SequenceViewsTest::openEditor(int channelCount)
     QObject* area = m_window->findChild<QObject*>(QStringLiteral("sequenceCtrlItem"));
     QVERIFY(area);
     area->setProperty("chanelCount", channelCount);
-    area->setProperty("bConnected", true);
+    // The editor needs no board.
+    QVERIFY(!area->property("bConnected").toBool());
     click(item(QStringLiteral("settingsButton")));
     QTRY_VERIFY(m_dialog->property("opened").toBool());
     QCOMPARE(m_dialog->property("chanelCount").toInt(), channelCount);
