@@ -138,6 +138,10 @@ private slots:
             << QByteArray(R"([[{"bUse": true, "bFinished": false, "bStarted": false, "channel": 1,
                 "runTimeMs": 20, "waitTimeMs": 30, "value": 4.5, "seqName": "s"}]])")
             << 0;
+        QTest::newRow("value beyond the float range")
+            << QByteArray(R"([[{"bUse": true, "bFinished": false, "bStarted": false, "channel": 1,
+                "runTime": 2, "waitTime": 3, "value": 1e39, "seqName": "s"}]])")
+            << 1;
         QTest::newRow("wrong types in two steps")
             << QByteArray(R"([[{"bUse": 1, "bFinished": false, "bStarted": false, "channel": "2",
                 "runTime": 2.5, "waitTime": 3, "value": 4.5, "seqName": "s"}], [)"
@@ -154,6 +158,11 @@ private slots:
             SequenceJson::read(json, refusalReason);
         QVERIFY2(content, qPrintable(refusalReason));
         QCOMPARE(content->defaultedValueCount, defaultedValueCount);
+        // What was kept is written as it reads.
+        const QByteArray written = SequenceJson::toJson(content->sequences);
+        const std::optional<SequenceList> readBack = SequenceJson::fromJson(written);
+        QVERIFY(readBack);
+        QCOMPARE(SequenceJson::toJson(*readBack), written);
     }
 
     void oddContent_takesDefaults_data()
