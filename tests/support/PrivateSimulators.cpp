@@ -1,8 +1,6 @@
 #include "PrivateSimulators.h"
 #include "Eventually.h"
 
-#include <QDir>
-
 #include <algorithm>
 
 namespace testsupport {
@@ -23,13 +21,15 @@ PrivateSimulators::PrivateSimulators()
     : m_runtimeBefore(qgetenv("XDG_RUNTIME_DIR")),
       m_configBefore(qgetenv("XDG_CONFIG_HOME"))
 {
-    if (!m_folder.isValid())
+    if (!isValid())
         return;
-    const QDir folder(m_folder.path());
-    folder.mkpath(QStringLiteral("runtime"));
-    folder.mkpath(QStringLiteral("config"));
-    qputenv("XDG_RUNTIME_DIR", folder.filePath(QStringLiteral("runtime")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", runtimeFolder().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_configFolder.path().toUtf8());
+}
+
+QString PrivateSimulators::runtimeFolder() const
+{
+    return m_runtimeFolder.path();
 }
 
 PrivateSimulators::~PrivateSimulators()

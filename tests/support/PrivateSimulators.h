@@ -23,7 +23,9 @@ public:
     PrivateSimulators(const PrivateSimulators&) = delete;
     PrivateSimulators& operator=(const PrivateSimulators&) = delete;
 
-    bool isValid() const { return m_folder.isValid(); }
+    bool isValid() const { return m_runtimeFolder.isValid() && m_configFolder.isValid(); }
+    // What XDG_RUNTIME_DIR names: the port folder and the control socket live below.
+    QString runtimeFolder() const;
     // An empty name gives the simulator's default link name.
     boardsim::BoardSimulator& start(boardsim::BoardKind kind, int channelCount,
                                     const std::string& name = {});
@@ -32,7 +34,8 @@ public:
     void stopAll();
 
 private:
-    QTemporaryDir m_folder;
+    QTemporaryDir m_runtimeFolder;
+    QTemporaryDir m_configFolder;
     QByteArray m_runtimeBefore;
     QByteArray m_configBefore;
     std::vector<std::unique_ptr<boardsim::BoardSimulator>> m_boards;

@@ -4,7 +4,7 @@
 #include "ControlScene.h"
 #include "RpcClient.h"
 
-#include "BoardSimulator.h"
+#include "PrivateSimulators.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,24 +73,23 @@ private slots:
 
 private:
     QJsonObject connectLed();
-    QString socketPath() const { return m_runtimeDir.path() + "/lucivo/control.sock"; }
+    QString socketPath() const { return m_simulators.runtimeFolder() + "/lucivo/control.sock"; }
 
-    QTemporaryDir m_runtimeDir;
-    std::unique_ptr<boardsim::BoardSimulator> m_board;
+    testsupport::PrivateSimulators m_simulators;
+    boardsim::BoardSimulator* m_board = nullptr;
     std::unique_ptr<ControlScene> m_scene;
 };
 
 void ControlServerTest::initTestCase()
 {
-    QVERIFY(m_runtimeDir.isValid());
-    qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
+    QVERIFY(m_simulators.isValid());
 }
 
 void ControlServerTest::init()
 {
     boardsim::SimulatorOptions options;
     options.baudRate = 0;
-    m_board = std::make_unique<boardsim::BoardSimulator>(options);
+    m_board = &m_simulators.start(options);
     m_scene = std::make_unique<ControlScene>(socketPath());
     QVERIFY(m_scene->server.listen());
 }
@@ -98,7 +97,8 @@ void ControlServerTest::init()
 void ControlServerTest::cleanup()
 {
     m_scene.reset();
-    m_board.reset();
+    m_simulators.stopAll();
+    m_board = nullptr;
 }
 
 QJsonObject ControlServerTest::connectLed()
@@ -131,7 +131,7 @@ void ControlServerTest::anotherUser_isRefusedByThePeerCheck()
     // Opened up on purpose, so that only the peer check stands in the way.
     const QByteArray socketFile = socketPath().toUtf8();
     const QByteArray folder = QFileInfo(socketPath()).absolutePath().toUtf8();
-    const QByteArray runtimeFolder = m_runtimeDir.path().toUtf8();
+    const QByteArray runtimeFolder = m_simulators.runtimeFolder().toUtf8();
     QCOMPARE(chmod(runtimeFolder.constData(), 0711), 0);
     QCOMPARE(chmod(folder.constData(), 0711), 0);
     QCOMPARE(chmod(socketFile.constData(), 0666), 0);

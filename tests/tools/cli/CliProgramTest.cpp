@@ -3,7 +3,7 @@
 // through the device core; judged at the board.
 #include "ControlScene.h"
 
-#include "BoardSimulator.h"
+#include "PrivateSimulators.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -74,29 +74,29 @@ private slots:
     void ctrlC_stopsTheRunAndSwitchesItsLitChannelsOff();
 
 private:
-    QString socketPath() const { return m_runtimeDir.path() + "/lucivo/control.sock"; }
+    QString socketPath() const { return m_simulators.runtimeFolder() + "/lucivo/control.sock"; }
 
-    QTemporaryDir m_runtimeDir;
+    testsupport::PrivateSimulators m_simulators;
     QTemporaryDir m_files;
-    std::unique_ptr<boardsim::BoardSimulator> m_board;
+    boardsim::BoardSimulator* m_board = nullptr;
 };
 
 void CliProgramTest::initTestCase()
 {
-    QVERIFY(m_runtimeDir.isValid());
-    qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
+    QVERIFY(m_simulators.isValid());
 }
 
 void CliProgramTest::init()
 {
     boardsim::SimulatorOptions options;
     options.baudRate = 0;
-    m_board = std::make_unique<boardsim::BoardSimulator>(options);
+    m_board = &m_simulators.start(options);
 }
 
 void CliProgramTest::cleanup()
 {
-    m_board.reset();
+    m_simulators.stopAll();
+    m_board = nullptr;
 }
 
 void CliProgramTest::throughTheSocket_connectsSetsReportsRunsAndSwitchesOff()
@@ -156,7 +156,8 @@ void CliProgramTest::watch_printsTheStateThenEachChangeUntilCtrlC()
 
 void CliProgramTest::direct_drivesTheBoardWithoutAWindow()
 {
-    const QStringList direct{"--socket", m_runtimeDir.filePath("none.sock"), "--port", "led-sim"};
+    const QStringList direct{"--socket", QDir(m_simulators.runtimeFolder()).filePath("none.sock"),
+                             "--port", "led-sim"};
     const CliRun set = runCli(direct + QStringList{"set", "3", "--on", "--intensity", "25"});
     QCOMPARE(set.exitCode, 0);
     QVERIFY(m_board->state().channels[2].powered);
@@ -181,7 +182,8 @@ void CliProgramTest::direct_drivesTheBoardWithoutAWindow()
     QCOMPARE(report.value("ok").toBool(), true);
     QCOMPARE(report.value("carried_out").toInt(), 4);
 
-    const CliRun noWindow = runCli({"--socket", m_runtimeDir.filePath("none.sock"), "state"});
+    const CliRun noWindow =
+        runCli({"--socket", QDir(m_simulators.runtimeFolder()).filePath("none.sock"), "state"});
     QCOMPARE(noWindow.exitCode, 1);
     QVERIFY(noWindow.err.contains("give --port and --board"));
 }
@@ -196,10 +198,10 @@ void CliProgramTest::direct_runWithAFailedSwitch_endsWithAFailureStatus()
         if (request.line == "@AE01T")
             m_board->setFault(boardsim::Fault::Silent);
     };
-    m_board.reset();
-    m_board = std::make_unique<boardsim::BoardSimulator>(options);
-    const CliRun run = runCli({"--socket", m_runtimeDir.filePath("none.sock"), "--port",
-                               "flaky-sim", "run", writeSequenceFile(m_files, ShortRun)});
+    m_simulators.stopAll();
+    m_board = &m_simulators.start(options);
+    const CliRun run = runCli({"--socket", QDir(m_simulators.runtimeFolder()).filePath("none.sock"),
+                               "--port", "flaky-sim", "run", writeSequenceFile(m_files, ShortRun)});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.contains("FAILED") || run.out.contains("not reached"), qPrintable(run.out));
 }
@@ -208,7 +210,8 @@ void CliProgramTest::ctrlC_stopsTheRunAndSwitchesItsLitChannelsOff()
 {
     QProcess process;
     process.start(cliProgram(),
-                  {"--socket", m_runtimeDir.filePath("none.sock"), "--port", "led-sim", "run",
+                  {"--socket", QDir(m_simulators.runtimeFolder()).filePath("none.sock"), "--port",
+                   "led-sim", "run",
                    writeSequenceFile(m_files, R"([[{"seqName":"long","channel":4,"bUse":true,
                        "value":40,"waitTime":0,"runTime":600}]])")});
     QString out;
