@@ -37,15 +37,17 @@ BoardStateCache::BoardStateCache(HostControl& host, QObject* parent) : QObject(p
         Qt::QueuedConnection);
     connect(
         &host, &HostControl::sigUpdatePowerState, this,
-        [this](int channel, bool on) {
-            update(channel, &ChannelRecord::on, on);
-            if (channel < 1 || channel > channelCount())
-                return;
-            m_channels[channel - 1].polledAt = QDateTime::currentDateTimeUtc();
-            if (channel == channelCount()) {
-                ++m_completedPasses;
-                emit passCompleted();
-            }
+        [this](int channel, bool on) { update(channel, &ChannelRecord::on, on); },
+        Qt::QueuedConnection);
+    // Polling reports only what changed; a finished cycle asked every channel.
+    connect(
+        &host, &HostControl::sigPollCycleDone, this,
+        [this] {
+            const QDateTime polledAt = QDateTime::currentDateTimeUtc();
+            for (ChannelRecord& record : m_channels)
+                record.polledAt = polledAt;
+            ++m_completedPasses;
+            emit passCompleted();
         },
         Qt::QueuedConnection);
     connect(

@@ -15,7 +15,6 @@ const int ReconnectIntervalMs = 2000;
 const int RefreshIntervalMs = 1500;
 const int FirstScanDelayMs = 1000;
 const int RefreshStartDelayMs = 1500;
-const unsigned long PassPauseUs = 5;
 const int NoBoardChannelCount = 8;
 
 } // namespace
@@ -114,7 +113,7 @@ int HostControl::getBoardType()
 
 void HostControl::serialInit()
 {
-    const QStringList ports = availablePortNames();
+    const QStringList ports = m_portScan.availablePortNames();
     const PortChanges changes = m_portDiff.update(ports);
     if (ports.isEmpty()) {
         qDebug() << "not find usart";
@@ -244,6 +243,7 @@ bool HostControl::carryOutWaitingCommand()
 
 void HostControl::operatorCommandPosted()
 {
+    wakePollThread();
     std::lock_guard<std::mutex> lock(m_runCallerMutex);
     if (m_pRunCaller)
         m_pRunCaller->operatorCommandWaiting();
@@ -264,10 +264,13 @@ void HostControl::startPolling()
 void HostControl::run()
 {
     qDebug() << "m_type = " << m_type.load();
+    // A fresh start tells the panels every channel once.
+    m_reported.forget();
+    // Polling sleeps in the serial reads; without a channel to poll it
+    // sleeps until there is a command.
     while (!m_bStop && !m_bPortBroken) {
-        QThread::usleep(PassPauseUs);
-        runWaitingCommands();
-        pollChannels();
+        if (!pollChannels())
+            waitForCommand();
     }
 }
 
@@ -321,7 +324,20 @@ void HostControl::slotThreadFinished()
 void HostControl::haltPollThread()
 {
     m_bStop = true;
+    wakePollThread();
     wait();
+}
+
+void HostControl::wakePollThread()
+{
+    std::lock_guard<std::mutex> lock(m_pollWakeMutex);
+    m_pollWake.notify_all();
+}
+
+void HostControl::waitForCommand()
+{
+    std::unique_lock<std::mutex> lock(m_pollWakeMutex);
+    m_pollWake.wait(lock, [this] { return m_bStop || m_mailbox.countFor(m_type) > 0; });
 }
 
 void HostControl::resumePollThread()
@@ -387,19 +403,32 @@ void HostControl::runWaitingCommands()
             return;
         std::lock_guard<std::mutex> lock(m_boardMutex);
         carryOut(*m_pBoard, *command);
+        // The panel may show what was clicked; the next read tells it what
+        // the board did, even when that is what it did before.
+        m_reported.forget(command->channel);
     }
 }
 
-void HostControl::pollChannels()
+bool HostControl::pollChannels()
 {
+    runWaitingCommands();
     const BoardKind* kind = boardKind(m_type);
-    if (!kind)
-        return;
+    if (!kind || m_chCount <= 0)
+        return false;
     for (int channel = 1; channel <= m_chCount; ++channel) {
-        // A halt waits for the read under way, not the whole cycle.
-        if (m_bStop || !pollChannel(channel, *kind))
-            return;
+        // A halt waits for the read under way, not the whole cycle. Waiting
+        // commands go out between channels, so that a click waits for one
+        // channel's reads.
+        if (m_bStop)
+            return true;
+        if (channel > 1)
+            runWaitingCommands();
+        if (!pollChannel(channel, *kind))
+            return true;
     }
+    if (!m_bStop && !m_bPortBroken)
+        emit sigPollCycleDone();
+    return true;
 }
 
 bool HostControl::pollChannel(int channel, const BoardKind& kind)
@@ -420,9 +449,14 @@ bool HostControl::pollChannel(int channel, const BoardKind& kind)
         return false;
     }
     if (reading.isState() && !m_mailbox.holdsChannel(channel, kind.type)) {
-        emit sigUpdateCurrentValue(channel, reading.current);
-        emit sigUpdatePowerState(channel, reading.powered);
-        if (reading.shutterOpen)
+        // Only what changed since the last report, so that an unchanged
+        // board costs the window nothing.
+        const ChangedParts changed = m_reported.update(channel, reading);
+        if (changed.current)
+            emit sigUpdateCurrentValue(channel, reading.current);
+        if (changed.powered)
+            emit sigUpdatePowerState(channel, reading.powered);
+        if (changed.shutter)
             emit sigUpdateShutterState(channel, *reading.shutterOpen);
     }
     return true;

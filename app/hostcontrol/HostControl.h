@@ -8,6 +8,8 @@
 #include "CommandMailbox.h"
 #include "LossJudge.h"
 #include "PortDiff.h"
+#include "PortScan.h"
+#include "ReportedChannels.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,6 +93,9 @@ signals:
     void sigBoardConnected(QString port, int boardType);
     void sigBoardDisconnected();
     void sigBoardTypeChanged(int type);
+    // A polling cycle read every channel; the channel signals say only what
+    // changed, this says that the board was asked.
+    void sigPollCycleDone();
 
 protected:
     void run() override;
@@ -112,7 +118,11 @@ private:
     // first failed switch, so a lost board costs one answer timeout.
     void switchEverythingOff();
     void runWaitingCommands();
-    void pollChannels();
+    // False when there is no channel to poll.
+    bool pollChannels();
+    // Sleeps until an operator command waits or polling is halted.
+    void waitForCommand();
+    void wakePollThread();
     // False when an exchange with the board failed, which ends the cycle.
     bool pollChannel(int channel, const BoardKind& kind);
 
@@ -135,6 +145,7 @@ private:
     QString m_connectError;
     QTimer m_refreshTimer;
     PortDiff m_portDiff;
+    WatchedPortScan m_portScan;
     // Every port announced so far; a port is announced once.
     QStringList m_knownPorts;
     // A halt asked for by the GUI thread; polling ends at the next channel.
@@ -148,6 +159,11 @@ private:
     // Held around every exchange with the board, so that it has one caller
     // at a time whichever thread calls.
     std::mutex m_boardMutex;
+    // Wakes a poll thread that has no channel to poll.
+    std::mutex m_pollWakeMutex;
+    std::condition_variable m_pollWake;
+    // The poll thread's own.
+    ReportedChannels m_reported;
     std::mutex m_runCallerMutex;
     RunBoardCaller* m_pRunCaller = nullptr;
 };

@@ -2,9 +2,24 @@
 // virtual ports that a board simulator announces in its port folder.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QString>
 #include <QStringList>
 
 // The machine's port names, then every entry of the virtual-port folder as a
 // full path, each name once.
 QStringList availablePortNames();
+
+// The same list for a scan that repeats: the machine's ports are looked up
+// again only after "/dev" changed, and the virtual-port folder is only
+// listed, so that scanning every 1.5 s looks at no terminal.
+class WatchedPortScan {
+public:
+    WatchedPortScan();
+    QStringList availablePortNames();
+
+private:
+    QFileSystemWatcher m_devWatch;
+    bool m_devChanged = true;
+    QStringList m_machinePorts;
+};

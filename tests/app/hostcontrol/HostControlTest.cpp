@@ -100,6 +100,8 @@ private slots:
     void disconnectDuringWaitingCommands_waitsForOneAndDropsTheRest();
     void disconnectDuringAChannelsReads_waitsForTheReadUnderWay();
     void portScan_announcesEachSimulatorPortOnce();
+    void unchangedBoard_reportsNothingAndAChangeAlone();
+    void commandDuringACycle_goesOutAfterTheChannelUnderWay();
 
 private:
     boardsim::BoardSimulator& startBoard(boardsim::BoardKind kind, int channelCount,
@@ -210,14 +212,20 @@ void HostControlTest::eightChannelLaser_staysConnectedAndReportsShuttersOnceKnow
     }
     QTRY_VERIFY_WITH_TIMEOUT(recorder.holdsCycle(cycle), EventuallyMs);
 
+    // Then the four more shutters, and channel 7 once more after its command.
+    recorder.events.clear();
     host.setShutterStatus(7, true);
-    cycle.clear();
-    for (int ch = 1; ch <= 8; ++ch) {
-        cycle.push_back({Update::Current, ch, 0});
-        cycle.push_back({Update::Power, ch, 0});
-        cycle.push_back({Update::Shutter, ch, ch == 7});
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.holdsCycle(cycle), EventuallyMs);
+    const std::vector<PollEvent> news{{Update::Shutter, 5, 0}, {Update::Shutter, 6, 0},
+                                      {Update::Current, 7, 0}, {Update::Power, 7, 0},
+                                      {Update::Shutter, 7, 1}, {Update::Shutter, 8, 0}};
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(news.begin(), news.end(),
+                    [&](const PollEvent& e) {
+                        return std::count(recorder.events.begin(), recorder.events.end(), e) == 1;
+                    }),
+        EventuallyMs);
+    QVERIFY(std::none_of(recorder.events.begin(), recorder.events.end(),
+                         [](const PollEvent& e) { return e.channel <= 4; }));
     QCOMPARE(connectFlags.count(), 0);
     QCOMPARE(log.count(QStringLiteral("port breaked!")), 0);
 }
@@ -304,6 +312,10 @@ void HostControlTest::boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack(
             retryTimesMs.push_back(line.atMs);
     QVERIFY2(retryTimesMs[1] - retryTimesMs[0] >= 1500, "retries come about 2 s apart");
 
+    // Switched on while away: the resumed polling tells it.
+    boardsim::BoardState state = board.state();
+    state.channels[1].powered = true;
+    board.setState(state);
     board.comeBack();
     QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 2, EventuallyMs);
     QCOMPARE(connectFlags.at(1).at(0).toString(), port);
@@ -315,8 +327,9 @@ void HostControlTest::boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack(
     // thread, so the board's own record shows that polling went on.
     board.clearRequests();
     QVERIFY(testsupport::eventuallyReceived(board, "@AR04"));
-    recorder.events.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.size() >= 8, EventuallyMs);
+    const PollEvent switchedOn{Update::Power, 2, 1};
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::count(recorder.events.begin(), recorder.events.end(), switchedOn) == 1, EventuallyMs);
 }
 
 void HostControlTest::laserBoardPulled_reportsTheBrokenConnectionOnce()
@@ -583,3 +596,56 @@ void HostControlTest::portScan_announcesEachSimulatorPortOnce()
 
 QTEST_GUILESS_MAIN(HostControlTest)
 #include "HostControlTest.moc"
+
+void HostControlTest::unchangedBoard_reportsNothingAndAChangeAlone()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 4);
+    HostControl host;
+    PollRecorder recorder(host);
+    QVERIFY(host.usartConnect(pathOf(board)));
+    std::vector<PollEvent> cycle;
+    for (int ch = 1; ch <= 4; ++ch) {
+        cycle.push_back({Update::Current, ch, 0});
+        cycle.push_back({Update::Power, ch, 0});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.holdsCycle(cycle), EventuallyMs);
+
+    // Two more whole cycles at the board, and what they queued here.
+    const auto waitForTwoCycles = [&] {
+        board.clearRequests();
+        QVERIFY(testsupport::eventuallyReceived(board, "@AR04"));
+        board.clearRequests();
+        QVERIFY(testsupport::eventuallyReceived(board, "@AR04"));
+        QVERIFY(testsupport::eventuallyReceived(board, "@AR01"));
+        QCoreApplication::processEvents();
+    };
+    recorder.events.clear();
+    waitForTwoCycles();
+    QVERIFY(recorder.events.empty());
+
+    boardsim::BoardState state = board.state();
+    state.channels[2].intensityTenths = 420;
+    board.setState(state);
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.events.empty(), EventuallyMs);
+    waitForTwoCycles();
+    QCOMPARE(recorder.events, (std::vector<PollEvent>{{Update::Current, 3, 42}}));
+}
+
+void HostControlTest::commandDuringACycle_goesOutAfterTheChannelUnderWay()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 8);
+    HostControl host;
+    QVERIFY(host.usartConnect(pathOf(board)));
+    // Slow answers (within the answer timeout), so that the command surely
+    // meets the reads of channel 3.
+    board.setAnswerDelayMs(300);
+    board.clearRequests();
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR03"));
+    host.setChannelSwitch(6);
+    QVERIFY(testsupport::eventuallyReceived(board, "@AE06T"));
+    board.setAnswerDelayMs(0);
+    const Lines lines = board.requests().lines();
+    const int command = indexOf(lines, "@AE06T");
+    QVERIFY(command > indexOf(lines, "@AR03"));
+    QVERIFY(!contains(Lines(lines.begin(), lines.begin() + command), "@AR04"));
+}

@@ -139,12 +139,13 @@ void LostBoardTest::slowButHealthyBoard_staysConnected()
     boardsim::BoardSimulator& board = m_simulators.start(boardsim::BoardKind::Led, 4);
     HostControl host;
     QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
-    QSignalSpy powerStates(&host, &HostControl::sigUpdatePowerState);
+    QSignalSpy cycles(&host, &HostControl::sigPollCycleDone);
     QVERIFY(host.usartConnect(QString::fromStdString(board.linkPath())));
     board.setAnswerDelayMs(300);
-    // Beyond a whole cycle in which every read was answered late.
-    const int before = powerStates.count();
-    QVERIFY(testsupport::eventually([&] { return powerStates.count() >= before + 8; }));
+    // Beyond a whole cycle in which every read was answered late; polling
+    // reports only changes, so the finished cycles are counted.
+    const int before = cycles.count();
+    QVERIFY(testsupport::eventually([&] { return cycles.count() >= before + 2; }));
     QCOMPARE(connectFlags.count(), 0);
 }
 
