@@ -1,14 +1,26 @@
-// Polling rate of HostControl against the board simulator at emulated
-// 115200 baud, next to the wire limit for the same exchanges, and the latency
-// from setChannelValue to the request line at the board while polling.
+// HostControl against the board simulator at emulated 115200 baud: the time
+// from a click (setChannelValue) to its request line at the board while 8
+// channels are polled; polling cycles and CPU per cycle beside a raw termios
+// poller doing the same exchanges on the same simulator in the same run; and
+// the CPU of the process while no board is connected and ports are scanned.
+// The polling and idle figures talk to a simulator process of its own, so
+// that the process's CPU is HostControl's alone.
+#include "BoardWire.h"
 #include "HostControl.h"
+#include "RawPoller.h"
 
 #include "AnswerShaping.h"
 #include "BoardProtocol.h"
 #include "BoardSimulator.h"
+#include "PortName.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -25,56 +37,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
 
 const unsigned BaudRate = 115200;
 const int ChannelCount = 8;
-const int BitsPerByte = 10; // 8N1
 const std::chrono::seconds RateWindow(4);
+const std::chrono::seconds IdleWindow(10);
 const int LatencySamples = 300;
-
-double wireSeconds(std::size_t bytes)
-{
-    return static_cast<double>(bytes) * BitsPerByte / BaudRate;
-}
-
-// Bytes on the line for one request and the board's answer to it.
-std::size_t exchangeBytes(const std::string& line, boardsim::BoardState& state)
-{
-    const boardsim::BoardReply reply =
-        boardsim::answerRequest(line, boardsim::BoardKind::Led, state);
-    return line.size() + 1
-        + boardsim::answerBytes(reply, boardsim::DataLineOrder::DataFirst, boardsim::Fault::None)
-              .size();
-}
-
-void measurePollingRate(HostControl& host, boardsim::BoardSimulator& board)
-{
-    std::atomic<long> polled{0};
-    QObject counter;
-    QObject::connect(
-        &host, &HostControl::sigUpdatePowerState, &counter, [&](int, bool) { ++polled; },
-        Qt::DirectConnection);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-
-    board.clearRequests();
-    const long polledBefore = polled;
-    const auto start = Clock::now();
-    std::this_thread::sleep_for(RateWindow);
-    const long channels = polled - polledBefore;
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-
-    boardsim::BoardState state = board.state();
-    std::size_t bytes = 0;
-    for (const std::string& line : board.requests().lines())
-        bytes += exchangeBytes(line, state);
-    const double measured = channels / elapsed;
-    const double wireLimit = channels / wireSeconds(bytes);
-    std::printf("polling, %d channels, %u baud:\n", ChannelCount, BaudRate);
-    std::printf("  measured    %8.1f channels/s (%ld channels in %.2f s)\n", measured, channels,
-                elapsed);
-    std::printf("  wire limit  %8.1f channels/s (%zu bytes both ways)\n", wireLimit, bytes);
-    std::printf("  ratio       %8.3f\n", measured / wireLimit);
-}
+const char* const SimulatorName = "bench-led";
 
 // Hands the board thread's arrival time of one expected line to the caller.
 class LineWatch {
@@ -109,7 +79,59 @@ private:
     std::optional<Clock::time_point> m_arrivedAt;
 };
 
-void measureCommandLatency(HostControl& host, LineWatch& watch)
+// Counts finished polling cycles on the poll thread itself.
+class CycleCounter {
+public:
+    explicit CycleCounter(HostControl& host)
+    {
+        QObject::connect(
+            &host, &HostControl::sigPollCycleDone, &m_context, [this] { ++m_cycles; },
+            Qt::DirectConnection);
+    }
+    long count() const { return m_cycles; }
+    void waitFor(long cycles) const
+    {
+        while (m_cycles < cycles)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+private:
+    QObject m_context;
+    std::atomic<long> m_cycles{0};
+};
+
+double percentile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(share * double(values.size() - 1) + 0.5)];
+}
+
+// The request lines of one whole polling cycle, as the board received them.
+std::vector<RawRequest> recordCycle(HostControl& host, boardsim::BoardSimulator& board)
+{
+    CycleCounter cycles(host);
+    cycles.waitFor(1);
+    board.clearRequests();
+    const long before = cycles.count();
+    cycles.waitFor(before + 2);
+    std::vector<boardsim::LoggedRequest> requests = board.requests().entries();
+    boardsim::BoardState state = board.state();
+    std::vector<RawRequest> cycle;
+    // After the cycle under way at the clear, one whole cycle of 2 reads
+    // (current, switch) per channel.
+    const std::size_t perCycle = 2 * ChannelCount;
+    const std::size_t first = requests.size() >= 2 * perCycle ? requests.size() - perCycle : 0;
+    for (std::size_t i = first; i < requests.size() && cycle.size() < perCycle; ++i) {
+        const boardsim::BoardReply reply =
+            boardsim::answerRequest(requests[i].line, boardsim::BoardKind::Led, state);
+        const std::string answer =
+            boardsim::answerBytes(reply, boardsim::DataLineOrder::DataFirst, boardsim::Fault::None);
+        cycle.push_back({requests[i].line, int(std::count(answer.begin(), answer.end(), '\n'))});
+    }
+    return cycle;
+}
+
+double clickP99Ms(HostControl& host, LineWatch& watch)
 {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pauseMs(0, 30);
@@ -123,54 +145,141 @@ void measureCommandLatency(HostControl& host, LineWatch& watch)
         watch.expect(line);
         const auto posted = Clock::now();
         host.setChannelValue(channel, percent);
-        const auto arrived = watch.wait(std::chrono::seconds(2));
-        if (arrived)
-            latenciesMs.push_back(
-                std::chrono::duration<double, std::milli>(*arrived - posted).count());
+        if (const auto arrived = watch.wait(std::chrono::seconds(2)))
+            latenciesMs.push_back(Ms(*arrived - posted).count());
         else
             ++lost;
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(random)));
     }
-    std::sort(latenciesMs.begin(), latenciesMs.end());
-    auto percentile = [&](double p) {
-        return latenciesMs[static_cast<std::size_t>(p * (latenciesMs.size() - 1))];
-    };
-    std::printf("setChannelValue to request line at the board, while polling %d channels:\n",
+    std::printf("click (setChannelValue) to its request line at the board, polling %d channels:\n",
                 ChannelCount);
     if (latenciesMs.empty()) {
         std::printf("  no command arrived\n");
-        return;
+        return -1.0;
     }
     std::printf("  samples %zu, lost %d\n", latenciesMs.size(), lost);
-    std::printf("  median  %7.2f ms\n", percentile(0.5));
-    std::printf("  p99     %7.2f ms\n", percentile(0.99));
-    std::printf("  max     %7.2f ms\n", latenciesMs.back());
+    std::printf("  median  %7.2f ms\n", percentile(latenciesMs, 0.5));
+    std::printf("  p99     %7.2f ms\n", percentile(latenciesMs, 0.99));
+    std::printf("  max     %7.2f ms\n", percentile(latenciesMs, 1.0));
+    return percentile(latenciesMs, 0.99);
+}
+
+struct Rate {
+    double cyclesPerSecond;
+    double cpuMsPerCycle;
+};
+
+template <typename Poll>
+Rate measureRate(Poll poll)
+{
+    const auto cpuBefore = benchsupport::processCpuTime();
+    const auto before = Clock::now();
+    const long cycles = poll();
+    const double seconds = std::chrono::duration<double>(Clock::now() - before).count();
+    const double cpuMs = Ms(benchsupport::processCpuTime() - cpuBefore).count();
+    return {cycles / seconds, cycles > 0 ? cpuMs / cycles : 0.0};
+}
+
+bool waitForFile(const QString& path)
+{
+    for (int tries = 0; tries < 500 && !QFileInfo::exists(path); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return QFileInfo::exists(path);
+}
+
+double idleCpuPercent()
+{
+    const auto cpuBefore = benchsupport::processCpuTime();
+    const auto before = Clock::now();
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(IdleWindow).count(), &loop, &QEventLoop::quit);
+    loop.exec();
+    return 100.0 * Ms(benchsupport::processCpuTime() - cpuBefore).count()
+        / Ms(Clock::now() - before).count();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir portFolder;
-    qputenv("XDG_RUNTIME_DIR", portFolder.path().toUtf8());
+    QTemporaryDir runtimeFolder;
+    qputenv("XDG_RUNTIME_DIR", runtimeFolder.path().toUtf8());
     QCoreApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
-    LineWatch watch;
-    boardsim::SimulatorOptions options;
-    options.channelCount = ChannelCount;
-    options.baudRate = BaudRate;
-    options.onRequest = [&watch](const boardsim::LoggedRequest& request) {
-        watch.onRequest(request);
-    };
-    boardsim::BoardSimulator board(options);
+    double clickP99 = -1.0;
+    std::vector<RawRequest> cycle;
+    {
+        LineWatch watch;
+        boardsim::SimulatorOptions options;
+        options.channelCount = ChannelCount;
+        options.baudRate = BaudRate;
+        options.portName = "click-led";
+        options.onRequest = [&watch](const boardsim::LoggedRequest& request) {
+            watch.onRequest(request);
+        };
+        boardsim::BoardSimulator board(options);
+        HostControl host;
+        if (!host.usartConnect(QString::fromStdString(board.linkPath()))) {
+            std::fprintf(stderr, "could not connect to the simulated board\n");
+            return 1;
+        }
+        cycle = recordCycle(host, board);
+        clickP99 = clickP99Ms(host, watch);
+        host.disConnect();
+    }
 
-    HostControl host;
-    if (!host.usartConnect(QString::fromStdString(board.linkPath()))) {
-        std::fprintf(stderr, "could not connect to the simulated board\n");
+    QProcess simulator;
+    simulator.start(
+        QCoreApplication::applicationDirPath() + "/lucivo-boardsim",
+        {"--quiet", "--channels", QString::number(ChannelCount), "--name", SimulatorName});
+    const QString link =
+        QDir(QString::fromStdString(comlink::virtualPortFolder())).filePath(SimulatorName);
+    if (!simulator.waitForStarted() || !waitForFile(link)) {
+        std::fprintf(stderr, "could not start lucivo-boardsim\n");
         return 1;
     }
-    measurePollingRate(host, board);
-    measureCommandLatency(host, watch);
+
+    HostControl host;
+    CycleCounter cycles(host);
+    if (!host.usartConnect(link)) {
+        std::fprintf(stderr, "could not connect to lucivo-boardsim\n");
+        return 1;
+    }
+    cycles.waitFor(2);
+    const Rate polled = measureRate([&] {
+        const long before = cycles.count();
+        std::this_thread::sleep_for(RateWindow);
+        return cycles.count() - before;
+    });
+    host.disConnect();
+    const Rate raw =
+        measureRate([&] { return rawPollCycles(link.toStdString(), cycle, RateWindow); });
+
+    boardsim::BoardState state(ChannelCount);
+    std::chrono::nanoseconds cycleWire{0};
+    for (const RawRequest& request : cycle) {
+        const benchsupport::ExchangeWire wire =
+            benchsupport::exchangeWire(request.line, boardsim::BoardKind::Led, state, BaudRate);
+        cycleWire += wire.request + wire.answer;
+    }
+    std::printf("polling %d channels (%zu exchanges a cycle), %u baud:\n", ChannelCount,
+                cycle.size(), BaudRate);
+    std::printf("  HostControl  %7.2f cycles/s  %6.3f ms CPU a cycle\n", polled.cyclesPerSecond,
+                polled.cpuMsPerCycle);
+    std::printf("  raw poller   %7.2f cycles/s  %6.3f ms CPU a cycle\n", raw.cyclesPerSecond,
+                raw.cpuMsPerCycle);
+    std::printf("  wire limit   %7.2f cycles/s\n",
+                1.0 / std::chrono::duration<double>(cycleWire).count());
+
+    const double idle = idleCpuPercent();
+    std::printf("not connected, scanning ports for %lld s: %.3f %% of one core\n",
+                static_cast<long long>(IdleWindow.count()), idle);
+    simulator.terminate();
+    simulator.waitForFinished();
+
+    std::printf("poll_vs_raw=%.3f cpu_vs_raw=%.3f click_p99_ms=%.2f idle_cpu_pct=%.3f\n",
+                polled.cyclesPerSecond / raw.cyclesPerSecond,
+                polled.cpuMsPerCycle / raw.cpuMsPerCycle, clickP99, idle);
     return 0;
 }
