@@ -41,7 +41,8 @@ using Ms = std::chrono::duration<double, std::milli>;
 
 const unsigned BaudRate = 115200;
 const int ChannelCount = 8;
-const std::chrono::seconds RateWindow(4);
+const std::chrono::seconds RateWindow(2);
+const int RateRounds = 3;
 const std::chrono::seconds IdleWindow(10);
 const int LatencySamples = 300;
 const char* const SimulatorName = "bench-led";
@@ -240,21 +241,30 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Taken in turns, so that a change in the machine's load meets both.
     HostControl host;
     CycleCounter cycles(host);
-    if (!host.usartConnect(link)) {
-        std::fprintf(stderr, "could not connect to lucivo-boardsim\n");
-        return 1;
+    Rate polled{0.0, 0.0};
+    Rate raw{0.0, 0.0};
+    for (int round = 0; round < RateRounds; ++round) {
+        if (!host.usartConnect(link)) {
+            std::fprintf(stderr, "could not connect to lucivo-boardsim\n");
+            return 1;
+        }
+        cycles.waitFor(cycles.count() + 2);
+        const Rate polledRound = measureRate([&] {
+            const long before = cycles.count();
+            std::this_thread::sleep_for(RateWindow);
+            return cycles.count() - before;
+        });
+        host.disConnect();
+        const Rate rawRound =
+            measureRate([&] { return rawPollCycles(link.toStdString(), cycle, RateWindow); });
+        polled = {polled.cyclesPerSecond + polledRound.cyclesPerSecond / RateRounds,
+                  polled.cpuMsPerCycle + polledRound.cpuMsPerCycle / RateRounds};
+        raw = {raw.cyclesPerSecond + rawRound.cyclesPerSecond / RateRounds,
+               raw.cpuMsPerCycle + rawRound.cpuMsPerCycle / RateRounds};
     }
-    cycles.waitFor(2);
-    const Rate polled = measureRate([&] {
-        const long before = cycles.count();
-        std::this_thread::sleep_for(RateWindow);
-        return cycles.count() - before;
-    });
-    host.disConnect();
-    const Rate raw =
-        measureRate([&] { return rawPollCycles(link.toStdString(), cycle, RateWindow); });
 
     boardsim::BoardState state(ChannelCount);
     std::chrono::nanoseconds cycleWire{0};
