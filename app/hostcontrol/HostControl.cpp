@@ -236,8 +236,22 @@ bool HostControl::carryOutWaitingCommand()
     if (!command)
         return false;
     std::lock_guard<std::mutex> lock(m_boardMutex);
-    if (m_pBoard)
-        carryOut(*m_pBoard, *command);
+    if (!m_pBoard)
+        return true;
+    carryOut(*m_pBoard, *command);
+    // Polling is held during a run: the panel hears what the board did from
+    // here, read back, not what was clicked.
+    const BoardKind* kind = boardKind(m_type);
+    if (command->channel == 0 || !kind)
+        return true;
+    const std::atomic<bool> noHalt{false};
+    const ChannelReading reading = readChannel(*m_pBoard, command->channel, *kind, noHalt);
+    if (!reading.isState())
+        return true;
+    emit sigUpdateCurrentValue(command->channel, reading.current);
+    emit sigUpdatePowerState(command->channel, reading.powered);
+    if (reading.shutterOpen)
+        emit sigUpdateShutterState(command->channel, *reading.shutterOpen);
     return true;
 }
 

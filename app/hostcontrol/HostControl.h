@@ -78,8 +78,8 @@ public:
     // While a run holds the board its caller carries out the operator's
     // commands; null gives them back to polling. Not owned.
     void setRunBoardCaller(RunBoardCaller* caller);
-    // Carries out the first waiting operator command on the caller's thread;
-    // false when none waits.
+    // Carries out the first waiting operator command on the caller's thread
+    // and reports the channel as the board then reads; false when none waits.
     bool carryOutWaitingCommand();
 
 signals:

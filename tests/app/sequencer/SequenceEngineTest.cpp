@@ -529,12 +529,16 @@ private slots:
         QVERIFY(connectBoard());
         addSequence({{1, true, 0, 30}});
         m_engine->sequenceStart();
+        PanelRecorder panels(*m_host, *m_engine);
         QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AE01T"), eventuallyMs);
         m_host->setChannelValue(3, 40.0);
         m_host->setChannelSwitch(3);
         QVERIFY(testsupport::eventuallyReceived(*m_board, "@AE03T"));
         QVERIFY(!m_recorder->ended());
         QCOMPARE(m_board->state().channels[2].intensityTenths, 400);
+        // The panel hears the board's state, read back during the run.
+        QTRY_VERIFY_WITH_TIMEOUT(panels.duringRun(3).contains(QStringLiteral("on")), eventuallyMs);
+        QVERIFY(panels.duringRun(3).contains(QStringLiteral("value:40")));
         m_engine->sequenceStop();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         // The operator's channel is not the run's to switch off.
