@@ -101,6 +101,13 @@
     </message>
 </context>
 <context>
+    <name>LoggerMode</name>
+    <message>
+        <source>无法写入文件 %1：%2</source>
+        <translation>Could not write the file %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>RunLogText</name>
     <message>
         <source> (+%1 s, %2 ms late)</source>
@@ -152,6 +159,18 @@
     <message>
         <source>清空</source>
         <translation>Clear</translation>
+    </message>
+    <message>
+        <source>导出日志</source>
+        <translation>Save log</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>导出失败：</source>
+        <translation>Export failed: </translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,8 @@
 #include "LoggerMode.h"
 
+#include "WholeFileSave.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 
 LoggerMode::LoggerMode(QObject* parent) : QAbstractListModel(parent)
@@ -52,4 +55,26 @@ void LoggerMode::dropOldestLine()
     beginRemoveRows(QModelIndex(), 0, 0);
     m_listLog.removeFirst();
     endRemoveRows();
+}
+
+bool LoggerMode::writeLogFile(const QUrl& fileUrl)
+{
+    const QString path = fileUrl.isLocalFile() ? fileUrl.toLocalFile() : fileUrl.toString();
+    QByteArray text;
+    for (const QString& line : m_listLog)
+        text += line.toUtf8() + '\n';
+    QString cause;
+    if (saveWholeFile(path, text, cause) == SaveResult::Saved) {
+        m_lastFileError.clear();
+        return true;
+    }
+    qWarning() << "Could not write the run log to" << path << cause;
+    m_lastFileError =
+        QCoreApplication::translate("LoggerMode", "无法写入文件 %1：%2").arg(path, cause);
+    return false;
+}
+
+QString LoggerMode::lastFileError() const
+{
+    return m_lastFileError;
 }

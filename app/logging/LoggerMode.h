@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <QUrl>
 
 class LoggerMode : public QAbstractListModel {
     Q_OBJECT
@@ -25,9 +26,14 @@ public:
     Q_INVOKABLE void clearLog();
     // This object's address, for the sequencer's setLogModePtr.
     Q_INVOKABLE qlonglong getInstance();
+    // The lines as UTF-8 text, one per line, saved as a whole; false with
+    // the reason in lastFileError() when it can't be saved.
+    Q_INVOKABLE bool writeLogFile(const QUrl& fileUrl);
+    Q_INVOKABLE QString lastFileError() const;
 
 private:
     void dropOldestLine();
 
     QStringList m_listLog;
+    QString m_lastFileError;
 };

@@ -1,17 +1,11 @@
 #include "SequenceFile.h"
 
 #include "SequenceJson.h"
+#include "WholeFileSave.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
-
-#ifndef _WIN32
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
-#endif
 
 namespace SequenceFile {
 
@@ -47,25 +41,6 @@ bool warnNotWritten(const QString& path, const QString& cause, QString& failureR
     return false;
 }
 
-// The save file's commit sees neither a short write nor a failed sync, so
-// both are checked here before the rename. Unbuffered, a short write is
-// followed by one that fails with the system's cause.
-QString unsavedCause(QSaveFile& file, const QByteArray& content)
-{
-    qint64 written = 0;
-    while (written < content.size()) {
-        const qint64 chunk = file.write(content.constData() + written, content.size() - written);
-        if (chunk <= 0)
-            return file.errorString();
-        written += chunk;
-    }
-#ifndef _WIN32
-    if (::fsync(file.handle()) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-#endif
-    return QString();
-}
-
 } // namespace
 
 bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& failureReason)
@@ -76,18 +51,18 @@ bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& fai
     const QByteArray json = SequenceJson::toJson(sequences);
     if (json.size() > maxFileBytes)
         return warnNotWritten(path, beyondSizeLimit(), failureReason);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qWarning() << "Could not open file for writing:" << file.errorString();
-        failureReason = cannotWrite(path, file.errorString());
+    QString cause;
+    switch (saveWholeFile(path, json, cause)) {
+    case SaveResult::Saved:
+        return true;
+    case SaveResult::NotOpened:
+        qWarning() << "Could not open file for writing:" << cause;
+        failureReason = cannotWrite(path, cause);
         return false;
+    case SaveResult::NotWritten:
+        break;
     }
-    QString cause = unsavedCause(file, json);
-    if (cause.isEmpty() && !file.commit())
-        cause = file.errorString();
-    if (!cause.isEmpty())
-        return warnNotWritten(path, cause, failureReason);
-    return true;
+    return warnNotWritten(path, cause, failureReason);
 }
 
 std::optional<SequenceJson::Content> read(const QString& pathOrUrl, QString& failureReason)

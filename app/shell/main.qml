@@ -66,11 +66,6 @@ ApplicationWindow {
             serialComboBox.currentIndex = best
     }
 
-    // Stops a run first: its executor would switch channels on again.
-    function switchEverythingOff() {
-        seqThread.sequenceStopAndWait()
-        hostCtrler.allChannelsOff()
-    }
 
     // Selects a control mode; one already selected is sent again, since a
     // board that was newly connected need not hold it.
@@ -283,7 +278,8 @@ ApplicationWindow {
                 buttonBorderColor: enabled ? "#FF5A5A" : "#666666"
                 buttonTextColor: "white"
                 enabled: window.connected
-                onClicked: window.switchEverythingOff()
+                // Stops a run first: its executor would switch channels on again.
+                onClicked: seqThread.switchAllOff()
             }
 
             CustomCheckBox {

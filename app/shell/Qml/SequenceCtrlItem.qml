@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import QtQuick.Dialogs 1.3 as Dialogs
 import "../ZRCustomControl"
 
 // The sequence area: opens the editor, starts and stops runs, shows which
@@ -187,13 +188,23 @@ Row {
                 border.color: "#C0FF3E"
                 radius: 5
 
+                // Follows the newest line unless the operator has scrolled up,
+                // and again once scrolled back to the end.
                 ListView {
                     id: logList
                     objectName: "logList"
+
+                    property bool followsEnd: true
+
                     anchors.fill: parent
                     anchors.margins: 1
                     clip: true
                     model: loggerMode
+                    onCountChanged: {
+                        if (followsEnd)
+                            Qt.callLater(positionViewAtEnd)
+                    }
+                    onMovementEnded: followsEnd = atYEnd
                     header: ListHeader {
                         width: logList.width
                         color: "#C0FF3E"
@@ -203,7 +214,23 @@ Row {
                         text: " " + qsTr(logRole)
                         color: "white"
                     }
-                    ScrollBar.vertical: ScrollBar {}
+                    ScrollBar.vertical: ScrollBar {
+                        onPressedChanged: {
+                            if (!pressed)
+                                logList.followsEnd = logList.atYEnd
+                        }
+                    }
+                }
+
+                // Why the last save of the log failed, until the next one.
+                ProblemText {
+                    id: logFileMessage
+                    objectName: "logFileMessage"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 4
+                    visible: text !== ""
                 }
 
                 // Lets the press through, so the list still scrolls.
@@ -232,7 +259,7 @@ Row {
                 ProgressBar {
                     id: progressBar
                     objectName: "progressBar"
-                    width: progressRow.width * 12 / 15 - progressRow.spacing
+                    width: progressRow.width * 9 / 15 - progressRow.spacing
                     height: progressRow.height
                     from: 0
                     to: 100
@@ -260,8 +287,28 @@ Row {
                     buttonTextColor: "white"
                     onClicked: loggerMode.clearLog()
                 }
+
+                ZRButton {
+                    objectName: "exportLogButton"
+                    width: progressRow.width * 3 / 15 - progressRow.spacing
+                    height: progressRow.height
+                    text: qsTr("导出日志")
+                    buttonBorderColor: "#00FA9A"
+                    buttonTextColor: "white"
+                    onClicked: logFileDialog.open()
+                }
             }
         }
+    }
+
+    Dialogs.FileDialog {
+        id: logFileDialog
+        objectName: "logFileDialog"
+        title: qsTr("导出日志")
+        selectExisting: false
+        nameFilters: [qsTr("文本文件 (*.txt)")]
+        onAccepted: logFileMessage.text = loggerMode.writeLogFile(fileUrl)
+                                          ? "" : qsTr("导出失败：") + loggerMode.lastFileError()
     }
 
     SequenceEditDlg {

@@ -77,6 +77,8 @@ private slots:
     void importOfLoneChannels_placesEachStepByItsChannel();
     void openEditor_leavesStopClickable();
     void runList_marksTheRunningSequenceByName();
+    void runLog_showsTheNewestLineUnlessScrolledUp();
+    void exportLog_writesTheLinesAsUtf8Text();
 
     void idleArea_showsNoCurrentRunAndAnEmptyProgress();
     void addWithFourChannels_givesSequence1WithFourDefaultSteps();
@@ -105,7 +107,9 @@ private:
     void click(QQuickItem* target);
     void openEditor(int channelCount);
     void chooseFile(const QString& buttonName, const QString& path);
-    void typeIntoFileDialog(const QString& buttonName, const QString& path);
+    // As the operator does: the button's click opens the file dialog, the
+    // path is typed into its path field and Enter accepts it.
+    void typeIntoFileDialog(QQuickItem* button, const QString& path);
     void unfoldSequence(int index);
     void screenshot(const QString& name);
 
@@ -304,6 +308,63 @@ void SequenceViewsTest::runList_marksTheRunningSequenceByName()
     QVERIFY(marked.hasHeld(QStringLiteral("same")));
 }
 
+void SequenceViewsTest::runLog_showsTheNewestLineUnlessScrolledUp()
+{
+    QQuickItem* log = item(QStringLiteral("logList"));
+    const auto lastShown = [&] {
+        QQuickItem* last = nullptr;
+        QMetaObject::invokeMethod(log, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                                  Q_ARG(int, log->property("count").toInt() - 1));
+        if (!last)
+            return false;
+        const qreal top = last->y() - log->property("contentY").toReal();
+        return top >= 0 && top + last->height() <= log->height() + 0.5;
+    };
+    for (int line = 1; line <= 50; ++line)
+        m_logModel->slotRefreshLog(
+            QStringLiteral("2026-12-18 18:51:%1.000 : Channel:1 open, current value:%2")
+                .arg(line % 60, 2, 10, QLatin1Char('0'))
+                .arg(line));
+    QTRY_VERIFY_WITH_TIMEOUT(lastShown(), eventuallyMs);
+    screenshot(QStringLiteral("run-log-50-lines"));
+
+    // Dragged up, the list stays where the operator put it.
+    const QPoint from = log->mapToScene(QPointF(log->width() / 2, log->height() / 3)).toPoint();
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(m_window, from + QPoint(0, step * 15), 10);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 150), 10);
+    QTRY_VERIFY_WITH_TIMEOUT(!log->property("moving").toBool(), eventuallyMs);
+    QVERIFY(!log->property("followsEnd").toBool());
+    const qreal scrolledTo = log->property("contentY").toReal();
+    m_logModel->slotRefreshLog(QStringLiteral("one more"));
+    settle();
+    QCOMPARE(log->property("contentY").toReal(), scrolledTo);
+    QVERIFY(!lastShown());
+}
+
+void SequenceViewsTest::exportLog_writesTheLinesAsUtf8Text()
+{
+    const QStringList lines{QStringLiteral("2026-12-18 18:51:10.980 : Channel:2 open"),
+                            QStringLiteral("序列 Blue pulse 结束")};
+    for (const QString& line : lines)
+        m_logModel->slotRefreshLog(line);
+    const QString path = m_files.filePath(QStringLiteral("run-log.txt"));
+    typeIntoFileDialog(item(QStringLiteral("exportLogButton")), path);
+    QFile saved(path);
+    QTRY_VERIFY(saved.exists());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    QCOMPARE(item(QStringLiteral("logFileMessage"))->property("text").toString(), QString());
+
+    const QString unwritable = m_files.filePath(QStringLiteral("none/run-log.txt"));
+    typeIntoFileDialog(item(QStringLiteral("exportLogButton")), unwritable);
+    QTRY_VERIFY(item(QStringLiteral("logFileMessage"))
+                    ->property("text")
+                    .toString()
+                    .startsWith(QStringLiteral("导出失败：无法写入文件 %1：").arg(unwritable)));
+}
+
 void SequenceViewsTest::importWithLongerSecondSequence_showsEveryStepAndExportsItUnchanged()
 {
     const QJsonArray shortSequence{stepObject(1, true, 12.5, 3, 1, "短"),
@@ -415,7 +476,7 @@ void SequenceViewsTest::exportOnFileFault_keepsTheOldFileAndSaysWhy()
             if (!readOnly->isReadOnly())
                 QSKIP("this process can write to a folder without write permission");
         }
-        typeIntoFileDialog(QStringLiteral("exportButton"), path);
+        typeIntoFileDialog(dialogItem(QStringLiteral("exportButton")), path);
     }
     QCOMPARE(message->property("text").toString(),
              QStringLiteral("导出失败：无法写入文件 %1：").arg(path) + cause);
@@ -458,7 +519,7 @@ void SequenceViewsTest::importOfOddFile_saysWhatBecameOfIt()
     click(dialogItem(QStringLiteral("confirmButton")));
     QTRY_VERIFY(!m_dialog->property("visible").toBool());
     openEditor(2);
-    typeIntoFileDialog(QStringLiteral("importButton"), path);
+    typeIntoFileDialog(dialogItem(QStringLiteral("importButton")), path);
     QCOMPARE(evalInDialog("listModel.count").toInt(), sequencesAfter);
     QCOMPARE(m_seqThread->getSequenceCount(), sequencesAfter);
     QQuickItem* message = dialogItem(QStringLiteral("fileMessage"));
@@ -706,11 +767,9 @@ void SequenceViewsTest::chooseFile(const QString& buttonName, const QString& pat
                                       Q_ARG(QVariant, QUrl::fromLocalFile(path).toString())));
 }
 
-// As the operator does: the button's click opens the file dialog, the path
-// is typed into its path field and Enter accepts it.
-void SequenceViewsTest::typeIntoFileDialog(const QString& buttonName, const QString& path)
+void SequenceViewsTest::typeIntoFileDialog(QQuickItem* button, const QString& path)
 {
-    click(dialogItem(buttonName));
+    click(button);
     QQuickWindow* dialogWindow = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
