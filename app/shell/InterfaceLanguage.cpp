@@ -49,10 +49,6 @@ QString& installedLanguage()
     return language;
 }
 
-} // namespace
-
-namespace {
-
 struct Language {
     QString code;
     // In the language itself, so that an operator finds it whatever shows.
