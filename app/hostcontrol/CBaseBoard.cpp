@@ -188,9 +188,8 @@ bool CBaseBoard::guarded(const CoreCall& call, const FailureLine& writeFailure)
         call(*m_pCore, deviceLabel());
         return true;
     } catch (const std::exception& error) {
-        m_lastFailure = causeOf(error);
         m_lastFailureForOperator = operatorCauseOf(error);
-        writeFailure(m_lastFailure);
+        writeFailure(causeOf(error));
         return false;
     }
 }

@@ -46,10 +46,8 @@ public:
     bool usartConnect(QString usart);
     // Why the last usartConnect failed, for the operator.
     QString lastConnectError() const { return m_lastConnectError; }
-    // Why the last failed core call failed, as the device core said it.
-    std::string lastFailure() const { return m_lastFailure; }
-    // The same in the words an operator can act on: what the board
-    // answered and what the port said.
+    // Why the last failed core call failed, in the words an operator can
+    // act on: the request, what the board answered and what the port said.
     std::string lastFailureForOperator() const { return m_lastFailureForOperator; }
     bool unloadDevices();
     // What this board is and can do.
@@ -85,6 +83,5 @@ private:
     std::string m_moduleName;
     std::string m_deviceName;
     QString m_lastConnectError;
-    std::string m_lastFailure;
     std::string m_lastFailureForOperator;
 };

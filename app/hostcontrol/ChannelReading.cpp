@@ -9,7 +9,7 @@ ChannelReading readChannel(CBaseBoard& board, int channel, const BoardKind& kind
     ChannelReading reading;
     const std::optional<double> current = board.readCurrentValue(channel);
     if (!current) {
-        reading.failure = board.lastFailure();
+        reading.failure = board.lastFailureForOperator();
         return reading;
     }
     ++reading.answeredExchanges;
@@ -22,7 +22,7 @@ ChannelReading readChannel(CBaseBoard& board, int channel, const BoardKind& kind
     }
     const int power = board.getChannelSwitchState(channel);
     if (power == -1) {
-        reading.failure = board.lastFailure();
+        reading.failure = board.lastFailureForOperator();
         return reading;
     }
     // A failed channel selection (-2) asks the board nothing: the channel counts as on.
