@@ -85,5 +85,7 @@ bool printSequenceFileFigures()
     std::printf("  ratio read / parse                %8.2f   (goal: the read well within the "
                 "1 s of an import)\n",
                 readMs / qtParseMs);
+    std::printf("file_save_ms=%.1f file_text_ms=%.1f file_read_ms=%.1f file_parse_ms=%.1f\n",
+                saveMs, qtTextMs, readMs, qtParseMs);
     return true;
 }
