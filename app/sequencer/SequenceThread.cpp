@@ -64,6 +64,10 @@ sequenceThread::~sequenceThread()
     m_pCmdThread->stopRun();
     m_pCmdThread->wait();
     wait();
+    // A run that never ended still has its executor named as the board's
+    // caller; the window ends its run first, so the host is there then.
+    if (m_bRunActive)
+        m_pDeviceControl->setRunBoardCaller(nullptr);
     m_pCmdThread.reset();
 }
 

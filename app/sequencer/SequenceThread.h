@@ -92,6 +92,8 @@ signals:
     void sigCurrentSeqIndex(int index);
     void sigSetRunningState(bool state);
     void sigUpdateProgress(int value);
+    // Queues a light command due now with the executor, from any thread;
+    // the engine hands its own commands over without it.
     void sigAddCmd(bool bOpen, bool bFinished, int channel, float lightValue);
 
 protected:
