@@ -92,6 +92,7 @@ private slots:
     void periodAndDuty_showOnAndOffTimes();
     void dutySwitchOn_disablesPanelSwitchUntilOff();
     void switchClick_showsTheBoardsStateNotTheClick();
+    void switchClickDuringRun_reachesTheBoardAndShowsItsState();
     void stateLamps_showWhatTheBoardReports();
     void minimumSize_everyTextFitsWithEightChannels();
     void allOff_switchesEveryChannelOffAlsoDuringARun_data();
@@ -712,6 +713,25 @@ void MainWindowTest::switchClick_showsTheBoardsStateNotTheClick()
                               EventuallyMs);
     QTRY_COMPARE_WITH_TIMEOUT(lampColor(1, "powerLamp"), QColor("#9B30FF"), EventuallyMs);
     led.setAnswerDelayMs(0);
+}
+
+void MainWindowTest::switchClickDuringRun_reachesTheBoardAndShowsItsState()
+{
+    boardsim::BoardSimulator& led = board(ledPort(8));
+    QVERIFY(connectTo(ledPort(8)));
+    QQuickItem* firstSwitch = findSceneItem(panel(1), QStringLiteral("switchControl"));
+    QTRY_COMPARE_WITH_TIMEOUT(lampColor(1, "powerLamp"), QColor(Qt::transparent), EventuallyMs);
+    startLongRun({8});
+    QTRY_VERIFY_WITH_TIMEOUT(led.state().channels[7].powered, EventuallyMs);
+
+    click(firstSwitch);
+    QTRY_VERIFY_WITH_TIMEOUT(led.state().channels[0].powered, EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(firstSwitch->property("text").toString(), QStringLiteral("关"),
+                              EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lampColor(1, "powerLamp"), QColor("#9B30FF"), EventuallyMs);
+    click(firstSwitch);
+    QTRY_VERIFY_WITH_TIMEOUT(!led.state().channels[0].powered, EventuallyMs);
+    QVERIFY(!item("startButton")->isEnabled());
 }
 
 void MainWindowTest::stateLamps_showWhatTheBoardReports()
