@@ -250,8 +250,11 @@ Row {
                 height: Math.max(parent.height / 10, 28)
                 spacing: 10
 
+                // A fifteenth of the row, or as wide as a longer translation
+                // needs, taken from the bar.
                 ZRText {
-                    width: progressRow.width / 15
+                    id: progressLabel
+                    width: Math.max(progressRow.width / 15, implicitWidth)
                     height: progressRow.height
                     text: qsTr("进度")
                 }
@@ -259,7 +262,7 @@ Row {
                 ProgressBar {
                     id: progressBar
                     objectName: "progressBar"
-                    width: progressRow.width * 9 / 15 - progressRow.spacing
+                    width: progressRow.width * 10 / 15 - progressLabel.width - progressRow.spacing
                     height: progressRow.height
                     from: 0
                     to: 100

@@ -27,6 +27,17 @@ bool hasChinese(const QString& text)
     return chinese.match(text).hasMatch();
 }
 
+// A text on one line that needs more width than it was given runs over
+// what lies beside it.
+bool overflows(QQuickItem* text)
+{
+    const QVariant wrapMode = text->property("wrapMode");
+    const QVariant contentWidth = text->property("contentWidth");
+    if (!wrapMode.isValid() || wrapMode.toInt() != 0 || !contentWidth.isValid())
+        return false;
+    return contentWidth.toReal() > text->width() + 1;
+}
+
 // What is wrong with the visible texts under root: one line per text that
 // is Chinese or elided.
 QStringList faultyTexts(QQuickItem* root)
@@ -41,6 +52,8 @@ QStringList faultyTexts(QQuickItem* root)
             faults << QStringLiteral("Chinese: \"%1\"").arg(text.toString());
         if (root->property("truncated").toBool())
             faults << QStringLiteral("cut off: \"%1\"").arg(text.toString());
+        else if (overflows(root))
+            faults << QStringLiteral("wider than its place: \"%1\"").arg(text.toString());
     }
     const QList<QQuickItem*> children = root->childItems();
     for (QQuickItem* child : children)
