@@ -25,11 +25,12 @@ Dialog {
     focus: true
     anchors.centerIn: Overlay.overlay
 
+    // Grey while disabled, so that a button waiting for a refused field reads as such.
     component EditorButton: ZRButton {
         Layout.preferredWidth: 80
         Layout.preferredHeight: 30
-        buttonBorderColor: "#0000EE"
-        buttonTextColor: "white"
+        buttonBorderColor: enabled ? "#0000EE" : "#666666"
+        buttonTextColor: enabled ? "white" : "#999999"
     }
 
     component StepLabel: Text {

@@ -72,7 +72,7 @@ private slots:
     void cleanup();
 
     void mainDocument_showsWindowWithOneOfEachControlObject();
-    void closingDuringRun_endsTheRunBeforeTheObjectsGo();
+    void closingDuringRun_endsTheRunAndSwitchesEveryChannelOff();
     void beforeConnect_eightDisabledPanelsInQuarterCells();
     void connect_laysOutGridForChannelCount_data();
     void connect_laysOutGridForChannelCount();
@@ -99,7 +99,6 @@ private slots:
     void allOff_switchesEveryChannelOffAlsoDuringARun();
     void disconnect_switchesAllOffFirstUnlessTheSettingIsOff_data();
     void disconnect_switchesAllOffFirstUnlessTheSettingIsOff();
-    void closingDuringRun_switchesEveryChannelOff();
     void typedEntry_reachesTheBoardOrIsRefused_data();
     void typedEntry_reachesTheBoardOrIsRefused();
     void intensity_boxSliderAndTextFollowTheBoardAndStepFromIt();
@@ -296,7 +295,7 @@ void MainWindowTest::mainDocument_showsWindowWithOneOfEachControlObject()
     QVERIFY(hostControl.isNull());
 }
 
-void MainWindowTest::closingDuringRun_endsTheRunBeforeTheObjectsGo()
+void MainWindowTest::closingDuringRun_endsTheRunAndSwitchesEveryChannelOff()
 {
     auto engine = std::make_unique<QQmlApplicationEngine>();
     QQuickWindow* window = showMainWindow(*engine);
@@ -305,16 +304,26 @@ void MainWindowTest::closingDuringRun_endsTheRunBeforeTheObjectsGo()
     auto* sequencer = window->findChild<sequenceThread*>();
     boardsim::BoardSimulator& led = board(ledPort(8));
     QVERIFY(host->usartConnect(QString::fromStdString(led.linkPath())));
+    // Lit by the operator, not by the run, whose stop switches off its own.
+    boardsim::BoardState lit(8);
+    lit.channels[4].powered = true;
+    led.setState(lit);
     sequencer->addChannelSeq(QStringLiteral("long"), 1, true, 20.0f, 60, 0);
+    sequencer->addChannelSeq(QStringLiteral("long"), 2, true, 30.0f, 60, 0);
     sequencer->addSeq();
     QSignalSpy running(sequencer, &sequenceThread::sigSetRunningState);
     sequencer->sequenceStart();
-    QTRY_VERIFY_WITH_TIMEOUT(led.state().channels[0].powered, EventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(led.state().channels[0].powered && led.state().channels[1].powered,
+                             EventuallyMs);
     QVERIFY(!running.isEmpty() && running.last().first().toBool());
 
     window->close();
     QVERIFY(!running.last().first().toBool());
     engine.reset();
+    // The setting is on by default: nothing stays lit after the window.
+    const auto channels = led.state().channels;
+    for (const auto& channel : channels)
+        QVERIFY(!channel.powered);
 }
 
 void MainWindowTest::beforeConnect_eightDisabledPanelsInQuarterCells()
@@ -842,29 +851,6 @@ void MainWindowTest::disconnect_switchesAllOffFirstUnlessTheSettingIsOff()
     QVERIFY(modeReleased != lines.rend());
     if (settingOn)
         QVERIFY(std::find(modeReleased, lines.rend(), "@AE04F") != lines.rend());
-}
-
-void MainWindowTest::closingDuringRun_switchesEveryChannelOff()
-{
-    auto engine = std::make_unique<QQmlApplicationEngine>();
-    QQuickWindow* window = showMainWindow(*engine);
-    QVERIFY(window);
-    auto* host = window->findChild<HostControl*>();
-    auto* sequencer = window->findChild<sequenceThread*>();
-    boardsim::BoardSimulator& led = board(ledPort(8));
-    QVERIFY(host->usartConnect(QString::fromStdString(led.linkPath())));
-    sequencer->addChannelSeq(QStringLiteral("long"), 1, true, 20.0f, 60, 0);
-    sequencer->addChannelSeq(QStringLiteral("long"), 2, true, 30.0f, 60, 0);
-    sequencer->addSeq();
-    sequencer->sequenceStart();
-    QTRY_VERIFY_WITH_TIMEOUT(led.state().channels[0].powered && led.state().channels[1].powered,
-                             EventuallyMs);
-
-    window->close();
-    engine.reset();
-    const auto channels = led.state().channels;
-    for (const auto& channel : channels)
-        QVERIFY(!channel.powered);
 }
 
 void MainWindowTest::typeInto(QQuickItem* box, const QString& text)
