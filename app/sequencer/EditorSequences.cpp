@@ -1,24 +1,47 @@
 #include "EditorSequences.h"
 
-#include <QVariantMap>
+#include <QJsonArray>
+#include <QJsonDocument>
 
-QVariantList editorSequences(const SequenceList& sequences)
+namespace {
+
+// A name as a JSON string, quoted and escaped.
+QByteArray jsonString(const QString& text)
 {
-    QVariantList shown;
-    shown.reserve(sequences.size());
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+QByteArray seconds(qint64 ms)
+{
+    return QByteArray::number(ms / 1000.0, 'g', 15);
+}
+
+} // namespace
+
+// Written by hand: building a QJsonObject per step costs several times more
+// than the text itself.
+QByteArray editorSequencesJson(const SequenceList& sequences)
+{
+    QByteArray json = "[";
     for (const SeqChannelList& sequence : sequences) {
-        QVariantList steps;
-        steps.reserve(sequence.size());
-        for (const SeqChannelItem& step : sequence) {
-            steps.append(QVariantMap{{QStringLiteral("subChannel"), step.channel},
-                                     {QStringLiteral("subUse"), step.bUse},
-                                     {QStringLiteral("subValue"), double(step.value)},
-                                     {QStringLiteral("subRunTime"), step.runTimeMs / 1000.0},
-                                     {QStringLiteral("subWaitTime"), step.waitTimeMs / 1000.0}});
+        if (json.size() > 1)
+            json += ',';
+        json += "{\"seqName\":";
+        json += jsonString(sequence.isEmpty() ? QString() : sequence.first().seqName);
+        json += ",\"subNode\":[";
+        for (int index = 0; index < sequence.size(); ++index) {
+            const SeqChannelItem& step = sequence.at(index);
+            if (index > 0)
+                json += ',';
+            json += "{\"subChannel\":" + QByteArray::number(step.channel);
+            json += step.bUse ? ",\"subUse\":true" : ",\"subUse\":false";
+            // Nine digits give every float back as it was.
+            json += ",\"subValue\":" + QByteArray::number(double(step.value), 'g', 9);
+            json += ",\"subRunTime\":" + seconds(step.runTimeMs);
+            json += ",\"subWaitTime\":" + seconds(step.waitTimeMs) + '}';
         }
-        const QString name = sequence.isEmpty() ? QString() : sequence.first().seqName;
-        shown.append(
-            QVariantMap{{QStringLiteral("seqName"), name}, {QStringLiteral("subNode"), steps}});
+        json += "]}";
     }
-    return shown;
+    return json + ']';
 }

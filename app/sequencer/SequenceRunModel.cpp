@@ -39,6 +39,14 @@ void SequenceRunModel::clearSeq()
     endResetModel();
 }
 
+void SequenceRunModel::setSeqNames(const QStringList& names)
+{
+    beginResetModel();
+    m_seqNames = names;
+    m_seqNames.removeDuplicates();
+    endResetModel();
+}
+
 qlonglong SequenceRunModel::getInstance()
 {
     return reinterpret_cast<qlonglong>(this);

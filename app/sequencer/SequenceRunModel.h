@@ -20,6 +20,9 @@ public:
     // Appends the name unless it is already listed (case-sensitive).
     Q_INVOKABLE void addSeq(QString seq);
     Q_INVOKABLE void clearSeq();
+    // The names of sequences in store order, each listed once, in one reset:
+    // an import of thousands of sequences lists them at once.
+    Q_INVOKABLE void setSeqNames(const QStringList& names);
     // The object's address, for handing over to the sequencer.
     Q_INVOKABLE qlonglong getInstance();
 

@@ -80,9 +80,10 @@ public:
     Q_INVOKABLE qint64 getChannelWaitTimeMs(int index, int channel);
     Q_INVOKABLE qint64 getChannelRunTimeMs(int index, int channel);
 
-    // Every sequence of the store at once, as the editor lists them
-    // (EditorSequences.h): an import shows thousands of sequences in one pass.
-    Q_INVOKABLE QVariantList getSequencesForEditor() const;
+    // Every sequence of the store at once, as JSON text in the shape the
+    // editor lists them (EditorSequences.h): an import shows thousands of
+    // sequences in one pass.
+    Q_INVOKABLE QString getSequencesForEditor() const;
 
     // Stops a run as sequenceStop does, then switches every channel of the
     // board off (HostControl::allChannelsOff).

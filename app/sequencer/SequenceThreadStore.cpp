@@ -106,9 +106,9 @@ bool sequenceThread::getSeqChannelIsUse(int index, int channel)
     return step ? step->bUse : false;
 }
 
-QVariantList sequenceThread::getSequencesForEditor() const
+QString sequenceThread::getSequencesForEditor() const
 {
-    return editorSequences(m_store.sequences());
+    return QString::fromUtf8(editorSequencesJson(m_store.sequences()));
 }
 
 QString sequenceThread::getSeqName(int index, int channel)

@@ -323,7 +323,7 @@ Row {
         target: seqThread
         function onSigSetRunningState(state) {
             if (state)
-                root.runNames = seqThread.getSequencesForEditor().map(function(sequence) {
+                root.runNames = JSON.parse(seqThread.getSequencesForEditor()).map(function(sequence) {
                     return sequence.seqName
                 })
             root.running = state

@@ -96,9 +96,9 @@ Dialog {
 
     // The run list names exactly the store's sequences.
     function listStoreInRunList(sequences) {
-        sequenceRunModel.clearSeq()
-        for (let i = 0; i < sequences.length; ++i)
-            sequenceRunModel.addSeq(sequences[i].seqName)
+        sequenceRunModel.setSeqNames(sequences.map(function(sequence) {
+            return sequence.seqName
+        }))
     }
 
     ListModel {
@@ -144,7 +144,7 @@ Dialog {
             }
             seqThread.addSeq()
         }
-        listStoreInRunList(seqThread.getSequencesForEditor())
+        listStoreInRunList(JSON.parse(seqThread.getSequencesForEditor()))
     }
 
     // Each sequence is shown with all of its own steps, so that confirming
@@ -156,7 +156,7 @@ Dialog {
             return
         }
         // One pass: sequences of one name become one, each step keeps its channel.
-        const sequences = seqThread.getSequencesForEditor()
+        const sequences = JSON.parse(seqThread.getSequencesForEditor())
         const indexByName = {}
         const shown = []
         for (let i = 0; i < sequences.length; ++i) {
