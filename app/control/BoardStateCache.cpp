@@ -26,7 +26,13 @@ QString boardKindName(int boardType)
     return QString();
 }
 
-BoardStateCache::BoardStateCache(HostControl& host, QObject* parent) : QObject(parent), m_host(host)
+BoardStateCache& BoardStateCache::of(HostControl& host)
+{
+    auto* cache = host.findChild<BoardStateCache*>(QString(), Qt::FindDirectChildrenOnly);
+    return cache ? *cache : *new BoardStateCache(host);
+}
+
+BoardStateCache::BoardStateCache(HostControl& host) : QObject(&host), m_host(host)
 {
     // The poll thread and the run's executor report from their own threads.
     connect(

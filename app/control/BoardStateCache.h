@@ -30,7 +30,10 @@ QString boardKindName(int boardType);
 class BoardStateCache : public QObject {
     Q_OBJECT
 public:
-    explicit BoardStateCache(HostControl& host, QObject* parent = nullptr);
+    // The host's one cache, made on first use. It is the host's child and
+    // goes only after the host's poll thread has ended, so that no report of
+    // that thread is on its way to it when it goes.
+    static BoardStateCache& of(HostControl& host);
 
     bool connected() const { return m_connected; }
     int boardType() const { return m_boardType; }
@@ -56,6 +59,7 @@ signals:
     void passCompleted();
 
 private:
+    explicit BoardStateCache(HostControl& host);
     void onConnected(const QString& port, int boardType);
     void onDisconnected();
     void onConnectFlag(const QString& port, bool connected);

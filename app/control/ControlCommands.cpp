@@ -67,7 +67,8 @@ struct ControlCommands::Method {
 ControlCommands::ControlCommands(const ControlObjects& objects, QObject* parent)
     : QObject(parent),
       m_objects(objects),
-      m_board(*objects.host),
+      m_host(objects.host),
+      m_board(BoardStateCache::of(*objects.host)),
       m_run(objects)
 {
     connect(&m_board, &BoardStateCache::channelChanged, this, [this](int channel) {
@@ -118,6 +119,9 @@ const ControlCommands::Method* ControlCommands::findMethod(const QString& name)
 
 MethodOutcome ControlCommands::call(const QString& method, const QJsonObject& params)
 {
+    // The window is closing: the objects the methods call are going.
+    if (!m_host)
+        return refused(QStringLiteral("the window is closing"));
     const Method* entry = findMethod(method);
     if (!entry)
         return MethodOutcome{{}, rpc::Error{rpc::MethodNotFound, "unknown method " + method}};

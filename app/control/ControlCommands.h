@@ -6,11 +6,13 @@
 
 #include "BoardStateCache.h"
 #include "ControlObjects.h"
+#include "HostControl.h"
 #include "JsonRpc.h"
 #include "RunWatch.h"
 
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +60,8 @@ private:
     void listSequences();
 
     ControlObjects m_objects;
-    BoardStateCache m_board;
+    // Null once the window's host control object has gone at the end.
+    QPointer<HostControl> m_host;
+    BoardStateCache& m_board;
     RunWatch m_run;
 };
