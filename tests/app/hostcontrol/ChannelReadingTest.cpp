@@ -75,8 +75,9 @@ TEST_P(ChannelReadingTest, boardAnswers_giveTheChannelsReading)
     const ChannelReading reading = readChannel(*board, c.channel, *boardKind(type), halt);
     EXPECT_EQ(reading.complete, c.complete);
     EXPECT_EQ(reading.failure.has_value(), c.failure != nullptr);
-    if (reading.failure && c.failure)
+    if (reading.failure && c.failure) {
         EXPECT_NE(reading.failure->find(c.failure), std::string::npos) << *reading.failure;
+    }
     if (reading.isState()) {
         EXPECT_EQ(reading.current, c.current);
         EXPECT_EQ(reading.powered, c.powered);
