@@ -145,6 +145,25 @@ INSTANTIATE_TEST_SUITE_P(Table, UnregisteredErrorText,
                                          ErrorTextCase{-2, "Error code -2 (fffffffe hex)"}),
                          testsupport::ParamName());
 
+TEST_F(DeviceBaseTest, notedFailure_followsTheNextErrorTextOnce)
+{
+    device.NoteFailure("unexpected answer \"#\" to \"@ \"");
+    EXPECT_EQ(errorText(ZR::ErrSerialTimeout),
+              "Serial timeout occurred.; unexpected answer \"#\" to \"@ \"");
+    EXPECT_EQ(errorText(ZR::ErrSerialTimeout), "Serial timeout occurred.");
+}
+
+TEST_F(DeviceBaseTest, notedFailure_isForgottenByTheNextPropertyCall)
+{
+    char value[ZR::MaxStrLength] = {};
+    device.NoteFailure("from an earlier call");
+    ASSERT_EQ(device.GetProperty("color", value), ZR::Ok);
+    EXPECT_EQ(errorText(ZR::ErrUnknown), "Unknown error in the device");
+    device.NoteFailure("from an earlier call");
+    ASSERT_EQ(device.SetProperty("color", "blue"), ZR::Ok);
+    EXPECT_EQ(errorText(ZR::ErrUnknown), "Unknown error in the device");
+}
+
 TEST_F(DeviceBaseTest, unknownPropertyRead_namesItOnceInTheNextErrorText)
 {
     char value[ZR::MaxStrLength] = {};
