@@ -254,11 +254,16 @@ void sequenceThread::announceSequence(int index)
     emit sigSetRunningState(true);
 }
 
-void sequenceThread::onSequenceDone(int nextIndex)
+void sequenceThread::announceSequenceEnd()
 {
     emit sigSetRunningState(false);
     qDebug() << "...cmd process Thread finished";
     logSequenceEdge(m_runSeqs.at(m_nCurSeqIndex), "end");
+}
+
+void sequenceThread::onSequenceDone(int nextIndex)
+{
+    announceSequenceEnd();
     if (nextIndex == 0) {
         qDebug() << "..m_bAllSeqFinished";
         logStore(m_runSeqs);
@@ -279,9 +284,7 @@ void sequenceThread::onCmdProcessFinished()
         m_bStopRequested = true;
     stopTiming();
     wait();
-    emit sigSetRunningState(false);
-    qDebug() << "...cmd process Thread finished";
-    logSequenceEdge(m_runSeqs.at(m_nCurSeqIndex), "end");
+    announceSequenceEnd();
     if (m_bStopRequested) {
         qDebug() << "....stop" << m_nCurSeqIndex + 1;
         endRun(0);

@@ -112,6 +112,8 @@ private:
     bool handOverSequence(int index, Clock::time_point& sequenceStart);
 
     void announceSequence(int index);
+    // The end of the sequence the window last heard of.
+    void announceSequenceEnd();
     void onSequenceDone(int nextIndex);
     void onCmdProcessFinished();
     void stopTiming();
