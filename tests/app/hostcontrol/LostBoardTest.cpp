@@ -5,6 +5,7 @@
 #include "HostControl.h"
 #include "PrivateSimulators.h"
 #include "QtMessageCapture.h"
+#include "QueuedSignalCounter.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -94,7 +95,7 @@ void LostBoardTest::misbehavingBoard_isLostWithItsCauseAndComesBackOnce()
     HostControl host;
     host.setBoardType(kind == boardsim::BoardKind::Led ? 0 : 1);
     QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
-    QSignalSpy powerStates(&host, &HostControl::sigUpdatePowerState);
+    testsupport::QueuedSignalCounter powerStates(&host, &HostControl::sigUpdatePowerState);
     const QString port = QString::fromStdString(board.linkPath());
     QVERIFY(host.usartConnect(port));
     QVERIFY(testsupport::eventually([&] { return powerStates.count() >= 8; }));
@@ -139,7 +140,7 @@ void LostBoardTest::slowButHealthyBoard_staysConnected()
     boardsim::BoardSimulator& board = m_simulators.start(boardsim::BoardKind::Led, 4);
     HostControl host;
     QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
-    QSignalSpy cycles(&host, &HostControl::sigPollCycleDone);
+    testsupport::QueuedSignalCounter cycles(&host, &HostControl::sigPollCycleDone);
     QVERIFY(host.usartConnect(QString::fromStdString(board.linkPath())));
     board.setAnswerDelayMs(300);
     // Beyond a whole cycle in which every read was answered late; polling

@@ -4,6 +4,7 @@
 #include "Eventually.h"
 #include "PrivateSimulators.h"
 #include "QtMessageCapture.h"
+#include "QueuedSignalCounter.h"
 #include "SequenceRunModel.h"
 #include "SequenceThread.h"
 
@@ -437,7 +438,7 @@ private slots:
         // Polling is halted now, and the first command is still on its way
         // through this thread's event queue.
         PanelRecorder panels(*m_host, *m_engine);
-        QSignalSpy pollingStarted(m_host.get(), &QThread::started);
+        testsupport::QueuedSignalCounter pollingStarted(m_host.get(), &QThread::started);
         if (silentFrom.isEmpty())
             m_board->hangUp();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);

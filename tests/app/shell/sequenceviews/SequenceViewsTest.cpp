@@ -5,6 +5,7 @@
 #include "PrivateSimulators.h"
 #include "PropertyTrail.h"
 #include "QmlRegistration.h"
+#include "QueuedSignalCounter.h"
 #include "SceneItems.h"
 
 #include "HostControl.h"
@@ -705,9 +706,9 @@ void SequenceViewsTest::settle()
 {
     // A frame drawn after the request means that views have made and laid
     // out their delegates.
-    QSignalSpy frames(m_window, &QQuickWindow::frameSwapped);
+    testsupport::QueuedSignalCounter frames(m_window, &QQuickWindow::frameSwapped);
     m_window->update();
-    QVERIFY(frames.wait(eventuallyMs));
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 0, eventuallyMs);
 }
 
 QVariant SequenceViewsTest::evalInDialog(const QString& expression) const
