@@ -198,7 +198,9 @@ class LedFaultTest : public LedEndToEndTest, public testing::WithParamInterface<
 
 TEST_P(LedFaultTest, misbehavingBoard_failsOneExchangeAndNextWorks)
 {
-    m_core.setProperty(PortLabel, "AnswerTimeout", "200");
+    // Far beyond the 178 ms an overlong line takes on the wire, so that a
+    // slow machine still sees all of it within the exchange it spoils.
+    m_core.setProperty(PortLabel, "AnswerTimeout", "2000");
     write("chnID", 5);
     m_board.setFault(GetParam());
     EXPECT_THROW(write("switch", 1), CZRError);
