@@ -9,7 +9,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import EVENTUALLY_S, wait_for
+from conftest import EVENTUALLY_S, answers, wait_for
 from lucivo import Lucivo, LucivoError
 
 
@@ -78,7 +78,8 @@ def test_a_forwarded_socket_path_reaches_the_window(board, tmp_path):
     bridge = subprocess.Popen(["socat", f"UNIX-LISTEN:{forwarded},fork,mode=600",
                                f"UNIX-CONNECT:{Lucivo().path}"])
     try:
-        wait_for(forwarded.exists, "socat listens")
+        # socat makes the socket file when it binds, before it listens.
+        wait_for(lambda: answers(forwarded), "socat listens")
         with Lucivo(path=str(forwarded)) as light:
             assert light.state()["connected"] is True
             light.channel(6).set(intensity=15, on=True)
