@@ -857,7 +857,7 @@ void MainWindowTest::typeInto(QQuickItem* box, const QString& text)
 {
     auto* field = box->property("contentItem").value<QQuickItem*>();
     click(field);
-    QTRY_VERIFY(field->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), EventuallyMs);
     QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
     QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, text, Qt::NoModifier);
     QTest::keyClick(m_window, Qt::Key_Return);

@@ -175,7 +175,7 @@ void SequenceViewsTest::idleArea_showsNoCurrentRunAndAnEmptyProgress()
     m_seqThread->addChannelSeq(QStringLiteral("序列2"), 1, true, 15.0f, 10, 10);
     m_logModel->slotRefreshLog(
         QStringLiteral("2024-01-01 12:00:00.000 : Channel:1 open, current value:15"));
-    QTRY_COMPARE(item("runList")->property("count").toInt(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(item("runList")->property("count").toInt(), 2, eventuallyMs);
     QCOMPARE(item("runList")->property("currentIndex").toInt(), -1);
     screenshot(QStringLiteral("sequence-area-idle"));
 }
@@ -204,7 +204,7 @@ void SequenceViewsTest::deleteFirstOfTwoAndConfirm_asksOnceAndStoreAndRunListHol
     click(dialogItem(QStringLiteral("addButton")));
     click(dialogItem(QStringLiteral("addButton")));
     click(dialogItem(QStringLiteral("confirmButton")));
-    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("visible").toBool(), eventuallyMs);
     QCOMPARE(m_seqThread->getSequenceCount(), 2);
 
     openEditor(2);
@@ -214,7 +214,7 @@ void SequenceViewsTest::deleteFirstOfTwoAndConfirm_asksOnceAndStoreAndRunListHol
     // Asked first, by name; "取消" keeps the sequence.
     auto* question = m_dialog->findChild<QObject*>(QStringLiteral("deleteQuestion"));
     QVERIFY(question);
-    QTRY_VERIFY(question->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(question->property("opened").toBool(), eventuallyMs);
     auto* questionContent = question->property("contentItem").value<QQuickItem*>();
     QCOMPARE(findSceneItem(questionContent, QStringLiteral("deleteQuestionText"))
                  ->property("text")
@@ -222,20 +222,20 @@ void SequenceViewsTest::deleteFirstOfTwoAndConfirm_asksOnceAndStoreAndRunListHol
              QStringLiteral("删除序列“序列1”？"));
     screenshot(QStringLiteral("sequence-editor-delete-question"));
     click(findSceneItem(questionContent, QStringLiteral("deleteNoButton")));
-    QTRY_VERIFY(!question->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!question->property("visible").toBool(), eventuallyMs);
     QCOMPARE(evalInDialog("listModel.count").toInt(), 2);
     click(dialogItem(QStringLiteral("deleteButton")));
-    QTRY_VERIFY(question->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(question->property("opened").toBool(), eventuallyMs);
     click(findSceneItem(questionContent, QStringLiteral("deleteYesButton")));
-    QTRY_VERIFY(!question->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!question->property("visible").toBool(), eventuallyMs);
     QCOMPARE(evalInDialog("listModel.count").toInt(), 1);
 
     click(dialogItem(QStringLiteral("confirmButton")));
-    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("visible").toBool(), eventuallyMs);
     QCOMPARE(m_seqThread->getSequenceCount(), 1);
     QCOMPARE(m_seqThread->getSeqName(0, 1), QStringLiteral("序列2"));
     QCOMPARE(m_seqThread->getSeqChannelCount(0), 2);
-    QTRY_COMPARE(item("runList")->property("count").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(item("runList")->property("count").toInt(), 1, eventuallyMs);
     QCOMPARE(m_runModel->data(m_runModel->index(0), SequenceRunModel::SeqRole).toString(),
              QStringLiteral("序列2"));
 
@@ -256,7 +256,7 @@ void SequenceViewsTest::importOfLoneChannels_placesEachStepByItsChannel()
     QCOMPARE(evalInDialog("listModel.get(0).seqName").toString(), QStringLiteral("three"));
     QCOMPARE(evalInDialog("listModel.get(0).subNode.get(0).subChannel").toInt(), 3);
     QCOMPARE(evalInDialog("listModel.get(1).subNode.get(0).subChannel").toInt(), 5);
-    QTRY_COMPARE(item("runList")->property("count").toInt(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(item("runList")->property("count").toInt(), 2, eventuallyMs);
     unfoldSequence(1);
     QQuickItem* list = dialogItem(QStringLiteral("seqListView"));
     QQuickItem* column = nullptr;
@@ -267,7 +267,7 @@ void SequenceViewsTest::importOfLoneChannels_placesEachStepByItsChannel()
     screenshot(QStringLiteral("sequence-editor-lone-channels"));
 
     click(dialogItem(QStringLiteral("confirmButton")));
-    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("visible").toBool(), eventuallyMs);
     QCOMPARE(m_seqThread->getSequenceCount(), 2);
     QVERIFY(m_seqThread->getSeqChannelIsUse(0, 3));
     QCOMPARE(m_seqThread->getChannelValue(0, 3), 40.0f);
@@ -353,17 +353,19 @@ void SequenceViewsTest::exportLog_writesTheLinesAsUtf8Text()
     const QString path = m_files.filePath(QStringLiteral("run-log.txt"));
     typeIntoFileDialog(item(QStringLiteral("exportLogButton")), path);
     QFile saved(path);
-    QTRY_VERIFY(saved.exists());
+    QTRY_VERIFY_WITH_TIMEOUT(saved.exists(), eventuallyMs);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(saved.readAll()), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     QCOMPARE(item(QStringLiteral("logFileMessage"))->property("text").toString(), QString());
 
     const QString unwritable = m_files.filePath(QStringLiteral("none/run-log.txt"));
     typeIntoFileDialog(item(QStringLiteral("exportLogButton")), unwritable);
-    QTRY_VERIFY(item(QStringLiteral("logFileMessage"))
-                    ->property("text")
-                    .toString()
-                    .startsWith(QStringLiteral("导出失败：无法写入文件 %1：").arg(unwritable)));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        item(QStringLiteral("logFileMessage"))
+            ->property("text")
+            .toString()
+            .startsWith(QStringLiteral("导出失败：无法写入文件 %1：").arg(unwritable)),
+        eventuallyMs);
 }
 
 void SequenceViewsTest::importWithLongerSecondSequence_showsEveryStepAndExportsItUnchanged()
@@ -413,7 +415,7 @@ void SequenceViewsTest::failedImportOrExport_keepsTheListAndSaysWhy()
     openEditor(2);
     click(dialogItem(QStringLiteral("addButton")));
     click(dialogItem(QStringLiteral("confirmButton")));
-    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("visible").toBool(), eventuallyMs);
     openEditor(2);
     QQuickItem* message = dialogItem(QStringLiteral("fileMessage"));
     QVERIFY(message);
@@ -518,7 +520,7 @@ void SequenceViewsTest::importOfOddFile_saysWhatBecameOfIt()
     openEditor(2);
     click(dialogItem(QStringLiteral("addButton")));
     click(dialogItem(QStringLiteral("confirmButton")));
-    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("visible").toBool(), eventuallyMs);
     openEditor(2);
     typeIntoFileDialog(dialogItem(QStringLiteral("importButton")), path);
     QCOMPARE(evalInDialog("listModel.count").toInt(), sequencesAfter);
@@ -572,7 +574,7 @@ void SequenceViewsTest::timeFields_takeSecondsWithMillisecondsOrAreRefused()
     QQuickItem* entry = dialogItem(field);
     QVERIFY(entry && entry->isVisible());
     click(entry);
-    QTRY_VERIFY(entry->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(entry->hasActiveFocus(), eventuallyMs);
     QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
     QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, typed, Qt::NoModifier);
     QTest::keyClick(m_window, Qt::Key_Return);
@@ -596,7 +598,7 @@ void SequenceViewsTest::timeFields_takeSecondsWithMillisecondsOrAreRefused()
         storedMs = 10000;
     }
     click(confirm);
-    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("visible").toBool(), eventuallyMs);
     const qint64 shownMs = field == QStringLiteral("runTimeField")
         ? m_seqThread->getChannelRunTimeMs(0, 1)
         : m_seqThread->getChannelWaitTimeMs(0, 1);
@@ -639,7 +641,7 @@ void SequenceViewsTest::run_disablesStartUntilItEndsWhileRowAndProgressFollow()
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), eventuallyMs);
     QCOMPARE(item("progressBar")->property("value").toDouble(), 100.0);
     // Two switches and a closing line per sequence.
-    QTRY_COMPARE(item("logList")->property("count").toInt(), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(item("logList")->property("count").toInt(), 6, eventuallyMs);
     // Each step was shown while it ran, however briefly the test saw it.
     QVERIFY(row.hasHeld(0) && row.hasHeld(1));
     QVERIFY(progress.hasHeld(50.0));
@@ -665,9 +667,9 @@ void SequenceViewsTest::clear_emptiesTheLogList()
 {
     m_logModel->slotRefreshLog(QStringLiteral("one"));
     m_logModel->slotRefreshLog(QStringLiteral("two"));
-    QTRY_COMPARE(item("logList")->property("count").toInt(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(item("logList")->property("count").toInt(), 2, eventuallyMs);
     click(item(QStringLiteral("clearButton")));
-    QTRY_COMPARE(item("logList")->property("count").toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(item("logList")->property("count").toInt(), 0, eventuallyMs);
     QCOMPARE(m_logModel->rowCount(), 0);
 }
 
@@ -738,7 +740,7 @@ void SequenceViewsTest::openEditor(int channelCount)
     // The editor needs no board.
     QVERIFY(!area->property("bConnected").toBool());
     click(item(QStringLiteral("settingsButton")));
-    QTRY_VERIFY(m_dialog->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->property("opened").toBool(), eventuallyMs);
     QCOMPARE(m_dialog->property("chanelCount").toInt(), channelCount);
 }
 
@@ -761,9 +763,9 @@ void SequenceViewsTest::chooseFile(const QString& buttonName, const QString& pat
     click(dialogItem(buttonName));
     QObject* fileDialog = m_dialog->findChild<QObject*>(QStringLiteral("fileDialog"));
     QVERIFY(fileDialog);
-    QTRY_VERIFY(fileDialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(fileDialog->property("visible").toBool(), eventuallyMs);
     QMetaObject::invokeMethod(fileDialog, "close");
-    QTRY_VERIFY(!fileDialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!fileDialog->property("visible").toBool(), eventuallyMs);
     QVERIFY(QMetaObject::invokeMethod(m_dialog, "acceptFile",
                                       Q_ARG(QVariant, QUrl::fromLocalFile(path).toString())));
 }
@@ -807,7 +809,8 @@ void SequenceViewsTest::unfoldSequence(int index)
                               Q_ARG(int, index));
     QVERIFY(column);
     click(findSceneItem(column, QStringLiteral("foldArrow")));
-    QTRY_VERIFY(findSceneItem(column, QStringLiteral("runTimeField"))->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(findSceneItem(column, QStringLiteral("runTimeField"))->isVisible(),
+                             eventuallyMs);
 }
 
 void SequenceViewsTest::screenshot(const QString& name)
