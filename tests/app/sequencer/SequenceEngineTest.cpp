@@ -496,9 +496,9 @@ private slots:
         m_engine->addChannelSeqMs(QStringLiteral("busy"), 1, true, 15.0f, 100, 50);
         m_engine->addSeq();
         m_engine->sequenceStart();
-        // The window is busy from the start for 500 ms; the step is due at
-        // 50 ms and ends at 150 ms.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The window is busy from the start for 2 s; the step is due at
+        // 50 ms and ends at 150 ms, long before even on a loaded machine.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
         const auto windowFreeAt = std::chrono::steady_clock::now();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         const auto on = receivedAt(*m_board, "@AE01T");
