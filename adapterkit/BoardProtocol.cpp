@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -69,11 +70,9 @@ std::string switchRequest(int channel, int value)
     return buildRequest('E', formatChannel(channel), onOffField(value));
 }
 
-std::string currentWriteRequest(int channel, int percent)
+std::string currentWriteRequest(int channel, long long tenths)
 {
-    // Tenths of a percent; 64 bits so that no written value overflows.
-    return buildRequest('W', formatChannel(channel),
-                        padNumber(static_cast<long long>(percent) * 10, IntensityFieldWidth));
+    return buildRequest('W', formatChannel(channel), padNumber(tenths, IntensityFieldWidth));
 }
 
 std::string currentReadRequest(int channel)
@@ -133,12 +132,27 @@ bool selectDataLine(const std::string& firstLine, const std::string& secondLine,
     return true;
 }
 
-bool parseIntensity(const std::string& dataLine, int& percent)
+bool tenthsOfPercent(double percent, long long& tenths)
 {
-    long long tenths = 0;
-    if (dataLine.empty() || !parseLeadingDecimal(dataLine.substr(1), tenths))
+    // Also false for NaN; the range keeps the rounding within 64 bits.
+    constexpr double Limit = std::numeric_limits<int32_t>::max();
+    if (!(percent >= -Limit && percent <= Limit))
         return false;
-    percent = static_cast<int>(tenths * 100 / 1000);
+    tenths = std::llround(percent * 10.0);
+    return true;
+}
+
+double percentOfTenths(long long tenths)
+{
+    return static_cast<double>(tenths) / 10.0;
+}
+
+bool parseIntensity(const std::string& dataLine, int& tenths)
+{
+    long long value = 0;
+    if (dataLine.empty() || !parseLeadingDecimal(dataLine.substr(1), value))
+        return false;
+    tenths = static_cast<int>(value);
     return true;
 }
 

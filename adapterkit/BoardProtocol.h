@@ -32,7 +32,7 @@ std::string onOffField(int value);
 
 // The requests both boards share.
 std::string switchRequest(int channel, int value);
-std::string currentWriteRequest(int channel, int percent);
+std::string currentWriteRequest(int channel, long long tenths);
 std::string currentReadRequest(int channel);
 std::string typeRequest();
 std::string saveRequest();
@@ -53,9 +53,15 @@ std::string quoteAnswer(const std::string& line);
 bool selectDataLine(const std::string& firstLine, const std::string& secondLine,
                     std::string& dataLine);
 
-// Intensity in percent from a data line like "@0500" (tenths of a percent
-// after one leading character); false without digits or out of range.
-bool parseIntensity(const std::string& dataLine, int& percent);
+// The board takes and gives intensity in tenths of a percent. A written
+// percent goes as its nearest tenth (halves away from zero); false when it is
+// not a number or beyond the 32-bit range of whole percent.
+bool tenthsOfPercent(double percent, long long& tenths);
+double percentOfTenths(long long tenths);
+
+// Intensity in tenths of a percent from a data line like "@0500" (after one
+// leading character); false without digits or out of range.
+bool parseIntensity(const std::string& dataLine, int& tenths);
 
 // Per-channel states after the first "@" ("@1010" -> "1010"); false when the
 // line holds no "@" or is a single character.

@@ -197,21 +197,35 @@ protected:
     }
 
     // "current" read: query R; 3 when it fails, the old value then stays.
+    // The value is the board's tenths as a percent.
     int ReadCurrent(ZR::PropertyBase* property)
     {
         std::string dataLine;
         if (!Exchange().Query(ZR::BoardProtocol::currentReadRequest(m_channel), dataLine)
-            || !ZR::BoardProtocol::parseIntensity(dataLine, m_currentValue))
+            || !ZR::BoardProtocol::parseIntensity(dataLine, m_currentTenths))
             return ZR::ErrInvalidPropertyValue;
-        this->LogMessage("RIVIV ChannelIntensity:" + ZR::formatInteger(m_currentValue), false);
-        property->SetFromInt(m_currentValue);
+        const double percent = ZR::BoardProtocol::percentOfTenths(m_currentTenths);
+        this->LogMessage("RIVIV ChannelIntensity:" + ZR::formatGeneral(percent, PercentDigits),
+                         false);
+        property->SetFromDouble(percent);
         return ZR::Ok;
     }
 
-    // Command W for the current channel with the intensity in percent.
-    bool WriteCurrent(int32_t percent) const
+    // The written "current" in percent.
+    static double WrittenPercent(const ZR::PropertyBase* property)
     {
-        return Command(ZR::BoardProtocol::currentWriteRequest(m_channel, percent));
+        double percent = 0.0;
+        property->GetAsDouble(percent);
+        return percent;
+    }
+
+    // Command W for the current channel with the intensity in tenths of a
+    // percent; false, and nothing sent, for a percent no tenths can carry.
+    bool WriteCurrent(double percent) const
+    {
+        long long tenths = 0;
+        return ZR::BoardProtocol::tenthsOfPercent(percent, tenths)
+            && Command(ZR::BoardProtocol::currentWriteRequest(m_channel, tenths));
     }
 
     int Channel() const { return m_channel; }
@@ -230,8 +244,11 @@ private:
         return std::llround(std::min(durationMs, double(std::numeric_limits<int32_t>::max())));
     }
 
+    // Enough significant digits for any tenths the board can give.
+    static constexpr int PercentDigits = 12;
+
     std::string m_port = "Undefined";
     int m_channel = 0;
-    int m_currentValue = 0;
+    int m_currentTenths = 0;
     int m_boardType = 1;
 };

@@ -21,7 +21,7 @@ void DarovAzovavaBoard::CreateBoardProperties()
 {
     CreateBoardProperty("chnID", ZR::IntegerType, &DarovAzovavaBoard::OnChannel);
     CreateBoardProperty("switch", ZR::IntegerType, &DarovAzovavaBoard::OnSwitch);
-    CreateBoardProperty("current", ZR::IntegerType, &DarovAzovavaBoard::OnCurrent);
+    CreateBoardProperty("current", ZR::FloatType, &DarovAzovavaBoard::OnCurrent);
     CreateBoardProperty("save", ZR::StringType, &DarovAzovavaBoard::OnSave);
     CreateBoardProperty("hardwave", ZR::IntegerType, &DarovAzovavaBoard::OnHardware);
     // A plain stored text: nothing reaches the board.
@@ -60,7 +60,7 @@ int DarovAzovavaBoard::OnCurrent(ZR::PropertyBase* property, ZR::ActionKind kind
         return ReadCurrent(property);
     if (kind != ZR::AfterWrite)
         return ZR::Ok;
-    const int percent = WrittenValue(property);
+    const double percent = WrittenPercent(property);
     std::cout << "----currentValue:" << percent << std::endl;
     return WriteCurrent(percent) ? ZR::Ok : ZR::ErrUnknown;
 }

@@ -20,7 +20,7 @@ void ZEVErive::CreateBoardProperties()
 {
     CreateBoardProperty("chnID", ZR::IntegerType, &ZEVErive::OnChannel);
     CreateBoardProperty("switch", ZR::IntegerType, &ZEVErive::OnSwitch);
-    CreateBoardProperty("current", ZR::IntegerType, &ZEVErive::OnCurrent);
+    CreateBoardProperty("current", ZR::FloatType, &ZEVErive::OnCurrent);
     CreateBoardProperty("save", ZR::StringType, &ZEVErive::OnSave);
     CreateBoardProperty("getReceiveTime", ZR::IntegerType, &ZEVErive::OnReceiveTime);
     CreateBoardProperty("outputPeriod", ZR::IntegerType, &ZEVErive::OnOutputPeriod);
@@ -64,7 +64,7 @@ int ZEVErive::OnCurrent(ZR::PropertyBase* property, ZR::ActionKind kind)
     if (kind == ZR::BeforeRead)
         return ReadCurrent(property);
     if (kind == ZR::AfterWrite)
-        WriteCurrent(WrittenValue(property));
+        WriteCurrent(WrittenPercent(property));
     return ZR::Ok;
 }
 

@@ -37,9 +37,7 @@ BoardStateCache::BoardStateCache(HostControl& host) : QObject(&host), m_host(hos
     // The poll thread and the run's executor report from their own threads.
     connect(
         &host, &HostControl::sigUpdateCurrentValue, this,
-        [this](int channel, int value) {
-            update(channel, &ChannelRecord::intensity, double(value));
-        },
+        [this](int channel, double value) { update(channel, &ChannelRecord::intensity, value); },
         Qt::QueuedConnection);
     connect(
         &host, &HostControl::sigUpdatePowerState, this,

@@ -13,7 +13,7 @@ ChannelReading readChannel(CBaseBoard& board, int channel, const BoardKind& kind
         return reading;
     }
     ++reading.answeredExchanges;
-    reading.current = static_cast<int>(*current);
+    reading.current = *current;
     // On a silent board each read takes its answer timeout: a halt waits
     // for one read, and a channel read only in part reports nothing.
     if (halt) {

@@ -10,8 +10,8 @@ class CBaseBoard;
 struct BoardKind;
 
 struct ChannelReading {
-    // Intensity in whole percent, as the panels show it.
-    int current = 0;
+    // Intensity in percent, to the board's tenths.
+    double current = 0.0;
     bool powered = false;
     // Boards with a shutter only; empty while the board has not reported it.
     std::optional<bool> shutterOpen;

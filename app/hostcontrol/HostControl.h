@@ -84,7 +84,7 @@ public:
 
 signals:
     void serialGather(QString serial);
-    void sigUpdateCurrentValue(int i, int cValue);
+    void sigUpdateCurrentValue(int i, double cValue);
     void sigUpdatePowerState(int channel, bool State);
     void sigUpdateShutterState(int channel, bool State);
     void sigConnectFlag(QString port, bool State);

@@ -192,7 +192,7 @@ bool cmdProcessThread::switchOn(const LightCmd& cmd)
     if (std::find(m_litChannels.begin(), m_litChannels.end(), cmd.channel) == m_litChannels.end())
         m_litChannels.push_back(cmd.channel);
     // Polling is halted during a run, so the panels hear it from here.
-    emit deviceControl->sigUpdateCurrentValue(cmd.channel, static_cast<int>(cmd.lightValue));
+    emit deviceControl->sigUpdateCurrentValue(cmd.channel, double(cmd.lightValue));
     emit deviceControl->sigUpdatePowerState(cmd.channel, true);
     return true;
 }

@@ -21,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!selectDataLine(firstLine, secondLine, dataLine))
         dataLine = firstLine;
 
-    int percent = 0;
-    if (parseIntensity(dataLine, percent) && (percent < -214748364 || percent > 214748364))
+    // Every intensity the board can give goes back to it unchanged.
+    int tenths = 0;
+    long long writtenTenths = 0;
+    if (parseIntensity(dataLine, tenths)
+        && (!tenthsOfPercent(percentOfTenths(tenths), writtenTenths) || writtenTenths != tenths))
         std::abort();
     std::string states;
     if (parseStates(dataLine, states) && states.size() >= dataLine.size())

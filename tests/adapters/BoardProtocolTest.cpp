@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 using namespace ZR::BoardProtocol;
@@ -41,18 +43,18 @@ TEST_P(Request, isExact)
 
 INSTANTIATE_TEST_SUITE_P(
     Shared, Request,
-    testing::Values(RequestCase{"switchOne_sendsT", switchRequest(3, 1), "@AE03T"},
-                    RequestCase{"switchTwo_sendsF", switchRequest(2, 2), "@AE02F"},
-                    RequestCase{"switchZeroOnChannel0_sendsF", switchRequest(0, 0), "@AE00F"},
-                    RequestCase{"current25_sendsTenths", currentWriteRequest(1, 25), "@AW010250"},
-                    RequestCase{"current80_sendsTenths", currentWriteRequest(3, 80), "@AW030800"},
-                    RequestCase{"currentNegative_keepsTheSign", currentWriteRequest(1, -5),
-                                "@AW010-50"},
-                    RequestCase{"currentIntMax_sendsTenthsWithoutOverflow",
-                                currentWriteRequest(1, 2147483647), "@AW0121474836470"},
-                    RequestCase{"currentRead", currentReadRequest(2), "@AR02"},
-                    RequestCase{"type", typeRequest(), "@AV"},
-                    RequestCase{"save", saveRequest(), "@AS"}),
+    testing::Values(
+        RequestCase{"switchOne_sendsT", switchRequest(3, 1), "@AE03T"},
+        RequestCase{"switchTwo_sendsF", switchRequest(2, 2), "@AE02F"},
+        RequestCase{"switchZeroOnChannel0_sendsF", switchRequest(0, 0), "@AE00F"},
+        RequestCase{"current25_sendsTenths", currentWriteRequest(1, 250), "@AW010250"},
+        RequestCase{"current80_sendsTenths", currentWriteRequest(3, 800), "@AW030800"},
+        RequestCase{"current3Point7_sendsTenths", currentWriteRequest(1, 37), "@AW010037"},
+        RequestCase{"currentNegative_keepsTheSign", currentWriteRequest(1, -50), "@AW010-50"},
+        RequestCase{"currentIntMax_sendsTenthsWithoutOverflow", currentWriteRequest(1, 21474836470),
+                    "@AW0121474836470"},
+        RequestCase{"currentRead", currentReadRequest(2), "@AR02"},
+        RequestCase{"type", typeRequest(), "@AV"}, RequestCase{"save", saveRequest(), "@AS"}),
     testsupport::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct IntensityCase {
     std::string line;
     bool parsed;
-    int percent;
+    int tenths;
 };
 
 void PrintTo(const IntensityCase& c, std::ostream* out)
@@ -144,23 +146,73 @@ class Intensity : public testing::TestWithParam<IntensityCase> {};
 
 TEST_P(Intensity, isReadFromTenthsOfAPercent)
 {
-    int percent = -999;
-    EXPECT_EQ(parseIntensity(GetParam().line, percent), GetParam().parsed) << GetParam().line;
-    EXPECT_EQ(percent, GetParam().parsed ? GetParam().percent : -999);
+    int tenths = -999;
+    EXPECT_EQ(parseIntensity(GetParam().line, tenths), GetParam().parsed) << GetParam().line;
+    EXPECT_EQ(tenths, GetParam().parsed ? GetParam().tenths : -999);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Intensity,
-    testing::Values(IntensityCase{"@0500", true, 50}, IntensityCase{"@0255", true, 25},
-                    IntensityCase{"@0800", true, 80}, IntensityCase{"@0009", true, 0},
-                    IntensityCase{"@0500xyz", true, 50}, IntensityCase{"@ -0500", true, -50},
-                    IntensityCase{"@+0100", true, 10}, IntensityCase{"", false, 0},
-                    IntensityCase{"@", false, 0}, IntensityCase{"@-", false, 0},
-                    IntensityCase{"@+-5", false, 0}, IntensityCase{"@abc", false, 0},
+    testing::Values(IntensityCase{"@0500", true, 500}, IntensityCase{"@0255", true, 255},
+                    IntensityCase{"@0800", true, 800}, IntensityCase{"@0009", true, 9},
+                    IntensityCase{"@0037", true, 37}, IntensityCase{"@0500xyz", true, 500},
+                    IntensityCase{"@ -0500", true, -500}, IntensityCase{"@+0100", true, 100},
+                    IntensityCase{"", false, 0}, IntensityCase{"@", false, 0},
+                    IntensityCase{"@-", false, 0}, IntensityCase{"@+-5", false, 0},
+                    IntensityCase{"@abc", false, 0},
                     IntensityCase{"@" + std::string(1990, '9'), false, 0},
-                    IntensityCase{"@2147483647", true, 214748364},
+                    IntensityCase{"@2147483647", true, 2147483647},
                     IntensityCase{"@2147483648", false, 0}),
     testsupport::ParamName());
+
+struct TenthsCase {
+    const char* name;
+    double percent;
+    bool taken;
+    long long tenths;
+};
+
+void PrintTo(const TenthsCase& c, std::ostream* out)
+{
+    *out << testsupport::caseName(c.name);
+}
+
+class WrittenPercent : public testing::TestWithParam<TenthsCase> {};
+
+TEST_P(WrittenPercent, goesAsItsNearestTenthAndReadsBackAsThatPercent)
+{
+    long long tenths = -999;
+    ASSERT_EQ(tenthsOfPercent(GetParam().percent, tenths), GetParam().taken);
+    if (!GetParam().taken)
+        return;
+    EXPECT_EQ(tenths, GetParam().tenths);
+    long long again = -999;
+    EXPECT_TRUE(tenthsOfPercent(percentOfTenths(tenths), again));
+    EXPECT_EQ(again, tenths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Percent, WrittenPercent,
+                         testing::Values(TenthsCase{"threePointSeven", 3.7, true, 37},
+                                         TenthsCase{"twelvePointFive", 12.5, true, 125},
+                                         TenthsCase{"hundred", 100.0, true, 1000},
+                                         TenthsCase{"zero", 0.0, true, 0},
+                                         TenthsCase{"halfATenth_roundsAway", 0.05, true, 1},
+                                         TenthsCase{"belowHalfATenth_roundsDown", 0.04, true, 0},
+                                         TenthsCase{"twoDecimals_nearestTenth", 3.75, true, 38},
+                                         TenthsCase{"negative_keepsTheSign", -5.0, true, -50},
+                                         TenthsCase{"negativeHalf_roundsAway", -0.05, true, -1},
+                                         TenthsCase{"intMax_fits", 2147483647.0, true, 21474836470},
+                                         TenthsCase{"beyondIntMax_refused", 2147483648.0, false, 0},
+                                         TenthsCase{"notANumber_refused", std::nan(""), false, 0},
+                                         TenthsCase{"infinity_refused", HUGE_VAL, false, 0}),
+                         testsupport::ParamName());
+
+TEST(BoardProtocol, tenths_readAsAPercent)
+{
+    EXPECT_DOUBLE_EQ(percentOfTenths(37), 3.7);
+    EXPECT_DOUBLE_EQ(percentOfTenths(1000), 100.0);
+    EXPECT_DOUBLE_EQ(percentOfTenths(-5), -0.5);
+}
 
 TEST(BoardProtocol, states_areEverythingAfterTheFirstAt)
 {

@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"@AR01", {"@OK", "@0500"}}},
                      {"@AR01\n"},
                      0,
-                     "50"},
+                     "50.000000"},
         PropertyCase{"answerBeforeAck_givesIntensity",
                      "current",
                      nullptr,
@@ -35,15 +35,23 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"@AR01", {"@0500", "@OK"}}},
                      {"@AR01\n"},
                      0,
-                     "50"},
-        PropertyCase{"tenthsAreTruncated",
+                     "50.000000"},
+        PropertyCase{"tenthsAreKept",
                      "current",
                      nullptr,
                      2,
                      {{"@AR02", {"@0255", "@OK"}}},
                      {"@AR02\n"},
                      0,
-                     "25"},
+                     "25.500000"},
+        PropertyCase{"belowOnePercent_givesItsTenths",
+                     "current",
+                     nullptr,
+                     1,
+                     {{"@AR01", {"@OK", "@0037"}}},
+                     {"@AR01\n"},
+                     0,
+                     "3.700000"},
         PropertyCase{"twoAcks_fail3",
                      "current",
                      nullptr,
@@ -87,12 +95,28 @@ INSTANTIATE_TEST_SUITE_P(
                      {"@AW010250\n"},
                      0,
                      nullptr},
-        PropertyCase{"writeAsDouble_sendsWholePercent",
+        PropertyCase{"writeAsDouble_sendsTenths",
                      "current",
                      "12.500000",
                      3,
-                     {{"@AW030120", ack}},
-                     {"@AW030120\n"},
+                     {{"@AW030125", ack}},
+                     {"@AW030125\n"},
+                     0,
+                     nullptr},
+        PropertyCase{"writeOneDecimal_sendsTenths",
+                     "current",
+                     "3.7",
+                     1,
+                     {{"@AW010037", ack}},
+                     {"@AW010037\n"},
+                     0,
+                     nullptr},
+        PropertyCase{"writeHundredths_sendsTheNearestTenth",
+                     "current",
+                     "0.05",
+                     1,
+                     {{"@AW010001", ack}},
+                     {"@AW010001\n"},
                      0,
                      nullptr},
         PropertyCase{
@@ -278,10 +302,11 @@ TEST_F(LedBoard, everyExchange_purgesThePortBeforeItsRequest)
 TEST_F(LedBoard, failedRead_keepsThePreviousValue)
 {
     board.reply("@AR01", {"@OK", "@0500"});
-    ASSERT_EQ(board.get(1, "current").value, "50");
+    ASSERT_EQ(board.get(1, "current").value, "50.000000");
     board.reply("@AR01", {"@OK", "garbage"});
     EXPECT_EQ(board.get(1, "current").code, 3);
-    EXPECT_EQ(board.core.getPropertyFromCache(BoardThroughCore::BoardLabel, "current"), "50");
+    EXPECT_EQ(board.core.getPropertyFromCache(BoardThroughCore::BoardLabel, "current"),
+              "50.000000");
 }
 
 TEST_F(LedBoard, failedRead_namesThePropertyInTheError)

@@ -137,7 +137,7 @@ TEST_F(LedEndToEndTest, channelReads_giveTheBoardsState)
     write("current", 80);
     write("switch", 1);
     m_board.clearRequests();
-    EXPECT_EQ(read("current"), "80");
+    EXPECT_EQ(read("current"), "80.000000");
     EXPECT_EQ(read("switch"), "1");
     EXPECT_EQ(read("type"), "8");
     EXPECT_EQ(m_board.requests().lines(), (std::vector<std::string>{"@AR02", "@AB", "@AV"}));
@@ -148,7 +148,7 @@ TEST_F(LedEndToEndTest, ackBeforeData_isReadTheSame)
     m_board.setDataLineOrder(boardsim::DataLineOrder::AckFirst);
     write("chnID", 1);
     write("current", 45);
-    EXPECT_EQ(read("current"), "45");
+    EXPECT_EQ(read("current"), "45.000000");
 }
 
 TEST_F(LedEndToEndTest, hungUpBoard_failsInMillisecondsNotTimeouts)
@@ -207,7 +207,7 @@ TEST_P(LedFaultTest, misbehavingBoard_failsOneExchangeAndNextWorks)
     m_board.setFault(Fault::None);
     write("switch", 0);
     write("current", 33);
-    EXPECT_EQ(read("current"), "33");
+    EXPECT_EQ(read("current"), "33.000000");
     EXPECT_EQ(m_board.state().channels[4].intensityTenths, 330);
 }
 
@@ -225,7 +225,7 @@ TEST_F(LaserEndToEndTest, shutterAndPower_reachTheBoardAndReadBack)
     write("allChannelPower", 0);
     EXPECT_EQ(read("shutter"), "1");
     EXPECT_EQ(read("switch"), "0");
-    EXPECT_EQ(read("current"), "80");
+    EXPECT_EQ(read("current"), "80.000000");
     EXPECT_EQ(requestsAfterHandshake(),
               (std::vector<std::string>{"@AB02T", "@Ab", "@AE02T", "@AW020800", "@AE-1F", "@Ae",
                                         "@AR02"}));

@@ -177,7 +177,7 @@ void ControlServerTest::connectAndState_giveTheBoardAsPolled()
 {
     boardsim::BoardState state(8);
     state.channels[2].powered = true;
-    state.channels[2].intensityTenths = 250;
+    state.channels[2].intensityTenths = 255;
     m_board->setState(state);
 
     RpcClient client(socketPath());
@@ -201,7 +201,7 @@ void ControlServerTest::connectAndState_giveTheBoardAsPolled()
         },
         EventuallyMs));
     QCOMPARE(third.value("on"), QJsonValue(true));
-    QCOMPARE(third.value("intensity"), QJsonValue(25));
+    QCOMPARE(third.value("intensity"), QJsonValue(25.5));
     // The LED board has no shutter; pulse settings are not read back.
     QVERIFY(third.value("shutter").isNull());
     QVERIFY(third.value("duty").isNull());
@@ -222,11 +222,11 @@ void ControlServerTest::channelSet_andChannelsOff_reachTheBoard()
                                                     "pwm":true})"))
                  .value("channel"),
              QJsonValue(5));
-    // The board takes whole percents.
+    // The board takes tenths of a percent.
     QVERIFY(QTest::qWaitFor(
         [&] {
             const boardsim::BoardState state = m_board->state();
-            return state.channels[1].powered && state.channels[1].intensityTenths == 420
+            return state.channels[1].powered && state.channels[1].intensityTenths == 425
                 && state.channels[4].powered && state.channels[4].outputEnabled
                 && state.channels[4].period == 20 && state.channels[4].duty == 300;
         },

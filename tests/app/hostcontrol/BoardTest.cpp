@@ -72,10 +72,10 @@ TEST_F(BoardTest, channelOperations_reachTheChosenChannel)
     startBoard(boardsim::BoardKind::Led, 4);
     EXPECT_EQ(linesOf([&] { EXPECT_TRUE(m_board->lightOpen(3)); }), Lines{"@AE03T"});
     EXPECT_EQ(linesOf([&] { EXPECT_TRUE(m_board->closeChannel(2)); }), Lines{"@AE02F"});
-    // An integer property on the board: 12.5 arrives as 12 percent.
+    // The board takes tenths of a percent: 12.5 arrives whole.
     EXPECT_EQ(linesOf([&] { EXPECT_TRUE(m_board->setChanelCurrentValue(4, 12.5)); }),
-              Lines{"@AW040120"});
-    EXPECT_EQ(m_board->getChanelCurrentValue(4), 12.0);
+              Lines{"@AW040125"});
+    EXPECT_EQ(m_board->getChanelCurrentValue(4), 12.5);
     EXPECT_EQ(m_board->getChannelSwitchState(3), 1);
     EXPECT_EQ(m_board->getChannelSwitchState(2), 0);
 }

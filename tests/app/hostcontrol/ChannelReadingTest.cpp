@@ -22,7 +22,7 @@ struct ReadCase {
     // Before the reading: what the board holds and how it answers.
     std::function<void(boardsim::BoardSimulator&, CBaseBoard&)> prepare;
     bool halted;
-    int current;
+    double current;
     bool powered;
     std::optional<bool> shutterOpen;
     // A part of what went wrong; null when every exchange went through.
@@ -93,7 +93,7 @@ using boardsim::Fault;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChannelReadingTest,
     ::testing::Values(ReadCase{"ledOnAt25Point5", BoardKind::Led, 4, 2, channel2OnAt25Point5, false,
-                               25, true, std::nullopt, nullptr, true},
+                               25.5, true, std::nullopt, nullptr, true},
                       ReadCase{"ledOff", BoardKind::Led, 4, 1, nothing, false, 0, false,
                                std::nullopt, nullptr, true},
                       ReadCase{"laserShutterClosed", BoardKind::Laser, 4, 1, nothing, false, 0,
