@@ -64,9 +64,10 @@ class PanelRecorder : public QObject {
 public:
     PanelRecorder(HostControl& host, sequenceThread& engine)
     {
-        connect(&host, &HostControl::sigUpdateCurrentValue, this, [this](int channel, int value) {
-            m_reports.append({channel, QStringLiteral("value:%1").arg(value)});
-        });
+        connect(&host, &HostControl::sigUpdateCurrentValue, this,
+                [this](int channel, double value) {
+                    m_reports.append({channel, QStringLiteral("value:%1").arg(value)});
+                });
         connect(&host, &HostControl::sigUpdatePowerState, this, [this](int channel, bool on) {
             m_reports.append({channel, on ? QStringLiteral("on") : QStringLiteral("off")});
         });
@@ -373,6 +374,19 @@ private slots:
         QVERIFY(intensity && on);
         QVERIFY(*intensity <= *on);
         QCOMPARE(board.state().channels[2].intensityTenths, 150);
+    }
+
+    void stepIntensity_reachesTheBoardInTenthsOfAPercent()
+    {
+        QVERIFY(connectBoard());
+        PanelRecorder panels(*m_host, *m_engine);
+        m_engine->addChannelSeqMs(QStringLiteral("half"), 3, true, 12.5f, 100, 0);
+        m_engine->addSeq();
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QVERIFY(received(*m_board, "@AW030125"));
+        QCOMPARE(m_board->state().channels[2].intensityTenths, 125);
+        QCOMPARE(panels.duringRun(3), (QStringList{"value:12.5", "on", "off"}));
     }
 
     void switchOffDueBeforeSwitchOn_followsTheSwitchOn()

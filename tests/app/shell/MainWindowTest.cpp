@@ -869,39 +869,36 @@ void MainWindowTest::typedEntry_reachesTheBoardOrIsRefused_data()
     QTest::addColumn<QString>("typed");
     // Empty: refused, nothing reaches the board.
     QTest::addColumn<QString>("request");
-    QTest::newRow("intensity 37") << "lightValueSpinbox"
-                                  << "37"
-                                  << "@AW010370";
-    QTest::newRow("intensity 100") << "lightValueSpinbox"
-                                   << "100"
-                                   << "@AW011000";
-    QTest::newRow("intensity -5") << "lightValueSpinbox"
-                                  << "-5"
-                                  << "";
-    QTest::newRow("intensity 12abc") << "lightValueSpinbox"
-                                     << "12abc"
-                                     << "";
-    QTest::newRow("intensity 99999") << "lightValueSpinbox"
-                                     << "99999"
-                                     << "";
-    QTest::newRow("intensity 3.75") << "lightValueSpinbox"
-                                    << "3.75"
-                                    << "";
-    QTest::newRow("duty 50") << "dutySpinbox"
-                             << "50"
-                             << "@AD010500";
-    QTest::newRow("duty 101") << "dutySpinbox"
-                              << "101"
-                              << "";
-    QTest::newRow("duty 5.5") << "dutySpinbox"
-                              << "5.5"
-                              << "";
-    QTest::newRow("period 2500") << "periodSpinbox"
-                                 << "2500"
-                                 << "@AP012500";
-    QTest::newRow("period 0") << "periodSpinbox"
-                              << "0"
-                              << "";
+    // What the box shows afterwards: the board's value, or the refused text.
+    QTest::addColumn<QString>("shown");
+    const QString intensity = QStringLiteral("lightValueSpinbox");
+    const QString duty = QStringLiteral("dutySpinbox");
+    const QString period = QStringLiteral("periodSpinbox");
+    const struct {
+        const char* name;
+        QString box;
+        const char* typed;
+        const char* request;
+        const char* shown;
+    } rows[] = {
+        {"intensity 37", intensity, "37", "@AW010370", "37.0"},
+        {"intensity 3.7", intensity, "3.7", "@AW010037", "3.7"},
+        {"intensity 3,7", intensity, "3,7", "@AW010037", "3.7"},
+        {"intensity 100", intensity, "100", "@AW011000", "100.0"},
+        {"intensity -5", intensity, "-5", "", "-5"},
+        {"intensity 12abc", intensity, "12abc", "", "12abc"},
+        {"intensity 99999", intensity, "99999", "", "99999"},
+        {"intensity 3.75", intensity, "3.75", "", "3.75"},
+        {"intensity 0.05", intensity, "0.05", "", "0.05"},
+        {"duty 50", duty, "50", "@AD010500", "50"},
+        {"duty 101", duty, "101", "", "101"},
+        {"duty 5.5", duty, "5.5", "", "5.5"},
+        {"period 2500", period, "2500", "@AP012500", "2500"},
+        {"period 0", period, "0", "", "0"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.name) << row.box << QString::fromUtf8(row.typed)
+                                << QString::fromUtf8(row.request) << QString::fromUtf8(row.shown);
 }
 
 void MainWindowTest::typedEntry_reachesTheBoardOrIsRefused()
@@ -909,6 +906,7 @@ void MainWindowTest::typedEntry_reachesTheBoardOrIsRefused()
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(QString, request);
+    QFETCH(QString, shown);
     boardsim::BoardSimulator& led = board(ledPort(2));
     QVERIFY(connectTo(ledPort(2)));
     QQuickItem* entry = findSceneItem(panel(1), box);
@@ -932,13 +930,12 @@ void MainWindowTest::typedEntry_reachesTheBoardOrIsRefused()
         QTRY_VERIFY2_WITH_TIMEOUT(contains(led.requests().lines(), request.toStdString()),
                                   joined(led.requests().lines()).c_str(), EventuallyMs);
         QVERIFY(!entry->property("refused").toBool());
-        if (box != QStringLiteral("lightValueSpinbox"))
-            QCOMPARE(field->property("text").toString(), typed);
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), shown, EventuallyMs);
         return;
     }
     QVERIFY(entry->property("refused").toBool());
     QCOMPARE(entry->property("value"), before);
-    QCOMPARE(field->property("text").toString(), typed);
+    QCOMPARE(field->property("text").toString(), shown);
     QCOMPARE(entry->property("textBorderColor").value<QColor>(), QColor("red"));
     if (typed == QStringLiteral("12abc"))
         saveScreenshot(QStringLiteral("refused-entry"));
@@ -991,6 +988,16 @@ void MainWindowTest::intensity_boxSliderAndTextFollowTheBoardAndStepFromIt()
         box->property("down").value<QObject*>()->property("indicator").value<QQuickItem*>();
     click(down);
     QTRY_COMPARE_WITH_TIMEOUT(led.state().channels[0].intensityTenths, 760, EventuallyMs);
+
+    // Tenths the board reports show as they are.
+    state.channels[0].intensityTenths = 37;
+    led.setState(state);
+    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), QStringLiteral("3.7"),
+                              EventuallyMs);
+    QCOMPARE(findSceneItem(first, QStringLiteral("lightSlider"))->property("value").toDouble(),
+             3.7);
+    QCOMPARE(findSceneItem(first, QStringLiteral("intensityText"))->property("text").toString(),
+             QStringLiteral("3.7"));
 }
 
 QTEST_MAIN(MainWindowTest)
