@@ -15,12 +15,12 @@ from lucivo import Lucivo, LucivoError
 
 def test_channel_switches_and_intensity_reach_the_board(board):
     with Lucivo().connect() as light:
-        light.channel(3).intensity = 40
+        light.channel(3).intensity = 40.5
         light.channel(3).on()
-        board.wait_for_request("@AW030400")
+        board.wait_for_request("@AW030405")
         board.wait_for_request("@AE03T")
         wait_for(lambda: light.channel(3).state()["on"] is True, "the window polls channel 3 on")
-        assert light.channel(3).intensity == 40
+        assert light.channel(3).intensity == 40.5
         light.channel(3).off()
         board.wait_for_request("@AE03F")
 

@@ -998,6 +998,7 @@ void MainWindowTest::intensity_boxSliderAndTextFollowTheBoardAndStepFromIt()
              3.7);
     QCOMPARE(findSceneItem(first, QStringLiteral("intensityText"))->property("text").toString(),
              QStringLiteral("3.7"));
+    saveScreenshot(QStringLiteral("intensity-tenths"));
 }
 
 QTEST_MAIN(MainWindowTest)

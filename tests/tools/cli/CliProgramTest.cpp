@@ -158,10 +158,10 @@ void CliProgramTest::direct_drivesTheBoardWithoutAWindow()
 {
     const QStringList direct{"--socket", QDir(m_simulators.runtimeFolder()).filePath("none.sock"),
                              "--port", "led-sim"};
-    const CliRun set = runCli(direct + QStringList{"set", "3", "--on", "--intensity", "25"});
+    const CliRun set = runCli(direct + QStringList{"set", "3", "--on", "--intensity", "25.5"});
     QCOMPARE(set.exitCode, 0);
     QVERIFY(m_board->state().channels[2].powered);
-    QCOMPARE(m_board->state().channels[2].intensityTenths, 250);
+    QCOMPARE(m_board->state().channels[2].intensityTenths, 255);
 
     // Only the result reaches standard output, whatever the modules trace.
     const CliRun state = runCli(direct + QStringList{"--json", "state"});
@@ -169,7 +169,10 @@ void CliProgramTest::direct_drivesTheBoardWithoutAWindow()
     QJsonParseError error{};
     const QJsonObject stateJson = QJsonDocument::fromJson(state.out.toUtf8(), &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
-    QCOMPARE(stateJson.value("channels").toArray().at(2).toObject().value("intensity").toInt(), 25);
+    QCOMPARE(stateJson.value("channels").toArray().at(2).toObject().value("intensity").toDouble(),
+             25.5);
+    QVERIFY2(runCli(direct + QStringList{"state"}).out.contains("channel 3: on, 25.5%"),
+             qPrintable(runCli(direct + QStringList{"state"}).out));
 
     const CliRun ports = runCli(direct + QStringList{"ports"});
     QVERIFY(ports.out.contains(QString::fromStdString(m_board->linkPath())));
