@@ -966,18 +966,23 @@ void MainWindowTest::intensity_boxSliderAndTextFollowTheBoardAndStepFromIt()
 {
     boardsim::BoardSimulator& led = board(ledPort(2));
     QVERIFY(connectTo(ledPort(2)));
-    boardsim::BoardState state(2);
-    state.channels[0].intensityTenths = 760;
-    led.setState(state);
     QQuickItem* first = panel(1);
     QQuickItem* box = findSceneItem(first, QStringLiteral("lightValueSpinbox"));
     auto* field = box->property("contentItem").value<QQuickItem*>();
-    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), QStringLiteral("76.0"),
-                              EventuallyMs);
-    QCOMPARE(findSceneItem(first, QStringLiteral("lightSlider"))->property("value").toDouble(),
-             76.0);
-    QCOMPARE(findSceneItem(first, QStringLiteral("intensityText"))->property("text").toString(),
-             QStringLiteral("76.0"));
+    // Box, slider and value text show what the board reports.
+    const auto boardReports = [&](int tenths, const QString& shown) {
+        boardsim::BoardState state(2);
+        state.channels[0].intensityTenths = tenths;
+        led.setState(state);
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), shown, EventuallyMs);
+        QCOMPARE(findSceneItem(first, QStringLiteral("lightSlider"))->property("value").toDouble(),
+                 tenths / 10.0);
+        QCOMPARE(findSceneItem(first, QStringLiteral("intensityText"))->property("text").toString(),
+                 shown);
+    };
+    boardReports(760, QStringLiteral("76.0"));
+    if (QTest::currentTestFailed())
+        return;
 
     auto* up = box->property("up").value<QObject*>()->property("indicator").value<QQuickItem*>();
     click(up);
@@ -990,14 +995,9 @@ void MainWindowTest::intensity_boxSliderAndTextFollowTheBoardAndStepFromIt()
     QTRY_COMPARE_WITH_TIMEOUT(led.state().channels[0].intensityTenths, 760, EventuallyMs);
 
     // Tenths the board reports show as they are.
-    state.channels[0].intensityTenths = 37;
-    led.setState(state);
-    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), QStringLiteral("3.7"),
-                              EventuallyMs);
-    QCOMPARE(findSceneItem(first, QStringLiteral("lightSlider"))->property("value").toDouble(),
-             3.7);
-    QCOMPARE(findSceneItem(first, QStringLiteral("intensityText"))->property("text").toString(),
-             QStringLiteral("3.7"));
+    boardReports(37, QStringLiteral("3.7"));
+    if (QTest::currentTestFailed())
+        return;
     saveScreenshot(QStringLiteral("intensity-tenths"));
 }
 
