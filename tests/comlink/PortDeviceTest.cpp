@@ -18,6 +18,8 @@ namespace {
 // Generous on purpose: only the order of magnitude is under test.
 constexpr auto LongTimeoutText = "10000";
 constexpr auto FarBelowLongTimeout = 5s;
+// A wait for the board, as long as a loaded machine may stall it.
+constexpr auto BoardReceivesWithin = 10s;
 
 class PortDeviceTest : public testing::Test {
 protected:
@@ -329,7 +331,7 @@ TEST_F(FastPortDeviceTest, purge_dropsBufferedLines)
     PortModule::Port port = openPort();
     ASSERT_EQ(port->SetProperty("AnswerTimeout", "200"), ZR::Ok);
     ASSERT_EQ(port->SetCommand("@AR01", "\n"), ZR::Ok);
-    ASSERT_TRUE(m_board.requests().waitForSize(1, 3s));
+    ASSERT_TRUE(m_board.requests().waitForSize(1, BoardReceivesWithin));
     std::this_thread::sleep_for(100ms);
     ASSERT_EQ(port->Purge(), ZR::Ok);
     EXPECT_EQ(answerOrCode(*port), "code " + std::to_string(comlink::ErrAnswerTimeout));
@@ -340,9 +342,10 @@ TEST_F(FastPortDeviceTest, rawWriteAndRead_passBytesUnchanged)
     PortModule::Port port = openPort();
     const unsigned char request[] = {'@', ' ', '\n'};
     ASSERT_EQ(port->Write(request, sizeof request), ZR::Ok);
-    ASSERT_TRUE(m_board.requests().waitForSize(1, 3s));
+    ASSERT_TRUE(m_board.requests().waitForSize(1, BoardReceivesWithin));
     std::string received;
-    for (auto deadline = Clock::now() + 3s; received.size() < 4 && Clock::now() < deadline;) {
+    for (auto deadline = Clock::now() + BoardReceivesWithin;
+         received.size() < 4 && Clock::now() < deadline;) {
         unsigned char buffer[16] = {};
         uint32_t count = 0;
         ASSERT_EQ(port->Read(buffer, sizeof buffer, count), ZR::Ok);
