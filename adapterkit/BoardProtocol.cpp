@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -130,21 +129,6 @@ bool selectDataLine(const std::string& firstLine, const std::string& secondLine,
         return false;
     dataLine = secondLine;
     return true;
-}
-
-bool tenthsOfPercent(double percent, long long& tenths)
-{
-    // Also false for NaN; the range keeps the rounding within 64 bits.
-    constexpr double Limit = std::numeric_limits<int32_t>::max();
-    if (!(percent >= -Limit && percent <= Limit))
-        return false;
-    tenths = std::llround(percent * 10.0);
-    return true;
-}
-
-double percentOfTenths(long long tenths)
-{
-    return static_cast<double>(tenths) / 10.0;
 }
 
 bool parseIntensity(const std::string& dataLine, int& tenths)

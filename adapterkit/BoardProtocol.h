@@ -53,12 +53,6 @@ std::string quoteAnswer(const std::string& line);
 bool selectDataLine(const std::string& firstLine, const std::string& secondLine,
                     std::string& dataLine);
 
-// The board takes and gives intensity in tenths of a percent. A written
-// percent goes as its nearest tenth (halves away from zero); false when it is
-// not a number or beyond the 32-bit range of whole percent.
-bool tenthsOfPercent(double percent, long long& tenths);
-double percentOfTenths(long long tenths);
-
 // Intensity in tenths of a percent from a data line like "@0500" (after one
 // leading character); false without digits or out of range.
 bool parseIntensity(const std::string& dataLine, int& tenths);

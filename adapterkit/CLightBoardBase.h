@@ -8,6 +8,7 @@
 #include "Action.h"
 #include "BoardExchange.h"
 #include "CShutterBase.h"
+#include "IntensityTenths.h"
 #include "NumberText.h"
 
 #include <algorithm>
@@ -204,7 +205,7 @@ protected:
         if (!Exchange().Query(ZR::BoardProtocol::currentReadRequest(m_channel), dataLine)
             || !ZR::BoardProtocol::parseIntensity(dataLine, m_currentTenths))
             return ZR::ErrInvalidPropertyValue;
-        const double percent = ZR::BoardProtocol::percentOfTenths(m_currentTenths);
+        const double percent = ZR::percentOfTenths(m_currentTenths);
         this->LogMessage("RIVIV ChannelIntensity:" + ZR::formatGeneral(percent, PercentDigits),
                          false);
         property->SetFromDouble(percent);
@@ -224,7 +225,7 @@ protected:
     bool WriteCurrent(double percent) const
     {
         long long tenths = 0;
-        return ZR::BoardProtocol::tenthsOfPercent(percent, tenths)
+        return ZR::tenthsOfPercent(percent, tenths)
             && Command(ZR::BoardProtocol::currentWriteRequest(m_channel, tenths));
     }
 

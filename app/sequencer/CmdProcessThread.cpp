@@ -3,6 +3,7 @@
 #include "RunLogText.h"
 
 #include "HostControl.h"
+#include "IntensityTenths.h"
 
 #include <QDebug>
 #include <QTime>
@@ -192,7 +193,10 @@ bool cmdProcessThread::switchOn(const LightCmd& cmd)
     if (std::find(m_litChannels.begin(), m_litChannels.end(), cmd.channel) == m_litChannels.end())
         m_litChannels.push_back(cmd.channel);
     // Polling is halted during a run, so the panels hear it from here.
-    emit deviceControl->sigUpdateCurrentValue(cmd.channel, double(cmd.lightValue));
+    // What the board took: the step's intensity to its tenths.
+    long long tenths = 0;
+    ZR::tenthsOfPercent(cmd.lightValue, tenths);
+    emit deviceControl->sigUpdateCurrentValue(cmd.channel, ZR::percentOfTenths(tenths));
     emit deviceControl->sigUpdatePowerState(cmd.channel, true);
     return true;
 }

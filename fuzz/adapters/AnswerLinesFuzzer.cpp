@@ -2,6 +2,7 @@
 // boards: the input is split at the first line feed into the two lines a
 // query receives.
 #include "BoardProtocol.h"
+#include "IntensityTenths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int tenths = 0;
     long long writtenTenths = 0;
     if (parseIntensity(dataLine, tenths)
-        && (!tenthsOfPercent(percentOfTenths(tenths), writtenTenths) || writtenTenths != tenths))
+        && (!ZR::tenthsOfPercent(ZR::percentOfTenths(tenths), writtenTenths)
+            || writtenTenths != tenths))
         std::abort();
     std::string states;
     if (parseStates(dataLine, states) && states.size() >= dataLine.size())

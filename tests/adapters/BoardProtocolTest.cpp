@@ -1,6 +1,7 @@
 #include "BoardProtocol.h"
 #include "CaseName.h"
 #include "DarovAzovavaProtocol.h"
+#include "IntensityTenths.h"
 #include "ZEVEriveProtocol.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <string>
 
 using namespace ZR::BoardProtocol;
+using ZR::percentOfTenths;
+using ZR::tenthsOfPercent;
 
 namespace {
 

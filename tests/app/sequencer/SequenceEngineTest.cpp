@@ -18,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -380,13 +381,22 @@ private slots:
     {
         QVERIFY(connectBoard());
         PanelRecorder panels(*m_host, *m_engine);
-        m_engine->addChannelSeqMs(QStringLiteral("half"), 3, true, 12.5f, 100, 0);
+        std::map<int, double> heard;
+        QObject listener;
+        connect(m_host.get(), &HostControl::sigUpdateCurrentValue, &listener,
+                [&heard](int channel, double value) { heard.emplace(channel, value); });
+        m_engine->addChannelSeqMs(QStringLiteral("tenths"), 3, true, 12.5f, 100, 0);
+        m_engine->addChannelSeqMs(QStringLiteral("tenths"), 4, true, 3.7f, 100, 0);
         m_engine->addSeq();
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         QVERIFY(received(*m_board, "@AW030125"));
+        QVERIFY(received(*m_board, "@AW040037"));
         QCOMPARE(m_board->state().channels[2].intensityTenths, 125);
         QCOMPARE(panels.duringRun(3), (QStringList{"value:12.5", "on", "off"}));
+        // The panels first hear, from the run, the tenths the board took, not
+        // the step's float.
+        QVERIFY2(heard[4] == 3.7, qPrintable(QString::number(heard[4], 'g', 17)));
     }
 
     void switchOffDueBeforeSwitchOn_followsTheSwitchOn()
