@@ -18,11 +18,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -381,10 +381,13 @@ private slots:
     {
         QVERIFY(connectBoard());
         PanelRecorder panels(*m_host, *m_engine);
-        std::map<int, double> heard;
+        std::vector<double> heard; // channel 4's reports, exactly
         QObject listener;
         connect(m_host.get(), &HostControl::sigUpdateCurrentValue, &listener,
-                [&heard](int channel, double value) { heard.emplace(channel, value); });
+                [&heard](int channel, double value) {
+                    if (channel == 4)
+                        heard.push_back(value);
+                });
         m_engine->addChannelSeqMs(QStringLiteral("tenths"), 3, true, 12.5f, 100, 0);
         m_engine->addChannelSeqMs(QStringLiteral("tenths"), 4, true, 3.7f, 100, 0);
         m_engine->addSeq();
@@ -394,9 +397,10 @@ private slots:
         QVERIFY(received(*m_board, "@AW040037"));
         QCOMPARE(m_board->state().channels[2].intensityTenths, 125);
         QCOMPARE(panels.duringRun(3), (QStringList{"value:12.5", "on", "off"}));
-        // The panels first hear, from the run, the tenths the board took, not
-        // the step's float.
-        QVERIFY2(heard[4] == 3.7, qPrintable(QString::number(heard[4], 'g', 17)));
+        // The run reports the tenths the board took, not the step's float.
+        QVERIFY(std::find(heard.begin(), heard.end(), 3.7) != heard.end());
+        for (double value : heard)
+            QVERIFY2(value == 0.0 || value == 3.7, qPrintable(QString::number(value, 'g', 17)));
     }
 
     void switchOffDueBeforeSwitchOn_followsTheSwitchOn()
