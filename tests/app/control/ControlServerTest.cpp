@@ -450,7 +450,9 @@ void ControlServerTest::clientThatNeverReads_isDroppedAndOthersGoOn()
     QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     // Asks for far more than the server keeps for it, and reads none of it.
-    const QByteArray request = rpc::requestLine(1, "ports.list", {});
+    // The state is answered from what was polled, without a port scan per
+    // request, so that the pile grows fast also on a slow machine.
+    const QByteArray request = rpc::requestLine(1, "board.state", {});
     QByteArray requests;
     for (int i = 0; i < 200; ++i)
         requests += request;
