@@ -159,7 +159,9 @@ bool FloatProperty::SetFromDouble(double value)
     // Half away from zero at the property's precision.
     const double scaled =
         value >= 0 ? std::floor(value * m_scale + 0.5) : std::ceil(value * m_scale - 0.5);
-    const double rounded = scaled / m_scale;
+    // Plus zero: a negative value that rounds to zero would read "-0.000000",
+    // which reads back as "0.000000".
+    const double rounded = scaled / m_scale + 0.0;
     // A value too large for its text would read back as another number; one
     // beyond the double range as infinity.
     if (std::isinf(rounded) || !fixedTextFits(rounded, m_decimals) || !WithinLimits(rounded))

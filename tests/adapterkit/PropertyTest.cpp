@@ -49,13 +49,12 @@ TEST_P(FloatFromText, roundsToSixDecimals)
     EXPECT_EQ(textOf(property), GetParam().read);
 }
 
-INSTANTIATE_TEST_SUITE_P(Conversions, FloatFromText,
-                         testing::Values(TextCase{"2.0000005", "2.000001"},
-                                         TextCase{"0.25", "0.250000"},
-                                         TextCase{"0.1234564", "0.123456"},
-                                         TextCase{"-0.0000005", "-0.000001"},
-                                         TextCase{"abc", "0.000000"}),
-                         testsupport::ParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, FloatFromText,
+    testing::Values(TextCase{"2.0000005", "2.000001"}, TextCase{"0.25", "0.250000"},
+                    TextCase{"0.1234564", "0.123456"}, TextCase{"-0.0000005", "-0.000001"},
+                    TextCase{"-0.0000001", "0.000000"}, TextCase{"abc", "0.000000"}),
+    testsupport::ParamName());
 
 class FloatTooLargeForItsText : public testing::TestWithParam<const char*> {};
 
