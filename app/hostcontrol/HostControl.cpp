@@ -246,12 +246,9 @@ bool HostControl::carryOutWaitingCommand()
         return true;
     const std::atomic<bool> noHalt{false};
     const ChannelReading reading = readChannel(*m_pBoard, command->channel, *kind, noHalt);
-    if (!reading.isState())
-        return true;
-    emit sigUpdateCurrentValue(command->channel, reading.current);
-    emit sigUpdatePowerState(command->channel, reading.powered);
-    if (reading.shutterOpen)
-        emit sigUpdateShutterState(command->channel, *reading.shutterOpen);
+    if (reading.isState())
+        report(command->channel, reading,
+               ChangedParts{true, true, reading.shutterOpen.has_value()});
     return true;
 }
 
@@ -465,13 +462,17 @@ bool HostControl::pollChannel(int channel, const BoardKind& kind)
     if (reading.isState() && !m_mailbox.holdsChannel(channel, kind.type)) {
         // Only what changed since the last report, so that an unchanged
         // board costs the window nothing.
-        const ChangedParts changed = m_reported.update(channel, reading);
-        if (changed.current)
-            emit sigUpdateCurrentValue(channel, reading.current);
-        if (changed.powered)
-            emit sigUpdatePowerState(channel, reading.powered);
-        if (changed.shutter)
-            emit sigUpdateShutterState(channel, *reading.shutterOpen);
+        report(channel, reading, m_reported.update(channel, reading));
     }
     return true;
+}
+
+void HostControl::report(int channel, const ChannelReading& reading, const ChangedParts& parts)
+{
+    if (parts.current)
+        emit sigUpdateCurrentValue(channel, reading.current);
+    if (parts.powered)
+        emit sigUpdatePowerState(channel, reading.powered);
+    if (parts.shutter)
+        emit sigUpdateShutterState(channel, *reading.shutterOpen);
 }

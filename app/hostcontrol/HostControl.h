@@ -125,6 +125,8 @@ private:
     void wakePollThread();
     // False when an exchange with the board failed, which ends the cycle.
     bool pollChannel(int channel, const BoardKind& kind);
+    // Tells the window the given parts of a channel's reading.
+    void report(int channel, const ChannelReading& reading, const ChangedParts& parts);
 
     std::unique_ptr<CBaseBoard> m_pBoard;
     std::atomic<int> m_type{0};
