@@ -1,33 +1,20 @@
-// The object through which the user interface drives the light source: it
-// owns the board, scans ports, connects, polls every channel on its own
-// thread (the object itself is that thread), carries out operator commands
-// from its mailbox between polling cycles and reconnects by itself every two
-// seconds after the board stops answering.
+// The object through which the user interface drives the light source. A
+// façade over the parts that do the work: the port watcher announces ports,
+// the board poller owns the board and polls it on its own thread, carrying
+// out operator commands from its mailbox between channels, and the
+// reconnector gets a lost board back every two seconds.
 #pragma once
 
-#include "CommandMailbox.h"
-#include "LossJudge.h"
-#include "PortDiff.h"
-#include "PortScan.h"
-#include "ReportedChannels.h"
+#include "BoardPoller.h"
+#include "PortWatcher.h"
+#include "Reconnector.h"
 
-#include <QElapsedTimer>
 #include <QString>
-#include <QStringList>
 #include <QThread>
-#include <QTimer>
 
-#include <atomic>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <string>
-
-class CBaseBoard;
-struct BoardKind;
 class RunBoardCaller;
 
-class HostControl : public QThread {
+class HostControl : public QObject {
     Q_OBJECT
 public:
     explicit HostControl(QObject* parent = nullptr);
@@ -69,7 +56,10 @@ public:
     bool lightValueCmd(int channel, double value);
 
     // A board that was connected and then lost is being reconnected.
-    bool reconnecting() const { return m_reconnectTimer.isActive(); }
+    bool reconnecting() const { return m_reconnector.active(); }
+    // The poll thread is reading the board.
+    bool polling() const { return m_poller.running(); }
+    const BoardPoller& poller() const { return m_poller; }
 
     // The sequencer halts polling for the length of a run and resumes it
     // after. While held, no reconnection starts: it waits for startPolling.
@@ -97,18 +87,7 @@ signals:
     // changed, this says that the board was asked.
     void sigPollCycleDone();
 
-protected:
-    void run() override;
-
-private slots:
-    void slotReConnect();
-    void slotRefreshPort();
-    void slotThreadFinished();
-
 private:
-    void haltPollThread();
-    // Starts polling when connected and not held by the sequencer.
-    void resumePollThread();
     // True, with the reason kept, while a sequence run holds the board.
     bool refusedDuringRun();
     // Halts polling, sets the control mode to 0 and unloads the devices.
@@ -117,55 +96,17 @@ private:
     // At once on the caller's thread while polling is halted; stops at the
     // first failed switch, so a lost board costs one answer timeout.
     void switchEverythingOff();
-    void runWaitingCommands();
-    // False when there is no channel to poll.
-    bool pollChannels();
-    // Sleeps until an operator command waits or polling is halted.
-    void waitForCommand();
-    void wakePollThread();
-    // False when an exchange with the board failed, which ends the cycle.
-    bool pollChannel(int channel, const BoardKind& kind);
-    // Tells the window the given parts of a channel's reading.
-    void report(int channel, const ChannelReading& reading, const ChangedParts& parts);
+    // Reconnects the lost board on its port; true when it is back.
+    bool reconnectBoard();
+    void onBoardBack(const QString& port);
+    void onPollingEnded();
 
-    std::unique_ptr<CBaseBoard> m_pBoard;
-    std::atomic<int> m_type{0};
-    int m_chCount = 0;
     bool m_bSequenceStatus = false;
     bool m_bAllOffOnRelease = false;
-    QTimer m_reconnectTimer;
-    // Set by the poll thread when the board stops answering; its loop ends
-    // after that cycle. Read by the GUI thread only after the thread ended.
-    bool m_bPortBroken = false;
-    // What went wrong in the exchange that lost the board; ordered like m_bPortBroken.
-    std::string m_lostCause;
-    // The poll thread's alone while it runs.
-    LossJudge m_lossJudge;
-    // Since the board was found lost.
-    QElapsedTimer m_outage;
     QString m_portName;
     QString m_connectError;
-    QTimer m_refreshTimer;
-    PortDiff m_portDiff;
-    WatchedPortScan m_portScan;
-    // Every port announced so far; a port is announced once.
-    QStringList m_knownPorts;
-    // A halt asked for by the GUI thread; polling ends at the next channel.
-    std::atomic<bool> m_bStop{true};
-    // Devices loaded and answering; polling runs only then.
-    std::atomic<bool> m_bConnected{false};
-    // Raised by stopPolling until startPolling, so that a reconnection during
-    // a sequencer run does not give the board a second caller.
-    std::atomic<bool> m_bPollingHeld{false};
-    CommandMailbox m_mailbox;
-    // Held around every exchange with the board, so that it has one caller
-    // at a time whichever thread calls.
-    std::mutex m_boardMutex;
-    // Wakes a poll thread that has no channel to poll.
-    std::mutex m_pollWakeMutex;
-    std::condition_variable m_pollWake;
-    // The poll thread's own.
-    ReportedChannels m_reported;
-    std::mutex m_runCallerMutex;
-    RunBoardCaller* m_pRunCaller = nullptr;
+    QThread m_pollThread;
+    BoardPoller m_poller;
+    PortWatcher m_portWatcher;
+    Reconnector m_reconnector;
 };

@@ -252,7 +252,7 @@ void HostControlTest::commandsWhileHalted_waitAndRunInPostedOrderAfterRestart()
     QVERIFY(host.usartConnect(pathOf(board)));
 
     host.stopPolling();
-    QVERIFY(!host.isRunning());
+    QVERIFY(!host.polling());
     board.clearRequests();
     host.setChannelValue(1, 20.0);
     host.setChannelSwitch(2);
@@ -347,7 +347,7 @@ void HostControlTest::laserBoardPulled_reportsTheBrokenConnectionOnce()
     QCOMPARE(connectFlags.at(0).at(1).toBool(), false);
     QCOMPARE(log.count(QStringLiteral("port breaked!")), 1);
     QCOMPARE(log.count(QStringLiteral("...thread exit")), 0);
-    QVERIFY(!host.isRunning());
+    QVERIFY(!host.polling());
 }
 
 void HostControlTest::reconnectWhileHeldBySequencer_waitsForStartPolling()
@@ -378,14 +378,14 @@ void HostControlTest::startPollingWithoutConnection_startsNoPollThread()
     boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 2);
     HostControl host;
     host.startPolling();
-    QVERIFY(!host.isRunning());
+    QVERIFY(!host.polling());
 
     QVERIFY(host.usartConnect(pathOf(board)));
     QVERIFY(host.disConnect());
     board.clearRequests();
     host.stopPolling();
     host.startPolling();
-    QVERIFY(!host.isRunning());
+    QVERIFY(!host.polling());
     QTest::qWait(200);
     QVERIFY(board.requests().lines().empty());
 }
@@ -400,7 +400,7 @@ void HostControlTest::disConnect_haltsPollingAndSendsControlModeZero()
 
     QtMessageCapture log;
     QVERIFY(host.disConnect());
-    QVERIFY(!host.isRunning());
+    QVERIFY(!host.polling());
     QCOMPARE(board.requests().lines().back(), std::string("@AM0"));
     QCOMPARE(log.count(QStringLiteral("unload SerialDevice success!")), 1);
 
@@ -450,7 +450,7 @@ void HostControlTest::unknownBoardType_connectFailsWithoutBoard()
     host.setBoardType(5);
     QVERIFY(!host.usartConnect(pathOf(board)));
     QCOMPARE(host.getBoardType(), 8);
-    QVERIFY(!host.isRunning());
+    QVERIFY(!host.polling());
 }
 
 void HostControlTest::failedConnect_saysWhyAndASuccessClearsIt()

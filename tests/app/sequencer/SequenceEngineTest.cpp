@@ -294,7 +294,7 @@ private slots:
         QVERIFY(!m_engine->isRunning());
         QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 3),
                  (QStringList{"idle", "index:-1", "progress:0"}));
-        QVERIFY(m_host->isRunning());
+        QVERIFY(m_host->polling());
         // As at the window's closing: the host control object goes first.
         m_host.reset();
         QTest::qWait(50);
@@ -427,11 +427,11 @@ private slots:
         addSequence({{5, true, 0, 30}, {6, true, 0, 30}, {4, true, 30, 1}});
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(received(board, "@AE06T"), eventuallyMs);
-        QVERIFY(!m_host->isRunning());
+        QVERIFY(!m_host->polling());
         m_engine->sequenceStop();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         QCOMPARE(m_recorder->events.last(), QStringLiteral("progress:0"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_host->isRunning(), eventuallyMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->polling(), eventuallyMs);
         const boardsim::BoardState state = board.state();
         QVERIFY(!state.channels[4].powered);
         QVERIFY(!state.channels[5].powered);
@@ -466,7 +466,8 @@ private slots:
         // Polling is halted now, and the first command is still on its way
         // through this thread's event queue.
         PanelRecorder panels(*m_host, *m_engine);
-        testsupport::QueuedSignalCounter pollingStarted(m_host.get(), &QThread::started);
+        testsupport::QueuedSignalCounter pollingStarted(&m_host->poller(),
+                                                        &BoardPoller::pollingStarted);
         if (silentFrom.isEmpty())
             m_board->hangUp();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);

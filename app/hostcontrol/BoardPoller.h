@@ -1,0 +1,126 @@
+// Owns the board and is its one caller outside a run: a worker object on the
+// poll thread that reads every channel in turn, carries out the operator's
+// commands from the mailbox between channels, judges from failed exchanges
+// whether the board is lost, and hands the board to a run and back.
+#pragma once
+
+#include "CommandMailbox.h"
+#include "LossJudge.h"
+#include "ReportedChannels.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CBaseBoard;
+struct BoardKind;
+class RunBoardCaller;
+
+class BoardPoller : public QObject {
+    Q_OBJECT
+public:
+    BoardPoller();
+    ~BoardPoller() override;
+
+    // The board, for the GUI thread while polling is halted.
+    CBaseBoard* board() const { return m_pBoard.get(); }
+    void replaceBoard(std::unique_ptr<CBaseBoard> board);
+    // Calls call with the board (null without one) as its one caller.
+    template <typename Call>
+    auto withBoard(Call&& call)
+    {
+        std::lock_guard<std::mutex> lock(m_boardMutex);
+        return call(m_pBoard.get());
+    }
+
+    // The board type chosen in the window; true when it changed.
+    bool setBoardType(int type) { return m_type.exchange(type) != type; }
+    int boardType() const { return m_type; }
+    void setChannelCount(int count) { m_chCount = count; }
+    int channelCount() const { return m_chCount; }
+    // Devices loaded and answering; polling runs only then.
+    void setConnected(bool connected) { m_bConnected = connected; }
+    bool connected() const { return m_bConnected; }
+
+    // Set by the poll thread when the board stops answering; read by the GUI
+    // thread only after polling ended.
+    bool portBroken() const { return m_bPortBroken; }
+    void clearBreak() { m_bPortBroken = false; }
+    // What went wrong in the exchange that lost the board.
+    const std::string& lostCause() const { return m_lostCause; }
+
+    // Halts polling and waits for the read under way.
+    void halt();
+    // Starts polling when connected and not held by a run.
+    void resume();
+    bool running() const;
+
+    // A run holds polling until it lets go; meanwhile no polling starts.
+    void hold();
+    void letGo();
+    bool held() const { return m_bPollingHeld; }
+
+    CommandMailbox& mailbox() { return m_mailbox; }
+    // Wakes whoever carries out the mailbox's commands.
+    void commandPosted();
+    // Not owned; null gives the operator's commands back to polling.
+    void setRunBoardCaller(RunBoardCaller* caller);
+    // Carries out the first waiting operator command on the caller's thread
+    // and reports the channel as the board then reads; false when none waits.
+    bool carryOutWaitingCommand();
+
+signals:
+    void sigUpdateCurrentValue(int i, double cValue);
+    void sigUpdatePowerState(int channel, bool State);
+    void sigUpdateShutterState(int channel, bool State);
+    void sigPollCycleDone();
+    void pollingStarted();
+    // A polling pass ended, by a halt or because the board was lost.
+    void pollingEnded();
+
+private:
+    void pollUntilHalted();
+    void runWaitingCommands();
+    // False when there is no channel to poll.
+    bool pollChannels();
+    // Sleeps until an operator command waits or polling is halted.
+    void waitForCommand();
+    void wake();
+    // False when an exchange with the board failed, which ends the cycle.
+    bool pollChannel(int channel, const BoardKind& kind);
+    // Tells the window the given parts of a channel's reading.
+    void report(int channel, const ChannelReading& reading, const ChangedParts& parts);
+
+    std::unique_ptr<CBaseBoard> m_pBoard;
+    // Held around every exchange with the board, so that it has one caller
+    // at a time whichever thread calls.
+    std::mutex m_boardMutex;
+    std::atomic<int> m_type{0};
+    int m_chCount = 0;
+    bool m_bPortBroken = false;
+    std::string m_lostCause;
+    // The poll thread's alone while it runs.
+    LossJudge m_lossJudge;
+    // A halt asked for by the GUI thread; polling ends at the next channel.
+    std::atomic<bool> m_bStop{true};
+    std::atomic<bool> m_bConnected{false};
+    // Raised by hold until letGo, so that a reconnection during a run does
+    // not give the board a second caller.
+    std::atomic<bool> m_bPollingHeld{false};
+    CommandMailbox m_mailbox;
+    // Wakes a poll thread that has no channel to poll.
+    std::mutex m_pollWakeMutex;
+    std::condition_variable m_pollWake;
+    // From resume until the polling pass it started has ended.
+    mutable std::mutex m_runningMutex;
+    std::condition_variable m_runningEnded;
+    bool m_running = false;
+    // The poll thread's own.
+    ReportedChannels m_reported;
+    std::mutex m_runCallerMutex;
+    RunBoardCaller* m_pRunCaller = nullptr;
+};

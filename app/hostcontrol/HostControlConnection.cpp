@@ -1,0 +1,148 @@
+// Host control's connection to the board: an explicit connect or disconnect,
+// letting the board go, and a lost board found and got back.
+#include "HostControl.h"
+
+#include "BoardCheck.h"
+#include "BoardFactory.h"
+#include "CBaseBoard.h"
+
+#include <QDebug>
+
+bool HostControl::usartConnect(QString usart)
+{
+    if (refusedDuringRun())
+        return false;
+    m_poller.halt();
+    // This connect supersedes a break that the GUI thread has not handled
+    // yet, and the reconnection of a board lost earlier.
+    m_poller.clearBreak();
+    m_reconnector.cancel();
+    m_poller.setConnected(false);
+    m_poller.replaceBoard(nullptr);
+    const int type = m_poller.boardType();
+    m_poller.replaceBoard(createBoard(type));
+    CBaseBoard* board = m_poller.board();
+    if (!board) {
+        m_connectError = tr("未知的板卡类型 %1").arg(type);
+        return false;
+    }
+    if (!board->usartConnect(usart)) {
+        m_connectError = board->lastConnectError();
+        return false;
+    }
+    const BoardCheck check = checkBoard(*board, board->kind());
+    if (!check.refusal.isEmpty()) {
+        m_connectError = check.refusal;
+        board->unloadDevices();
+        return false;
+    }
+    m_connectError.clear();
+    m_poller.setChannelCount(check.channelCount);
+    m_portWatcher.pause();
+    // Set before polling starts, which may find the port broken at once.
+    m_portName = usart;
+    m_poller.setConnected(true);
+    m_poller.resume();
+    emit sigBoardConnected(usart, type);
+    return true;
+}
+
+bool HostControl::disConnect()
+{
+    if (refusedDuringRun())
+        return false;
+    if (!m_poller.board()) {
+        m_connectError = tr("未连接板卡");
+        return false;
+    }
+    // Whatever state the board was in, a disconnect ends every attempt to reconnect it.
+    m_reconnector.cancel();
+    if (!releaseBoard()) {
+        m_connectError = tr("无法卸载板卡设备");
+        return false;
+    }
+    m_connectError.clear();
+    m_portWatcher.resume();
+    emit sigBoardDisconnected();
+    return true;
+}
+
+bool HostControl::reconnectBoard()
+{
+    // A failed explicit connect may have left no board (an unknown board type).
+    CBaseBoard* board = m_poller.board();
+    if (!board || !board->usartConnect(m_portName))
+        return false;
+    // Another board may have been plugged in meanwhile; the lost one is still awaited.
+    if (!checkBoard(*board, board->kind()).refusal.isEmpty()) {
+        board->unloadDevices();
+        return false;
+    }
+    return true;
+}
+
+void HostControl::onBoardBack(const QString& port)
+{
+    m_portWatcher.pause();
+    m_poller.clearBreak();
+    m_poller.setConnected(true);
+    m_poller.resume();
+    emit sigConnectFlag(port, true);
+}
+
+void HostControl::onPollingEnded()
+{
+    if (!m_poller.portBroken())
+        return;
+    qWarning().noquote() << QStringLiteral("Board on %1 lost: %2")
+                                .arg(m_portName, QString::fromStdString(m_poller.lostCause()));
+    // A run that started meanwhile may be calling the board.
+    m_poller.withBoard([](CBaseBoard* board) { return board->unloadDevices(); });
+    m_reconnector.boardLost(m_portName);
+    emit sigConnectFlag(m_portName, false);
+    qDebug() << "port breaked!";
+}
+
+bool HostControl::refusedDuringRun()
+{
+    // The run's executor calls into the board: replacing or unloading it
+    // under the run would pull it away in the middle of a call.
+    if (!m_poller.held())
+        return false;
+    m_connectError = tr("序列正在运行，请先停止序列");
+    return true;
+}
+
+bool HostControl::releaseBoard()
+{
+    m_poller.halt();
+    // A break that the last pass found is no reason to reconnect a board
+    // that is being let go.
+    m_poller.clearBreak();
+    // An unloaded board can't take the control mode; trying only logs a failure.
+    if (m_poller.connected() && m_bAllOffOnRelease)
+        switchEverythingOff();
+    if (m_poller.connected())
+        m_poller.board()->setContolMode(0);
+    m_poller.setConnected(false);
+    // What the operator asked of this board must not reach the next one.
+    m_poller.mailbox().clear();
+    return m_poller.board()->unloadDevices();
+}
+
+void HostControl::switchEverythingOff()
+{
+    CBaseBoard& board = *m_poller.board();
+    const int channelCount = m_poller.channelCount();
+    for (int channel = 1; channel <= channelCount; ++channel) {
+        if (!board.closeChannel(channel))
+            return;
+    }
+    const BoardKind* kind = boardKind(m_poller.boardType());
+    if (!kind || !kind->hasShutter)
+        return;
+    for (int channel = 1; channel <= channelCount; ++channel) {
+        if (!board.setShutterPower(channel, false))
+            return;
+    }
+}
