@@ -349,4 +349,15 @@
         <translation>All off on exit or disconnect</translation>
     </message>
 </context>
+<context>
+    <name>sequenceThread</name>
+    <message>
+        <source>没有序列</source>
+        <translation>No sequence</translation>
+    </message>
+    <message>
+        <source>未连接板卡</source>
+        <translation>No board is connected</translation>
+    </message>
+</context>
 </TS>

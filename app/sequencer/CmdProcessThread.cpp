@@ -35,7 +35,6 @@ void cmdProcessThread::startRun()
         // What the operator posted before the run goes out first.
         m_bOperatorWaiting = true;
     }
-    m_bSwitchFailed = false;
     start(QThread::InheritPriority);
 }
 
@@ -67,9 +66,9 @@ cmdProcessThread::Drain cmdProcessThread::waitUntilCarriedOut(Clock::time_point 
     return m_bStop ? Drain::Stopped : Drain::Waited;
 }
 
-bool cmdProcessThread::switchFailed() const
+RunEnd cmdProcessThread::runEnd() const
 {
-    return m_bSwitchFailed;
+    return m_end;
 }
 
 void cmdProcessThread::operatorCommandWaiting()
@@ -99,6 +98,7 @@ void cmdProcessThread::run()
 
 void cmdProcessThread::runCommands()
 {
+    m_end = RunEnd();
     m_litChannels.clear();
     m_lateness.clear();
     m_stepsDone = 0;
@@ -120,7 +120,7 @@ void cmdProcessThread::runCommands()
         if (!carriedOut) {
             // The commands behind it would go to a board that is not doing
             // what the run says.
-            m_bSwitchFailed = true;
+            m_end.reason = RunEndReason::SwitchFailed;
             return;
         }
         if (cmd.bFinished && cmd.nextSeqIndex < 0)
@@ -187,6 +187,7 @@ bool cmdProcessThread::switchOn(const LightCmd& cmd)
         && deviceControl->lightOpenCmd(cmd.channel);
     qDebug() << "....open cost time:" << QTime::currentTime();
     if (!switchedOn) {
+        m_end.detail = QStringLiteral("Channel:%1 open failed").arg(cmd.channel);
         emit sigSendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" open failed")));
         return false;
     }
@@ -208,6 +209,7 @@ bool cmdProcessThread::switchOff(const LightCmd& cmd, const QString& suffix)
     const bool switchedOff = deviceControl->lightCloseCmd(cmd.channel);
     qDebug() << "....close cost time:" << QTime::currentTime();
     if (!switchedOff) {
+        m_end.detail = QStringLiteral("Channel:%1 close failed").arg(cmd.channel);
         emit sigSendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" close failed")));
         return false;
     }
@@ -239,8 +241,9 @@ void cmdProcessThread::switchOffWhatIsLit()
         LightCmd cmd;
         cmd.channel = channel;
         if (!switchOff(cmd, RunLogText::stoppedSuffix())) {
-            m_bSwitchFailed = true;
+            m_end.reason = RunEndReason::SwitchFailed;
             return;
         }
+        m_end.switchedOff.append(channel);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LightCmd.h"
+#include "RunEnd.h"
 #include "RunLateness.h"
 
 #include "RunBoardCaller.h"
@@ -39,9 +40,10 @@ public:
     // Returns once every queued command due before dueBefore has been
     // carried out, or Stopped when the run was stopped first.
     Drain waitUntilCarriedOut(std::chrono::steady_clock::time_point dueBefore);
-    // Whether the loop ended because the board did not carry out a switch;
-    // read once the thread has ended.
-    bool switchFailed() const;
+    // How the loop ended, read once the thread has ended: completed (also
+    // for a stop, which only the engine tells apart) or at a failed switch,
+    // and what its end switched off.
+    RunEnd runEnd() const;
 
     void operatorCommandWaiting() override;
 
@@ -71,7 +73,6 @@ private:
     QString plannedSuffix(const LightCmd& cmd);
 
     std::atomic<HostControl*> m_pDeviceControl{nullptr};
-    std::atomic<bool> m_bSwitchFailed{false};
 
     std::mutex m_mutex; // guards the five members below
     std::condition_variable m_wake;
@@ -82,7 +83,9 @@ private:
     bool m_bBusy = false;
     std::chrono::steady_clock::time_point m_busyDueAt{};
 
-    // The loop's own; only its thread touches them.
+    // The loop's own; only its thread touches them, and others only after
+    // it has ended.
+    RunEnd m_end;
     bool m_bOperatorWent = false;
     std::vector<int> m_litChannels;
     RunLateness m_lateness;

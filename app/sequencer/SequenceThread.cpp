@@ -44,6 +44,7 @@ sequenceThread::sequenceThread(QObject* parent)
     : QThread(parent),
       m_pCmdThread(std::make_unique<cmdProcessThread>())
 {
+    qRegisterMetaType<RunEnd>();
     connect(this, &QThread::finished, this, [] { qDebug() << "...Run Thread finished"; });
     // Queued: the window hears of the run after the fact, and the run never
     // waits for the window. sequenceStopAndWait removes what is still posted.
@@ -98,20 +99,24 @@ void sequenceThread::setLogModePtr(qlonglong ptr)
 
 void sequenceThread::sequenceStart()
 {
-    if (m_store.sequences().isEmpty())
-        return;
     if (m_bRunActive) {
         qWarning() << "sequenceStart: a run is active, not started again";
         return;
     }
+    if (m_store.sequences().isEmpty()) {
+        emit sigRunEnded({RunEndReason::Refused, tr("没有序列"), {}});
+        return;
+    }
     if (!m_pDeviceControl) {
         qWarning() << "sequenceStart: no host control object set, run not started";
+        emit sigRunEnded({RunEndReason::Refused, tr("未连接板卡"), {}});
         return;
     }
     m_bRunActive = true;
     m_runSeqs = m_store.sequences();
     logStore(m_runSeqs);
     m_bStopRequested = false;
+    m_stopReason = RunEndReason::Stopped;
     {
         std::lock_guard<std::mutex> lock(m_timingMutex);
         m_bRunning = true;
@@ -134,7 +139,13 @@ void sequenceThread::setLoopRun(bool loop)
 
 void sequenceThread::sequenceStop()
 {
+    stopRun(RunEndReason::Stopped);
+}
+
+void sequenceThread::stopRun(RunEndReason reason)
+{
     m_bStopRequested = true;
+    m_stopReason = reason;
     stopTiming();
     m_pCmdThread->stopRun();
 }
@@ -155,7 +166,7 @@ void sequenceThread::sequenceStopAndWait()
 void sequenceThread::switchAllOff()
 {
     if (m_bRunActive)
-        sequenceStop();
+        stopRun(RunEndReason::AllOff);
     if (m_pDeviceControl)
         m_pDeviceControl->allChannelsOff();
 }
@@ -278,24 +289,27 @@ void sequenceThread::onSequenceDone(int nextIndex)
 
 void sequenceThread::onCmdProcessFinished()
 {
+    RunEnd end = m_pCmdThread->runEnd();
     // A switch the board did not carry out ends the run as a stop does, so
     // that polling resumes and finds out whether the board is still there.
-    if (m_pCmdThread->switchFailed())
+    if (end.reason != RunEndReason::Completed)
         m_bStopRequested = true;
+    else if (m_bStopRequested)
+        end.reason = m_stopReason;
     stopTiming();
     wait();
     announceSequenceEnd();
     if (m_bStopRequested) {
         qDebug() << "....stop" << m_nCurSeqIndex + 1;
-        endRun(0);
+        endRun(0, end);
     } else {
         qDebug() << "..m_bAllSeqFinished";
         qDebug() << "...finished.stop" << m_nCurSeqIndex + 1;
-        endRun(100);
+        endRun(100, end);
     }
 }
 
-void sequenceThread::endRun(int progress)
+void sequenceThread::endRun(int progress, RunEnd end)
 {
     emit sigCurrentSeqIndex(-1);
     emit sigUpdateProgress(progress);
@@ -303,4 +317,5 @@ void sequenceThread::endRun(int progress)
     // Resumes polling only where a board is connected.
     m_pDeviceControl->startPolling();
     m_bRunActive = false;
+    emit sigRunEnded(end);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunEnd.h"
 #include "SeqChannelItem.h"
 #include "SequenceStore.h"
 
@@ -96,6 +97,9 @@ signals:
     // Queues a light command due now with the executor, from any thread;
     // the engine hands its own commands over without it.
     void sigAddCmd(bool bOpen, bool bFinished, int channel, float lightValue);
+    // Once for every end of a run, and for a start that was refused (not
+    // for one refused because a run is active: that run has not ended).
+    void sigRunEnded(RunEnd end);
 
 protected:
     void run() override;
@@ -117,7 +121,8 @@ private:
     void onSequenceDone(int nextIndex);
     void onCmdProcessFinished();
     void stopTiming();
-    void endRun(int progress);
+    void stopRun(RunEndReason reason);
+    void endRun(int progress, RunEnd end);
 
     SequenceStore m_store;
     QString m_lastFileError;
@@ -129,6 +134,8 @@ private:
     int m_nCurSeqIndex = 0;
     std::atomic<bool> m_bLoopRun{false};
     bool m_bStopRequested = true;
+    // Why a stop was asked for: the operator's stop or all off.
+    RunEndReason m_stopReason = RunEndReason::Stopped;
     bool m_bRunActive = false;
 
     std::mutex m_timingMutex; // guards the two members below

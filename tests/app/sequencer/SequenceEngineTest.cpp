@@ -50,11 +50,19 @@ public:
         connect(&engine, &sequenceThread::sigSetRunningState, this, [this](bool state) {
             events.append(state ? QStringLiteral("running") : QStringLiteral("idle"));
         });
+        connect(&engine, &sequenceThread::sigRunEnded, this, [this](const RunEnd& end) {
+            QStringList channels;
+            for (int channel : end.switchedOff)
+                channels.append(QString::number(channel));
+            ends.append(runEndReasonName(end.reason) + QLatin1Char(':') + channels.join(','));
+        });
     }
 
     bool ended() const { return events.contains(QStringLiteral("index:-1")); }
 
     QStringList events;
+    // "reason:switched-off channels" of each end told.
+    QStringList ends;
     std::chrono::steady_clock::time_point endedAt;
 };
 
@@ -185,6 +193,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(m_recorder->events.isEmpty());
         QVERIFY(!m_engine->isRunning());
+        QCOMPARE(m_recorder->ends, QStringList{"refused:"});
     }
 
     void withoutHostControl_runDoesNotStart()
@@ -211,6 +220,7 @@ private slots:
                  (QStringList{"index:0", "progress:0", "running", "idle", "index:1", "progress:33",
                               "running", "idle", "index:2", "progress:66", "running", "idle",
                               "index:-1", "progress:100"}));
+        QCOMPARE(m_recorder->ends, QStringList{"completed:"});
         QCOMPARE(modelIndex.count(), 4);
         QCOMPARE(modelIndex.last().at(0).toInt(), -1);
         QCOMPARE(m_log->rowCount(), 0);
@@ -264,6 +274,7 @@ private slots:
         m_engine->sequenceStop();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         QCOMPARE(m_recorder->events.count(QStringLiteral("index:0")), 1);
+        QCOMPARE(m_recorder->ends, QStringList{"stopped:"});
     }
 
     void destroyedDuringRun_joinsItsThreads()
@@ -441,6 +452,7 @@ private slots:
         for (int row : {2, 3})
             QVERIFY2(logLine(row).endsWith(QLatin1String(" close (run stopped)")),
                      qPrintable(logLine(row)));
+        QCOMPARE(m_recorder->ends, QStringList{"stopped:5,6"});
     }
 
     void boardLostDuringRun_saysWhichSwitchFailedAndEndsTheRun_data()
@@ -474,6 +486,9 @@ private slots:
 
         QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 3),
                  (QStringList{"idle", "index:-1", "progress:0"}));
+        QCOMPARE(m_recorder->ends.size(), 1);
+        QVERIFY2(m_recorder->ends.first().startsWith(QLatin1String("switch_failed:")),
+                 qPrintable(m_recorder->ends.first()));
         QCOMPARE(m_log->rowCount(), 2);
         const QString lastLine = logLine(1);
         QVERIFY2(isRunLogLine(lastLine, QStringLiteral("Channel:1 %1 failed").arg(failedSwitch)),
@@ -587,6 +602,7 @@ private slots:
         m_engine->switchAllOff();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         QCOMPARE(m_recorder->events.last(), QStringLiteral("progress:0"));
+        QCOMPARE(m_recorder->ends, QStringList{"all_off:1,2"});
         QTRY_VERIFY_WITH_TIMEOUT(
             [this] {
                 const boardsim::BoardState state = m_board->state();
