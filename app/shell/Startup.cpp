@@ -36,7 +36,10 @@ QString startLanguage(const QCoreApplication& app)
 
 int runApplication(int& argc, char** argv, const QUrl& mainUrl)
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Always on in Qt 6.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#endif
     QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
     QGuiApplication app(argc, argv);
     // Before the log root is chosen, since its notice is in the window's language.

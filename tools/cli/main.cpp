@@ -26,8 +26,11 @@ int main(int argc, char* argv[])
     outputFile.open(outputFd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
     QTextStream out(&outputFile);
     QTextStream err(stderr);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 streams write UTF-8 already.
     out.setCodec("UTF-8");
     err.setCodec("UTF-8");
+#endif
 
     QCoreApplication app(argc, argv);
     // The host control's own debug lines are for the window's log file.

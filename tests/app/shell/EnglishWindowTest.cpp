@@ -47,7 +47,7 @@ QStringList faultyTexts(QQuickItem* root)
     if (!root->isVisible() || root->objectName() == QStringLiteral("serialComboBox"))
         return faults;
     const QVariant text = root->property("text");
-    if (text.type() == QVariant::String) {
+    if (text.userType() == QMetaType::QString) {
         if (hasChinese(text.toString()))
             faults << QStringLiteral("Chinese: \"%1\"").arg(text.toString());
         if (root->property("truncated").toBool())
