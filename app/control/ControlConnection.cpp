@@ -2,8 +2,8 @@
 
 #include "ControlCommands.h"
 #include "JsonRpc.h"
+#include "LogCategories.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <QLocalSocket>
 
@@ -79,7 +79,7 @@ void ControlConnection::send(const QByteArray& line)
 
 void ControlConnection::drop(const char* why)
 {
-    qWarning() << "control socket: dropping a client for" << why;
+    qCWarning(lucivoControl) << "control socket: dropping a client for" << why;
     m_dropped = true;
     // Lets what is written go out, unless it is the unread pile itself.
     if (m_socket->bytesToWrite() > MaxPendingOutputBytes)

@@ -2,10 +2,10 @@
 
 #include "ControlConnection.h"
 #include "JsonRpc.h"
+#include "LogCategories.h"
 #include "PeerCheck.h"
 #include "PrivateFolder.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -49,23 +49,24 @@ bool ControlServer::listen()
     try {
         comlink::ensurePrivateFolder(QFileInfo(m_socketPath).absolutePath().toStdString());
     } catch (const std::exception& error) {
-        qWarning() << "control socket: not served:" << error.what();
+        qCWarning(lucivoControl) << "control socket: not served:" << error.what();
         return false;
     }
     if (serverAnswers(m_socketPath)) {
-        qWarning() << "control socket: not served:" << m_socketPath
-                   << "is served by another instance";
+        qCWarning(lucivoControl) << "control socket: not served:" << m_socketPath
+                                 << "is served by another instance";
         return false;
     }
     // Left behind by an instance that did not end cleanly.
     QLocalServer::removeServer(m_socketPath);
     if (!m_server.listen(m_socketPath)) {
-        qWarning() << "control socket: not served:" << m_socketPath << m_server.errorString();
+        qCWarning(lucivoControl) << "control socket: not served:" << m_socketPath
+                                 << m_server.errorString();
         return false;
     }
     // Connecting takes write permission only; nobody else gets even that.
     QFile::setPermissions(m_socketPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    qDebug() << "control socket: serving" << m_socketPath;
+    qCDebug(lucivoControl) << "control socket: serving" << m_socketPath;
     return true;
 }
 
@@ -92,7 +93,7 @@ void ControlServer::acceptClients()
 
 void ControlServer::turnAway(QLocalSocket* socket, const QString& reason)
 {
-    qWarning() << "control socket:" << reason;
+    qCWarning(lucivoControl) << "control socket:" << reason;
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     socket->write(rpc::errorLine(QJsonValue(), {rpc::Refused, reason}));
     socket->disconnectFromServer();

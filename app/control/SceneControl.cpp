@@ -2,11 +2,10 @@
 
 #include "ControlSocketPath.h"
 #include "HostControl.h"
+#include "LogCategories.h"
 #include "LoggerMode.h"
 #include "SequenceRunModel.h"
 #include "SequenceThread.h"
-
-#include <QDebug>
 
 std::unique_ptr<ControlServer> serveControlSocket(QObject& root)
 {
@@ -16,7 +15,8 @@ std::unique_ptr<ControlServer> serveControlSocket(QObject& root)
     objects.runLog = root.findChild<LoggerMode*>();
     objects.runList = root.findChild<SequenceRunModel*>();
     if (!objects.host || !objects.sequencer) {
-        qWarning() << "control socket: not served: the window has no host control or sequencer";
+        qCWarning(lucivoControl)
+            << "control socket: not served: the window has no host control or sequencer";
         return nullptr;
     }
     auto server = std::make_unique<ControlServer>(objects, controlSocketPath());

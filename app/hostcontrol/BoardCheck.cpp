@@ -2,9 +2,9 @@
 
 #include "BoardKinds.h"
 #include "CBaseBoard.h"
+#include "LogCategories.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 namespace {
 
@@ -19,7 +19,7 @@ BoardCheck checkBoard(CBaseBoard& board, const BoardKind& kind)
 {
     BoardCheck check;
     check.channelCount = board.readType();
-    qDebug() << "chCount =" << check.channelCount;
+    qCDebug(lucivoBoard) << "chCount =" << check.channelCount;
     if (check.channelCount == 0) {
         check.refusal = mismatch(QCoreApplication::translate("HostControl", "读不到板卡的通道数"));
     } else if (check.channelCount < kind.minChannels || check.channelCount > kind.maxChannels) {

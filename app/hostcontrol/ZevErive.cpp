@@ -2,8 +2,7 @@
 
 #include "BoardKinds.h"
 #include "CZRCore.h"
-
-#include <QDebug>
+#include "LogCategories.h"
 
 namespace {
 
@@ -42,12 +41,12 @@ bool ZevErive::setDutyEnable(int channel, bool enable, int duty, int period)
             }
             core.setProperty(label, "outputEnable", enable ? 1 : 0);
         },
-        [](const std::string&) { qWarning() << "setDutyEnable: failed!"; });
+        [](const std::string&) { qCWarning(lucivoBoard) << "setDutyEnable: failed!"; });
 }
 
 bool ZevErive::setContolMode(int mode)
 {
     return guarded(
         [mode](CZRCore& core, const char* label) { core.setProperty(label, "controlMode", mode); },
-        [](const std::string&) { qWarning() << "setContolMode: failed!"; });
+        [](const std::string&) { qCWarning(lucivoBoard) << "setContolMode: failed!"; });
 }

@@ -4,6 +4,7 @@
 #include "LogClock.h"
 #include "LogMessageHandler.h"
 #include "LogRecord.h"
+#include "TerminalFilter.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -33,6 +34,7 @@ void CLog::init(const QString& logRoot, const QString& appName)
     connect(front, &CLog::sgLogMsg, front->m_writer.worker.get(), &CLoggerWorker::queueLine,
             Qt::DirectConnection);
     s_instance.store(front);
+    installTerminalFilter();
     s_previousHandler = qInstallMessageHandler(logMessageHandler);
     qAddPostRoutine(&CLog::shutdown);
 }
@@ -45,6 +47,7 @@ void CLog::shutdown()
     while (s_activeCallers.load() != 0)
         QThread::yieldCurrentThread();
     qInstallMessageHandler(s_previousHandler);
+    removeTerminalFilter();
     QThread* thread = front->m_writer.thread.get();
     // Queued behind the wake-up for every line taken so far, so the writer drains them before its
     // loop ends.

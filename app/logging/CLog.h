@@ -13,7 +13,8 @@ class QThread;
 class CLog : public QObject {
     Q_OBJECT
 public:
-    // Builds the front, the writer and its thread and installs logMessageHandler.
+    // Builds the front, the writer and its thread and installs logMessageHandler and the
+    // terminal's filter.
     // The log is torn down by shutdown(), at the latest when the application object goes.
     static void init(const QString& logRoot, const QString& appName);
 

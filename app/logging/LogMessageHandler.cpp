@@ -1,6 +1,7 @@
 #include "LogMessageHandler.h"
 
 #include "CLog.h"
+#include "TerminalFilter.h"
 
 QString levelLetter(QtMsgType type)
 {
@@ -26,5 +27,6 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
         CLog::logToInstance(QString::fromLatin1(context.category), level, message);
     // Inside a handler Qt's own output goes to standard error, and ends the process on a fatal
     // message.
-    qt_message_output(type, context, message);
+    if (type == QtFatalMsg || terminalShows(context.category, type))
+        qt_message_output(type, context, message);
 }

@@ -1,4 +1,5 @@
-// Qt message handler of the application log: every message becomes one line.
+// Qt message handler of the application log: every message becomes one line; the terminal gets
+// those that TerminalFilter lets through.
 #pragma once
 
 #include <QString>

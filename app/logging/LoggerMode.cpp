@@ -1,9 +1,9 @@
 #include "LoggerMode.h"
 
+#include "LogCategories.h"
 #include "WholeFileSave.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 LoggerMode::LoggerMode(QObject* parent) : QAbstractListModel(parent)
 {
@@ -34,7 +34,7 @@ void LoggerMode::slotRefreshLog(QString log)
     const int row = m_listLog.size();
     beginInsertRows(QModelIndex(), row, row);
     m_listLog.append(log);
-    qDebug() << "log:" << log;
+    qCDebug(lucivoSequencer) << "log:" << log;
     endInsertRows();
 }
 
@@ -68,7 +68,7 @@ bool LoggerMode::writeLogFile(const QUrl& fileUrl)
         m_lastFileError.clear();
         return true;
     }
-    qWarning() << "Could not write the run log to" << path << cause;
+    qCWarning(lucivoSequencer) << "Could not write the run log to" << path << cause;
     m_lastFileError =
         QCoreApplication::translate("LoggerMode", "无法写入文件 %1：%2").arg(path, cause);
     return false;

@@ -1,6 +1,7 @@
 #include "SequenceControl.h"
 
-#include <QDebug>
+#include "LogCategories.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
@@ -30,7 +31,7 @@ QJsonObject asJsonObject(const QVariant& element)
 SequenceWord wordFromObject(const QJsonObject& object)
 {
     const QJsonArray params = object.value(QStringLiteral("devParams")).toArray();
-    qDebug() << "---params size-----:" << params.size();
+    qCDebug(lucivoSequencer) << "params size:" << params.size();
     SequenceWord word;
     word.count = std::min<int>(params.size(), SequenceWord::MaxEntries);
     for (int i = 0; i < word.count; ++i) {
@@ -39,12 +40,11 @@ SequenceWord wordFromObject(const QJsonObject& object)
         word.devPower[i] = entry.value(QStringLiteral("devPower")).toDouble();
         word.lightTime[i] = entry.value(QStringLiteral("lightTime")).toInt();
         word.waitTime[i] = entry.value(QStringLiteral("waitTime")).toInt();
-        qDebug() << "devID:" << word.devID[i];
-        qDebug() << "devPower:" << word.devPower[i];
-        qDebug() << "lightTime:" << word.lightTime[i];
-        qDebug() << "waitTime:" << word.waitTime[i];
+        qCDebug(lucivoSequencer) << "devID:" << word.devID[i];
+        qCDebug(lucivoSequencer) << "devPower:" << word.devPower[i];
+        qCDebug(lucivoSequencer) << "lightTime:" << word.lightTime[i];
+        qCDebug(lucivoSequencer) << "waitTime:" << word.waitTime[i];
     }
-    qDebug() << "---------------------!--------------------------";
     return word;
 }
 
@@ -68,7 +68,7 @@ sequenceControl::sequenceControl(QObject* parent) : QThread(parent)
 
 bool sequenceControl::init(QVariantList list)
 {
-    qDebug() << "------list size--------:" << list.size();
+    qCDebug(lucivoSequencer) << "list size:" << list.size();
     if (list.isEmpty())
         return false;
 
@@ -94,10 +94,9 @@ bool sequenceControl::startSequence()
         wordTimeMs = std::max(wordTimeMs, word.waitTime[i] + word.lightTime[i]);
         const int light = word.devID[i];
         if (light < 1 || light > LightCount) {
-            qDebug() << "-------default---------------";
+            qCDebug(lucivoSequencer) << "no light" << light << "of 1 to 4, its step skipped";
             continue;
         }
-        qDebug() << qPrintable(QStringLiteral("-------case %1---------------").arg(light));
         startLight(light, word.devPower[i], word.lightTime[i]);
     }
     m_wordTimer->start(wordTimeMs);
@@ -141,8 +140,8 @@ void sequenceControl::slotCloseLight_4()
 
 void sequenceControl::slotSequenceControl()
 {
-    qDebug() << "-slotSequenceControl-----data.size():" << m_words.size() << "  currentSequenceWord"
-             << m_currentWord;
+    qCDebug(lucivoSequencer) << "slotSequenceControl: words" << m_words.size() << "current word"
+                             << m_currentWord;
     m_wordTimer->stop();
     emit updateQmlList();
 

@@ -1,7 +1,7 @@
 #include "InterfaceLanguage.h"
 
+#include "LogCategories.h"
 #include <QCoreApplication>
-#include <QDebug>
 #include <QSettings>
 #include <QTranslator>
 
@@ -100,7 +100,7 @@ bool install(const QString& language)
         return true;
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(translationFile(language))) {
-        qWarning() << "No translation for the language" << language;
+        qCWarning(lucivoShell) << "No translation for the language" << language;
         return false;
     }
     QCoreApplication::installTranslator(translator.get());

@@ -33,8 +33,8 @@ int main(int argc, char* argv[])
 #endif
 
     QCoreApplication app(argc, argv);
-    // The host control's own debug lines are for the window's log file.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ndefault.info=false"));
+    // The host control's and the boards' debug lines are for the window's log file.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
 
     QStringList arguments = app.arguments();
     arguments.removeFirst();

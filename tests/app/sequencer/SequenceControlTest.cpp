@@ -126,7 +126,7 @@ private slots:
         QVERIFY(
             control.init({word({{5, 10.0, 40, 30}, {0, 10.0, 10, 0}}), word({{1, 1.0, 5000, 0}})}));
         QVERIFY(control.startSequence());
-        QCOMPARE(messages.count(QStringLiteral("-------default---------------")), 2);
+        QCOMPARE(messages.countStartingWith(QStringLiteral("no light ")), 2);
         QVERIFY(trace.events.isEmpty());
         QElapsedTimer elapsed;
         elapsed.start();
