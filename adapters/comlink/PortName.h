@@ -12,7 +12,7 @@ namespace comlink {
 std::optional<std::string> portPathFor(const std::string& portName);
 
 // The folder in which board simulators announce their ports as links:
-// $XDG_RUNTIME_DIR/lucivo/ports, or /tmp/lucivo-<uid>/ports without it.
+// "ports" in the runtime folder (PrivateFolder.h).
 std::string virtualPortFolder();
 
 } // namespace comlink

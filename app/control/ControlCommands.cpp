@@ -10,6 +10,7 @@
 #include "SequenceThread.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace {
@@ -149,10 +150,15 @@ MethodOutcome ControlCommands::boardConnect(const QJsonObject& params)
     if (m_board.connected())
         return refused(
             QStringLiteral("already connected to %1; disconnect first").arg(m_board.port()));
+    const std::optional<QString> listed = listedPortFor(*port);
+    if (!listed)
+        return refused(QStringLiteral("%1 is not listed: only this user's own links in this "
+                                      "user's own port folder are offered")
+                           .arg(*port));
     HostControl& host = *m_objects.host;
     const int previousType = m_board.boardType();
     host.setBoardType(*board == QLatin1String("led") ? LedBoardType : LaserBoardType);
-    if (!host.usartConnect(listedPortFor(*port))) {
+    if (!host.usartConnect(*listed)) {
         // The window's board choice stays what it showed.
         host.setBoardType(previousType);
         return refused(host.lastConnectError());
@@ -290,7 +296,7 @@ MethodOutcome ControlCommands::eventsSubscribe(const QJsonObject& params)
     return done({{"kinds", QJsonArray::fromStringList(kinds.value_or(eventKinds()))}});
 }
 
-QString ControlCommands::listedPortFor(const QString& port)
+std::optional<QString> ControlCommands::listedPortFor(const QString& port)
 {
     for (const QString& listed : availablePortNames()) {
         const QJsonObject described = describePort(listed, virtualFolder());
@@ -298,6 +304,9 @@ QString ControlCommands::listedPortFor(const QString& port)
             || port == described.value("name").toString())
             return listed;
     }
+    // A link in the port folder that the scan leaves out is not to be trusted.
+    if (QFileInfo(port).isAbsolute() && QFileInfo(port).absolutePath() == virtualFolder())
+        return std::nullopt;
     return port;
 }
 

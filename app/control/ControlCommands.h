@@ -54,8 +54,9 @@ private:
     MethodOutcome sequenceState(const QJsonObject& params);
     MethodOutcome eventsSubscribe(const QJsonObject& params);
 
-    // The listed port that `port` names by its path or its name, else `port`.
-    static QString listedPortFor(const QString& port);
+    // The listed port that `port` names by its path or its name, else `port`;
+    // nothing for a path in the virtual-port folder that the scan leaves out.
+    static std::optional<QString> listedPortFor(const QString& port);
     // Lists the store's sequence names in the window's run list.
     void listSequences();
 

@@ -3,5 +3,6 @@
 
 #include <QString>
 
-// $XDG_RUNTIME_DIR/lucivo/control.sock, or /tmp/lucivo-<uid>/control.sock.
+// "control.sock" in the runtime folder: $XDG_RUNTIME_DIR/lucivo, else
+// /run/user/<uid>/lucivo when that is ours alone, else /tmp/lucivo-<uid>.
 QString controlSocketPath();

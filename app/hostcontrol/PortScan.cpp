@@ -1,8 +1,9 @@
 #include "PortScan.h"
 
 #include "PortName.h"
+#include "PrivateFolder.h"
 
-#include <QDir>
+#include <QDebug>
 #include <QSerialPortInfo>
 
 namespace {
@@ -17,13 +18,13 @@ QStringList machinePortNames()
     return names;
 }
 
-QStringList withVirtualPorts(QStringList names)
+// Only links of our own in a folder of our own: anyone who could plant one
+// would have the operator connect to a board of their choice.
+QStringList withVirtualPorts(QStringList names, std::string* refusal = nullptr)
 {
-    const QDir folder(QString::fromStdString(comlink::virtualPortFolder()));
-    const QStringList entries =
-        folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& entry : entries)
-        names.append(folder.absoluteFilePath(entry));
+    for (const std::string& entry :
+         comlink::ownEntriesOfPrivateFolder(comlink::virtualPortFolder(), refusal))
+        names.append(QString::fromStdString(entry));
     names.removeDuplicates();
     return names;
 }
@@ -49,5 +50,10 @@ QStringList WatchedPortScan::availablePortNames()
         m_devChanged = false;
         m_machinePorts = machinePortNames();
     }
-    return withVirtualPorts(m_machinePorts);
+    std::string refusal;
+    const QStringList names = withVirtualPorts(m_machinePorts, &refusal);
+    if (refusal != m_lastRefusal && !refusal.empty())
+        qWarning() << "port scan: no virtual ports listed:" << refusal.c_str();
+    m_lastRefusal = refusal;
+    return names;
 }

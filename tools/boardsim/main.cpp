@@ -19,8 +19,10 @@ handshake "@ " and every command and query of its protocol, keeps real state
 per channel and paces its bytes like a serial line.
 
 The port is announced as a symlink in the virtual-port folder
-($XDG_RUNTIME_DIR/lucivo/ports, or /tmp/lucivo-<uid>/ports), which Lucivo lists
-with the serial ports; the link is removed when the simulator exits.
+($XDG_RUNTIME_DIR/lucivo/ports; without it /run/user/<uid>/lucivo/ports, or
+/tmp/lucivo-<uid>/ports), which Lucivo lists with the serial ports; the link
+is removed when the simulator exits. A folder on the way that is not yours
+alone, or a link, is refused before anything is made in it.
 Without options it is an 8-channel LED board named "led-sim" at 115200 baud.
 
 Options:

@@ -41,7 +41,8 @@ Commands:
 Options:
   --json                         machine-readable output, one JSON object a line
   --socket PATH                  the control socket (default
-                                 $XDG_RUNTIME_DIR/lucivo/control.sock)
+                                 $XDG_RUNTIME_DIR/lucivo/control.sock, else
+                                 /run/user/<uid>/lucivo/ or /tmp/lucivo-<uid>/)
   --port PORT, --board led|laser drive this board directly when no window answers
 )";
 
