@@ -137,6 +137,18 @@ public:
                                                                               : ZR::ErrUnknown;
     }
 
+    // "switchStates": every channel's on/off state from one query, channel 1
+    // first ("1010"), so that a poll cycle asks the board once for all.
+    int OnSwitchStates(ZR::PropertyBase* property, ZR::ActionKind kind)
+    {
+        if (kind != ZR::BeforeRead)
+            return ZR::Ok;
+        if (!self().RefreshSwitchStates())
+            return ZR::ErrUnknown;
+        property->SetFromText(self().SwitchStates());
+        return ZR::Ok;
+    }
+
 protected:
     explicit CLightBoardBase(const char* description)
     {

@@ -29,6 +29,8 @@ void DarovAzovavaBoard::CreateBoardProperties()
     CreateBoardProperty("type", ZR::IntegerType, &DarovAzovavaBoard::OnType);
     CreateBoardProperty("shutter", ZR::IntegerType, &DarovAzovavaBoard::OnShutter);
     CreateBoardProperty("allChannelPower", ZR::IntegerType, &DarovAzovavaBoard::OnAllChannelPower);
+    CreateBoardProperty("switchStates", ZR::StringType, &DarovAzovavaBoard::OnSwitchStates);
+    CreateBoardProperty("shutterStates", ZR::StringType, &DarovAzovavaBoard::OnShutterStates);
 }
 
 bool DarovAzovavaBoard::RefreshSwitchStates()
@@ -95,5 +97,15 @@ int DarovAzovavaBoard::OnShutter(ZR::PropertyBase* property, ZR::ActionKind kind
     if (!channelState(m_shutterStates, Channel(), state))
         return ZR::ErrUnknown;
     property->SetFromInt(state);
+    return ZR::Ok;
+}
+
+int DarovAzovavaBoard::OnShutterStates(ZR::PropertyBase* property, ZR::ActionKind kind)
+{
+    if (kind != ZR::BeforeRead)
+        return ZR::Ok;
+    if (!QueryStates(DarovAzovavaProtocol::shutterStatesRequest(), m_shutterStates))
+        return ZR::ErrUnknown;
+    property->SetFromText(m_shutterStates);
     return ZR::Ok;
 }

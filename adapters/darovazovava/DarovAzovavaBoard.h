@@ -26,12 +26,15 @@ private:
     void CreateBoardProperties();
     // Query e into powerStates.
     bool RefreshSwitchStates();
+    const std::string& SwitchStates() const { return m_powerStates; }
 
     int OnSwitch(ZR::PropertyBase* property, ZR::ActionKind kind);
     int OnCurrent(ZR::PropertyBase* property, ZR::ActionKind kind);
     int OnSave(ZR::PropertyBase* property, ZR::ActionKind kind);
     int OnHardware(ZR::PropertyBase* property, ZR::ActionKind kind);
     int OnShutter(ZR::PropertyBase* property, ZR::ActionKind kind);
+    // "shutterStates": every channel's shutter from one query b, channel 1 first.
+    int OnShutterStates(ZR::PropertyBase* property, ZR::ActionKind kind);
 
     std::string m_powerStates = "0000";
     std::string m_shutterStates = "0000";

@@ -29,6 +29,7 @@ void ZEVErive::CreateBoardProperties()
     CreateBoardProperty("type", ZR::IntegerType, &ZEVErive::OnType);
     CreateBoardProperty("controlMode", ZR::IntegerType, &ZEVErive::OnControlMode);
     CreateBoardProperty("allChannelPower", ZR::IntegerType, &ZEVErive::OnAllChannelPower);
+    CreateBoardProperty("switchStates", ZR::StringType, &ZEVErive::OnSwitchStates);
 }
 
 void ZEVErive::TraceHandshakeStart()

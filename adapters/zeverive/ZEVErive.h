@@ -29,6 +29,7 @@ private:
     void TraceHandshakeFailed();
     // Query B into switchStates.
     bool RefreshSwitchStates();
+    const std::string& SwitchStates() const { return m_switchStates; }
 
     int OnSwitch(ZR::PropertyBase* property, ZR::ActionKind kind);
     int OnCurrent(ZR::PropertyBase* property, ZR::ActionKind kind);

@@ -145,6 +145,32 @@ bool CBaseBoard::setShutterPower(int channel, bool state)
                });
 }
 
+bool CBaseBoard::setAllChannelsPower(bool on)
+{
+    return guarded("CBaseBoard::setAllChannelsPower", [on](CZRCore& core, const char* label) {
+        core.setProperty(label, "allChannelPower", on ? 1 : 0);
+    });
+}
+
+std::optional<std::string> CBaseBoard::readSwitchStates()
+{
+    return readStates("CBaseBoard::readSwitchStates", "switchStates");
+}
+
+std::optional<std::string> CBaseBoard::readShutterStates()
+{
+    return readStates("CBaseBoard::readShutterStates", "shutterStates");
+}
+
+std::optional<std::string> CBaseBoard::readStates(const char* operation, const char* propName)
+{
+    std::string states;
+    const bool read = guarded(operation, [&](CZRCore& core, const char* label) {
+        states = core.getProperty(label, propName);
+    });
+    return read ? std::optional<std::string>(states) : std::nullopt;
+}
+
 int CBaseBoard::readType()
 {
     // A text with no leading number, or one beyond 32 bits, is no channel count either.

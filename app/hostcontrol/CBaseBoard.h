@@ -38,6 +38,13 @@ public:
     int getChannelSwitchState(int channel);
     int getShutterPowerState(int channel);
     bool setShutterPower(int channel, bool state);
+    // Every channel on or off with one request.
+    bool setAllChannelsPower(bool on);
+    // Every channel's on/off state ("1010", channel 1 first) from one query;
+    // empty when the read fails.
+    std::optional<std::string> readSwitchStates();
+    // The same for the shutters, on a board that has them.
+    std::optional<std::string> readShutterStates();
     // The board device's "type", its channel count; 0 when it can't be read.
     int readType();
 
@@ -71,6 +78,7 @@ protected:
     bool writeChannelProperty(const char* operation, int channel, const char* propName, int value);
 
 private:
+    std::optional<std::string> readStates(const char* operation, const char* propName);
     int readChannelState(int channel, const char* propName, const FailureLine& writeReadFailure);
     bool connectSerialPort(const QByteArray& portName);
     bool connectBoardDevice();

@@ -148,6 +148,19 @@ bool HostControl::lightValueCmd(int channel, double value)
         [&](CBaseBoard* board) { return board && board->setChanelCurrentValue(channel, value); });
 }
 
+bool HostControl::allChannelsPowerCmd(bool on)
+{
+    return m_poller.withBoard(
+        [&](CBaseBoard* board) { return board && board->setAllChannelsPower(on); });
+}
+
+std::optional<std::string> HostControl::switchStatesCmd()
+{
+    return m_poller.withBoard([](CBaseBoard* board) {
+        return board ? board->readSwitchStates() : std::optional<std::string>();
+    });
+}
+
 void HostControl::allChannelsOff()
 {
     const BoardKind* kind = boardKind(m_poller.boardType());

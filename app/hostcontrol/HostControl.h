@@ -12,6 +12,9 @@
 #include <QString>
 #include <QThread>
 
+#include <optional>
+#include <string>
+
 class RunBoardCaller;
 
 class HostControl : public QObject {
@@ -54,6 +57,13 @@ public:
     // A step's intensity, at once on the caller's thread, so that a sequence
     // switches each channel on at its own intensity; only while polling is halted.
     bool lightValueCmd(int channel, double value);
+    // Every channel on or off with one request, at once on the caller's thread.
+    bool allChannelsPowerCmd(bool on);
+    // Every channel's on/off state from one query, at once on the caller's
+    // thread; empty when it fails.
+    std::optional<std::string> switchStatesCmd();
+    // Channels of the connected board, 0 before a connect.
+    int channelCount() const { return m_poller.channelCount(); }
 
     // A board that was connected and then lost is being reconnected.
     bool reconnecting() const { return m_reconnector.active(); }

@@ -8,3 +8,5 @@ Q_DECLARE_LOGGING_CATEGORY(lucivoBoard)
 Q_DECLARE_LOGGING_CATEGORY(lucivoSequencer)
 Q_DECLARE_LOGGING_CATEGORY(lucivoControl)
 Q_DECLARE_LOGGING_CATEGORY(lucivoShell)
+// The run's exchange timings; off unless QT_LOGGING_RULES asks for them.
+Q_DECLARE_LOGGING_CATEGORY(lucivoTiming)

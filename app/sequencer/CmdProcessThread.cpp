@@ -4,8 +4,8 @@
 
 #include "HostControl.h"
 #include "IntensityTenths.h"
+#include "LogCategories.h"
 
-#include <QDebug>
 #include <QTime>
 
 #include <algorithm>
@@ -47,9 +47,19 @@ void cmdProcessThread::stopRun()
 
 void cmdProcessThread::addCmd(const LightCmd& cmd)
 {
+    addCmds({cmd});
+}
+
+void cmdProcessThread::addCmds(const std::vector<LightCmd>& cmds)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_cmdQueue.push_back(cmd);
+    m_cmdQueue.insert(m_cmdQueue.end(), cmds.begin(), cmds.end());
     m_wake.notify_all();
+}
+
+void cmdProcessThread::deliverReports()
+{
+    m_reports.runNow();
 }
 
 cmdProcessThread::Drain cmdProcessThread::waitUntilCarriedOut(Clock::time_point dueBefore)
@@ -92,6 +102,7 @@ void cmdProcessThread::slotAddCmd(bool bOpen, bool bFinished, int channel, float
 void cmdProcessThread::run()
 {
     runCommands();
+    m_reports.send();
     // However the loop ended, nobody waits for it any longer.
     stopRun();
 }
@@ -101,21 +112,24 @@ void cmdProcessThread::runCommands()
     m_end = RunEnd();
     m_litChannels.clear();
     m_lateness.clear();
+    m_known.forgetAll();
     m_stepsDone = 0;
     m_bOperatorWent = false;
     HostControl* deviceControl = m_pDeviceControl;
-    for (LightCmd cmd;;) {
-        const Work work = waitForWork(cmd);
+    for (std::vector<LightCmd> cmds;;) {
+        const Work work = waitForWork(cmds);
         if (work == Work::Stop) {
             switchOffWhatIsLit();
             return;
         }
         if (work == Work::OperatorCommand) {
+            // The operator may have switched or set any channel.
+            m_known.forgetAll();
             if (deviceControl->carryOutWaitingCommand())
                 operatorCommandWaiting();
             continue;
         }
-        const bool carriedOut = carryOut(cmd);
+        const bool carriedOut = carryOut(cmds);
         commandDone();
         if (!carriedOut) {
             // The commands behind it would go to a board that is not doing
@@ -123,14 +137,21 @@ void cmdProcessThread::runCommands()
             m_end.reason = RunEndReason::SwitchFailed;
             return;
         }
+        const LightCmd& cmd = cmds.front();
         if (cmd.bFinished && cmd.nextSeqIndex < 0)
             return;
     }
 }
 
-cmdProcessThread::Work cmdProcessThread::waitForWork(LightCmd& cmd)
+cmdProcessThread::Work cmdProcessThread::waitForWork(std::vector<LightCmd>& cmds)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_bStop && !m_bOperatorWaiting && m_cmdQueue.empty()) {
+        // Nothing more is due now: the window hears of this instant at once.
+        lock.unlock();
+        m_reports.send();
+        lock.lock();
+    }
     m_wake.wait(lock, [this] { return m_bStop || m_bOperatorWaiting || !m_cmdQueue.empty(); });
     if (m_bStop)
         return Work::Stop;
@@ -142,10 +163,12 @@ cmdProcessThread::Work cmdProcessThread::waitForWork(LightCmd& cmd)
         return Work::OperatorCommand;
     }
     m_bOperatorWent = false;
-    cmd = m_cmdQueue.front();
-    m_cmdQueue.pop_front();
+    const std::size_t count =
+        std::min<std::size_t>(std::max(1, m_cmdQueue.front().groupSize), m_cmdQueue.size());
+    cmds.assign(m_cmdQueue.begin(), m_cmdQueue.begin() + count);
+    m_cmdQueue.erase(m_cmdQueue.begin(), m_cmdQueue.begin() + count);
     m_bBusy = true;
-    m_busyDueAt = cmd.dueAt;
+    m_busyDueAt = cmds.front().dueAt;
     return Work::RunCommand;
 }
 
@@ -156,12 +179,19 @@ void cmdProcessThread::commandDone()
     m_wake.notify_all();
 }
 
-bool cmdProcessThread::carryOut(const LightCmd& cmd)
+bool cmdProcessThread::carryOut(const std::vector<LightCmd>& cmds)
 {
+    const LightCmd& cmd = cmds.front();
     if (cmd.bFinished) {
         endSequence(cmd);
         return true;
     }
+    if (cmd.bIntensityOnly) {
+        writeAhead(cmd);
+        return true;
+    }
+    if (cmd.bAllChannels)
+        return switchAll(cmds);
     return cmd.bOpen ? switchOn(cmd) : switchOff(cmd, plannedSuffix(cmd));
 }
 
@@ -176,20 +206,129 @@ QString cmdProcessThread::plannedSuffix(const LightCmd& cmd)
     return RunLogText::plannedSuffix(cmd.dueMs, latenessMs);
 }
 
+void cmdProcessThread::sendLog(const QString& line)
+{
+    m_reports.add([this, line] { emit sigSendLog(line); });
+}
+
+void cmdProcessThread::writeAhead(const LightCmd& cmd)
+{
+    // Only to a channel that is off: a lit one would change before its time.
+    // What goes wrong here is tried again with the switch-on.
+    if (m_known.statesUnknown()) {
+        const std::optional<std::string> states = m_pDeviceControl.load()->switchStatesCmd();
+        if (!states)
+            return;
+        m_known.readStates(*states);
+    }
+    if (m_known.knownOff(cmd.channel))
+        writeIntensity(cmd);
+}
+
+bool cmdProcessThread::writeIntensity(const LightCmd& cmd)
+{
+    long long tenths = 0;
+    const bool known = ZR::tenthsOfPercent(cmd.lightValue, tenths);
+    if (known && m_known.holds(cmd.channel, tenths))
+        return true;
+    qCDebug(lucivoTiming) << QTime::currentTime();
+    const bool written =
+        m_pDeviceControl.load()->lightValueCmd(cmd.channel, double(cmd.lightValue));
+    qCDebug(lucivoTiming) << "....write cost time:" << QTime::currentTime();
+    if (written && known)
+        m_known.wrote(cmd.channel, tenths);
+    else
+        m_known.forget(cmd.channel);
+    return written;
+}
+
 bool cmdProcessThread::switchOn(const LightCmd& cmd)
 {
-    emit sigSendLog(RunLogText::channelLine(cmd.channel, RunLogText::switchedOn(cmd.lightValue))
-                    + plannedSuffix(cmd));
+    sendLog(RunLogText::channelLine(cmd.channel, RunLogText::switchedOn(cmd.lightValue))
+            + plannedSuffix(cmd));
     HostControl* deviceControl = m_pDeviceControl;
-    qDebug() << QTime::currentTime();
     // No switch-on at an intensity the board did not take.
-    const bool switchedOn = deviceControl->lightValueCmd(cmd.channel, double(cmd.lightValue))
-        && deviceControl->lightOpenCmd(cmd.channel);
-    qDebug() << "....open cost time:" << QTime::currentTime();
+    const bool switchedOn = writeIntensity(cmd) && deviceControl->lightOpenCmd(cmd.channel);
+    qCDebug(lucivoTiming) << "....open cost time:" << QTime::currentTime();
     if (!switchedOn) {
         m_end.detail = QStringLiteral("Channel:%1 open failed").arg(cmd.channel);
-        emit sigSendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" open failed")));
+        m_known.forget(cmd.channel);
+        sendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" open failed")));
         return false;
+    }
+    reportSwitched(cmd);
+    return true;
+}
+
+bool cmdProcessThread::switchOff(const LightCmd& cmd, const QString& suffix)
+{
+    HostControl* deviceControl = m_pDeviceControl;
+    qCDebug(lucivoTiming) << QTime::currentTime();
+    const bool switchedOff = deviceControl->lightCloseCmd(cmd.channel);
+    qCDebug(lucivoTiming) << "....close cost time:" << QTime::currentTime();
+    if (!switchedOff) {
+        m_end.detail = QStringLiteral("Channel:%1 close failed").arg(cmd.channel);
+        m_known.forget(cmd.channel);
+        sendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" close failed")));
+        return false;
+    }
+    reportSwitched(cmd);
+    sendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" close")) + suffix);
+    return true;
+}
+
+bool cmdProcessThread::switchAll(const std::vector<LightCmd>& cmds)
+{
+    const bool on = cmds.front().bOpen;
+    std::vector<QString> suffixes;
+    for (const LightCmd& cmd : cmds) {
+        suffixes.push_back(plannedSuffix(cmd));
+        if (on)
+            sendLog(RunLogText::channelLine(cmd.channel, RunLogText::switchedOn(cmd.lightValue))
+                    + suffixes.back());
+    }
+    bool switched = true;
+    for (const LightCmd& cmd : cmds) {
+        if (on && switched)
+            switched = writeIntensity(cmd);
+    }
+    qCDebug(lucivoTiming) << QTime::currentTime();
+    switched = switched && m_pDeviceControl.load()->allChannelsPowerCmd(on);
+    qCDebug(lucivoTiming) << "....all channels cost time:" << QTime::currentTime();
+    for (std::size_t index = 0; index < cmds.size(); ++index) {
+        const LightCmd& cmd = cmds[index];
+        if (!switched) {
+            if (index == 0)
+                m_end.detail = QStringLiteral("Channel:%1 %2 failed")
+                                   .arg(cmd.channel)
+                                   .arg(on ? QStringLiteral("open") : QStringLiteral("close"));
+            m_known.forget(cmd.channel);
+            sendLog(RunLogText::channelLine(cmd.channel,
+                                            on ? QStringLiteral(" open failed")
+                                               : QStringLiteral(" close failed")));
+            continue;
+        }
+        reportSwitched(cmd);
+        if (!on)
+            sendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" close"))
+                    + suffixes[index]);
+    }
+    return switched;
+}
+
+void cmdProcessThread::reportSwitched(const LightCmd& cmd)
+{
+    HostControl* deviceControl = m_pDeviceControl;
+    m_known.switched(cmd.channel, cmd.bOpen);
+    if (!cmd.bOpen) {
+        m_litChannels.erase(std::remove(m_litChannels.begin(), m_litChannels.end(), cmd.channel),
+                            m_litChannels.end());
+        if (cmd.bPlanned)
+            ++m_stepsDone;
+        m_reports.add([deviceControl, channel = cmd.channel] {
+            emit deviceControl->sigUpdatePowerState(channel, false);
+        });
+        return;
     }
     if (std::find(m_litChannels.begin(), m_litChannels.end(), cmd.channel) == m_litChannels.end())
         m_litChannels.push_back(cmd.channel);
@@ -197,38 +336,21 @@ bool cmdProcessThread::switchOn(const LightCmd& cmd)
     // What the board took: the step's intensity to its tenths.
     long long tenths = 0;
     ZR::tenthsOfPercent(cmd.lightValue, tenths);
-    emit deviceControl->sigUpdateCurrentValue(cmd.channel, ZR::percentOfTenths(tenths));
-    emit deviceControl->sigUpdatePowerState(cmd.channel, true);
-    return true;
-}
-
-bool cmdProcessThread::switchOff(const LightCmd& cmd, const QString& suffix)
-{
-    HostControl* deviceControl = m_pDeviceControl;
-    qDebug() << QTime::currentTime();
-    const bool switchedOff = deviceControl->lightCloseCmd(cmd.channel);
-    qDebug() << "....close cost time:" << QTime::currentTime();
-    if (!switchedOff) {
-        m_end.detail = QStringLiteral("Channel:%1 close failed").arg(cmd.channel);
-        emit sigSendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" close failed")));
-        return false;
-    }
-    m_litChannels.erase(std::remove(m_litChannels.begin(), m_litChannels.end(), cmd.channel),
-                        m_litChannels.end());
-    if (cmd.bPlanned)
-        ++m_stepsDone;
-    emit deviceControl->sigUpdatePowerState(cmd.channel, false);
-    emit sigSendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" close")) + suffix);
-    return true;
+    m_reports.add([deviceControl, channel = cmd.channel, percent = ZR::percentOfTenths(tenths)] {
+        emit deviceControl->sigUpdateCurrentValue(channel, percent);
+        emit deviceControl->sigUpdatePowerState(channel, true);
+    });
 }
 
 void cmdProcessThread::endSequence(const LightCmd& marker)
 {
     // A sequence that switched nothing has nothing to sum up.
     if (m_lateness.count() > 0)
-        emit sigSendLog(RunLogText::sequenceSummary(marker.seqName, m_stepsDone, m_lateness));
+        sendLog(RunLogText::sequenceSummary(marker.seqName, m_stepsDone, m_lateness));
     m_lateness.clear();
     m_stepsDone = 0;
+    // Its lines before the window hears that it ended.
+    m_reports.send();
     if (marker.nextSeqIndex >= 0)
         emit sigSequenceDone(marker.nextSeqIndex);
 }

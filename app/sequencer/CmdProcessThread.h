@@ -1,9 +1,11 @@
 #pragma once
 
+#include "KnownChannels.h"
 #include "LightCmd.h"
 #include "RunEnd.h"
 #include "RunLateness.h"
 
+#include "GuiBatch.h"
 #include "RunBoardCaller.h"
 
 #include <QThread>
@@ -36,6 +38,8 @@ public:
     void stopRun();
     // Queues a command; it goes out as soon as those before it have.
     void addCmd(const LightCmd& cmd);
+    // Queues commands due together at once, so that they go out as one.
+    void addCmds(const std::vector<LightCmd>& cmds);
     enum class Drain { Stopped, WasDone, Waited };
     // Returns once every queued command due before dueBefore has been
     // carried out, or Stopped when the run was stopped first.
@@ -46,6 +50,9 @@ public:
     RunEnd runEnd() const;
 
     void operatorCommandWaiting() override;
+    // On the GUI thread: what the run told the window and the log and the GUI
+    // thread has not heard yet, at once.
+    void deliverReports();
 
 signals:
     void sigSendLog(QString log);
@@ -62,17 +69,25 @@ protected:
 private:
     enum class Work { Stop, OperatorCommand, RunCommand };
     void runCommands();
-    Work waitForWork(LightCmd& cmd);
+    Work waitForWork(std::vector<LightCmd>& cmds);
     void commandDone();
-    bool carryOut(const LightCmd& cmd);
+    bool carryOut(const std::vector<LightCmd>& cmds);
+    void writeAhead(const LightCmd& cmd);
+    // The step's intensity unless the board holds it already.
+    bool writeIntensity(const LightCmd& cmd);
     bool switchOn(const LightCmd& cmd);
     bool switchOff(const LightCmd& cmd, const QString& suffix);
+    bool switchAll(const std::vector<LightCmd>& cmds);
+    // The panels hear of a switch that went out.
+    void reportSwitched(const LightCmd& cmd);
+    void sendLog(const QString& line);
     void endSequence(const LightCmd& marker);
     void switchOffWhatIsLit();
     // The planned offset and the lateness of a planned switch, recorded.
     QString plannedSuffix(const LightCmd& cmd);
 
     std::atomic<HostControl*> m_pDeviceControl{nullptr};
+    GuiBatch m_reports;
 
     std::mutex m_mutex; // guards the five members below
     std::condition_variable m_wake;
@@ -88,6 +103,7 @@ private:
     RunEnd m_end;
     bool m_bOperatorWent = false;
     std::vector<int> m_litChannels;
+    KnownChannels m_known;
     RunLateness m_lateness;
     int m_stepsDone = 0;
 };

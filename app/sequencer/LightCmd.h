@@ -12,6 +12,13 @@ struct LightCmd {
     int channel = 0;
     float lightValue = 0.0f;
 
+    // Written ahead of its switch-on while the channel is off; switches nothing.
+    bool bIntensityOnly = false;
+    // One of the switches that an all-channel request carries; they are
+    // queued together, and the first says how many they are.
+    bool bAllChannels = false;
+    int groupSize = 1;
+
     // Planned switches carry when they were due, for the run log.
     bool bPlanned = false;
     std::chrono::steady_clock::time_point dueAt{};

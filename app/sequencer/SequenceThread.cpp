@@ -2,6 +2,7 @@
 
 #include "CmdProcessThread.h"
 #include "RunPlan.h"
+#include "RunStaging.h"
 #include "RunTimeStamp.h"
 #include "SequenceRunModel.h"
 
@@ -12,6 +13,10 @@
 #include <QDebug>
 
 namespace {
+
+// What one exchange may take, on the wire at 115200 baud and in the
+// program, when an intensity is written ahead of its switch-on.
+const qint64 StagedExchangeBudgetMs = 2;
 
 void logStore(const SequenceList& sequences)
 {
@@ -113,6 +118,10 @@ void sequenceThread::sequenceStart()
         return;
     }
     m_bRunActive = true;
+    // The run's timeline starts with the operator's start, not after
+    // polling has halted.
+    m_runStartedAt = Clock::now();
+    m_runChannelCount = m_pDeviceControl->channelCount();
     m_runSeqs = m_store.sequences();
     logStore(m_runSeqs);
     m_bStopRequested = false;
@@ -157,6 +166,7 @@ void sequenceThread::sequenceStopAndWait()
     sequenceStop();
     m_pCmdThread->wait();
     wait();
+    m_pCmdThread->deliverReports();
     // The executor's end is already posted; it is carried out here instead,
     // so that it can't reach a host control object that has gone meanwhile.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
@@ -173,7 +183,7 @@ void sequenceThread::switchAllOff()
 
 void sequenceThread::run()
 {
-    Clock::time_point sequenceStart = Clock::now();
+    Clock::time_point sequenceStart = m_runStartedAt;
     qint64 passLengthMs = 0;
     for (int index = 0, pass = 0;;) {
         const Clock::time_point startedAt = sequenceStart;
@@ -216,17 +226,24 @@ void sequenceThread::run()
 bool sequenceThread::handOverSequence(int index, Clock::time_point& sequenceStart)
 {
     const std::vector<PlannedSwitch> plan = planSequence(m_runSeqs.at(index));
-    for (const PlannedSwitch& planned : plan) {
-        LightCmd cmd;
-        cmd.bOpen = planned.bOpen;
-        cmd.channel = planned.channel;
-        cmd.lightValue = planned.value;
-        cmd.bPlanned = true;
-        cmd.dueMs = planned.dueMs;
-        cmd.dueAt = sequenceStart + std::chrono::milliseconds(planned.dueMs);
-        if (!waitUntil(cmd.dueAt))
+    for (const StagedAction& action : stagePlan(plan, m_runChannelCount, StagedExchangeBudgetMs)) {
+        std::vector<LightCmd> cmds;
+        for (const PlannedSwitch& planned : action.switches) {
+            LightCmd cmd;
+            cmd.bOpen = planned.bOpen;
+            cmd.channel = planned.channel;
+            cmd.lightValue = planned.value;
+            cmd.bIntensityOnly = action.kind == StagedAction::Kind::Intensity;
+            cmd.bPlanned = !cmd.bIntensityOnly;
+            cmd.bAllChannels = action.bAllChannels;
+            cmd.groupSize = int(action.switches.size());
+            cmd.dueMs = action.atMs;
+            cmd.dueAt = sequenceStart + std::chrono::milliseconds(action.atMs);
+            cmds.push_back(cmd);
+        }
+        if (!waitUntil(cmds.front().dueAt))
             return false;
-        m_pCmdThread->addCmd(cmd);
+        m_pCmdThread->addCmds(cmds);
     }
     sequenceStart += std::chrono::milliseconds(plannedLengthMs(plan));
     return true;

@@ -137,6 +137,9 @@ private:
     // Why a stop was asked for: the operator's stop or all off.
     RunEndReason m_stopReason = RunEndReason::Stopped;
     bool m_bRunActive = false;
+    // Set at the start, before the timing thread runs.
+    Clock::time_point m_runStartedAt{};
+    int m_runChannelCount = 0;
 
     std::mutex m_timingMutex; // guards the two members below
     std::condition_variable m_timingWake;

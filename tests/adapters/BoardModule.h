@@ -28,12 +28,12 @@ const BoardModuleInfo LedModule{"ZEVErive",
                                 "ZEVErive",
                                 LUCIVO_LED_MODULE,
                                 "ZEVErive Rotation Mount",
-                                13,
+                                14,
                                 "init LED start to communication\n"
                                 "init LED failed because communication failure",
                                 "@AB\n"};
 const BoardModuleInfo LaserModule{
-    "DarovAzovava", "DarovAzovava", LUCIVO_LASER_MODULE, "DarovAzovava Rotation Mount", 11, "",
+    "DarovAzovava", "DarovAzovava", LUCIVO_LASER_MODULE, "DarovAzovava Rotation Mount", 13, "",
     "@Ae\n"};
 
 inline void PrintTo(const BoardModuleInfo& info, std::ostream* out)

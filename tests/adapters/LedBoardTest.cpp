@@ -126,6 +126,22 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Switch, LedProperty,
     testing::Values(
+        PropertyCase{"readAllStates_oneQueryB",
+                     "switchStates",
+                     nullptr,
+                     0,
+                     {{"@AB", {"@10100001", "@OK"}}},
+                     {"@AB\n"},
+                     0,
+                     "10100001"},
+        PropertyCase{"readAllStatesSilentBoard_fails1",
+                     "switchStates",
+                     nullptr,
+                     0,
+                     {},
+                     {"@AB\n"},
+                     1,
+                     nullptr},
         PropertyCase{
             "writeOne_switchesOn", "switch", "1", 3, {{"@AE03T", ack}}, {"@AE03T\n"}, 0, nullptr},
         PropertyCase{

@@ -388,6 +388,79 @@ private slots:
         QCOMPARE(board.state().channels[2].intensityTenths, 150);
     }
 
+    void stepsDueTogether_haveTheirIntensitiesWrittenBeforeTheirDueTime_data()
+    {
+        QTest::addColumn<int>("boardType");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QStringList>("switches");
+        QStringList eachOn, eachOff;
+        for (int channel = 1; channel <= 7; ++channel) {
+            eachOn.append(QString::asprintf("@AE%02dT", channel));
+            eachOff.append(QString::asprintf("@AE%02dF", channel));
+        }
+        QTest::newRow("LED board, every channel: one request each way")
+            << 0 << 8 << QStringList{"@AEFFT", "@AEFFF"};
+        QTest::newRow("laser board, every channel: its own all-channel request")
+            << 1 << 8 << QStringList{"@AE-1T", "@AE-1F"};
+        QTest::newRow("LED board, all but one channel: a request each")
+            << 0 << 7 << eachOn + eachOff;
+    }
+
+    void stepsDueTogether_haveTheirIntensitiesWrittenBeforeTheirDueTime()
+    {
+        QFETCH(int, boardType);
+        QFETCH(int, channels);
+        QFETCH(QStringList, switches);
+        boardsim::SimulatorOptions options;
+        options.board = boardType == 0 ? boardsim::BoardKind::Led : boardsim::BoardKind::Laser;
+        m_board = &m_simulators.start(std::move(options));
+        m_host->setBoardType(boardType);
+        QVERIFY(m_host->usartConnect(QString::fromStdString(m_board->linkPath())));
+        const qint64 waitMs = 1000;
+        for (int channel = 1; channel <= channels; ++channel)
+            m_engine->addChannelSeqMs(QStringLiteral("burst"), channel, true, 10.0f + channel, 500,
+                                      waitMs);
+        m_engine->addSeq();
+        PanelRecorder panels(*m_host, *m_engine);
+        const auto startedAt = std::chrono::steady_clock::now();
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+
+        // The run's timeline starts after startedAt, so this is before the due time.
+        const auto dueBefore = startedAt + std::chrono::milliseconds(waitMs);
+        QStringList switchLines;
+        std::optional<std::chrono::steady_clock::time_point> firstSwitchAt;
+        for (const boardsim::LoggedRequest& request : m_board->requests().entries()) {
+            if (request.receivedAt < startedAt || request.line.rfind("@AE", 0) != 0)
+                continue;
+            switchLines.append(QString::fromStdString(request.line));
+            if (!firstSwitchAt)
+                firstSwitchAt = request.receivedAt;
+        }
+        QCOMPARE(switchLines, switches);
+        QVERIFY(*firstSwitchAt >= dueBefore);
+        for (int channel = 1; channel <= channels; ++channel) {
+            const std::string line =
+                QString::asprintf("@AW%02d%04d", channel, (10 + channel) * 10).toStdString();
+            const auto writtenAt = receivedAt(*m_board, line);
+            QVERIFY2(writtenAt && *writtenAt < dueBefore, line.c_str());
+            QCOMPARE(m_board->state().channels[channel - 1].intensityTenths, (10 + channel) * 10);
+            QVERIFY(!m_board->state().channels[channel - 1].powered);
+            QCOMPARE(panels.duringRun(channel),
+                     (QStringList{QStringLiteral("value:%1").arg(10 + channel), "on", "off"}));
+        }
+        // The run log still says each channel's switch.
+        QCOMPARE(m_log->rowCount(), 2 * channels + 1);
+        for (int channel = 1; channel <= channels; ++channel) {
+            const QString on =
+                QStringLiteral("Channel:%1 open, current value:%2").arg(channel).arg(10 + channel);
+            const QString off = QStringLiteral("Channel:%1 close").arg(channel);
+            QVERIFY2(isRunLogLine(logLine(channel - 1), on), qPrintable(logLine(channel - 1)));
+            QVERIFY2(isRunLogLine(logLine(channels + channel - 1), off),
+                     qPrintable(logLine(channels + channel - 1)));
+        }
+    }
+
     void stepIntensity_reachesTheBoardInTenthsOfAPercent()
     {
         QVERIFY(connectBoard());
