@@ -43,11 +43,6 @@ HostControl::~HostControl()
     m_pollThread.wait();
 }
 
-qlonglong HostControl::getInstance()
-{
-    return reinterpret_cast<qlonglong>(this);
-}
-
 QString HostControl::lastConnectError() const
 {
     return m_connectError;

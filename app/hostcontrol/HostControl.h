@@ -24,7 +24,6 @@ public:
     // Halts polling, sets the control mode to 0, unloads the devices.
     ~HostControl() override;
 
-    Q_INVOKABLE qlonglong getInstance();
     Q_INVOKABLE bool usartConnect(QString usart);
     Q_INVOKABLE bool disConnect();
     // The board's channel count, or 8 without a board.

@@ -45,11 +45,6 @@ void LoggerMode::clearLog()
     endResetModel();
 }
 
-qlonglong LoggerMode::getInstance()
-{
-    return reinterpret_cast<qlonglong>(this);
-}
-
 void LoggerMode::dropOldestLine()
 {
     beginRemoveRows(QModelIndex(), 0, 0);

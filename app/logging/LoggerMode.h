@@ -24,8 +24,6 @@ public slots:
 
 public:
     Q_INVOKABLE void clearLog();
-    // This object's address, for the sequencer's setLogModePtr.
-    Q_INVOKABLE qlonglong getInstance();
     // The lines as UTF-8 text, one per line, saved as a whole; false with
     // the reason in lastFileError() when it can't be saved.
     Q_INVOKABLE bool writeLogFile(const QUrl& fileUrl);

@@ -46,8 +46,3 @@ void SequenceRunModel::setSeqNames(const QStringList& names)
     m_seqNames.removeDuplicates();
     endResetModel();
 }
-
-qlonglong SequenceRunModel::getInstance()
-{
-    return reinterpret_cast<qlonglong>(this);
-}

@@ -23,8 +23,6 @@ public:
     // The names of sequences in store order, each listed once, in one reset:
     // an import of thousands of sequences lists them at once.
     Q_INVOKABLE void setSeqNames(const QStringList& names);
-    // The object's address, for handing over to the sequencer.
-    Q_INVOKABLE qlonglong getInstance();
 
 signals:
     void sigSetCurrentIndex(int index);

@@ -77,26 +77,26 @@ sequenceThread::~sequenceThread()
     m_pCmdThread.reset();
 }
 
-void sequenceThread::setDeviceControlPtr(qlonglong ptr)
+void sequenceThread::setDeviceControl(HostControl* deviceControl)
 {
-    m_pDeviceControl = reinterpret_cast<HostControl*>(ptr);
+    m_pDeviceControl = deviceControl;
     if (m_pDeviceControl)
         m_pCmdThread->setDeviceControl(m_pDeviceControl);
 }
 
-void sequenceThread::setSequenceRunModel(qlonglong ptr)
+void sequenceThread::setSequenceRunModel(SequenceRunModel* runModel)
 {
     disconnect(m_runModelConnection);
-    m_pSeqRunModel = reinterpret_cast<SequenceRunModel*>(ptr);
+    m_pSeqRunModel = runModel;
     if (m_pSeqRunModel)
         m_runModelConnection = connect(this, &sequenceThread::sigCurrentSeqIndex, m_pSeqRunModel,
                                        &SequenceRunModel::sigSetCurrentIndex);
 }
 
-void sequenceThread::setLogModePtr(qlonglong ptr)
+void sequenceThread::setLogMode(LoggerMode* logMode)
 {
     disconnect(m_logModeConnection);
-    m_pLogMode = reinterpret_cast<LoggerMode*>(ptr);
+    m_pLogMode = logMode;
     if (m_pLogMode)
         m_logModeConnection = connect(m_pCmdThread.get(), &cmdProcessThread::sigSendLog, m_pLogMode,
                                       &LoggerMode::slotRefreshLog);

@@ -59,10 +59,10 @@ public:
     Q_INVOKABLE int getChannelWaitTime(int index, int channel);
     Q_INVOKABLE int getChannelRunTime(int index, int channel);
 
-    // Addresses as returned by the objects' getInstance(); not owned.
-    Q_INVOKABLE void setDeviceControlPtr(qlonglong ptr);
-    Q_INVOKABLE void setSequenceRunModel(qlonglong ptr);
-    Q_INVOKABLE void setLogModePtr(qlonglong ptr);
+    // Wired by whoever owns the objects; not owned.
+    void setDeviceControl(HostControl* deviceControl);
+    void setSequenceRunModel(SequenceRunModel* runModel);
+    void setLogMode(LoggerMode* logMode);
     // Refused while a run is active or without a host control object.
     Q_INVOKABLE void sequenceStart();
     Q_INVOKABLE void setLoopRun(bool loop);

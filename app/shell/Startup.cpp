@@ -1,6 +1,8 @@
 #include "Startup.h"
 
 #include "CLog.h"
+#include "ControlObjectSet.h"
+#include "ControlObjectsInQml.h"
 #include "InterfaceLanguage.h"
 #include "LogRoot.h"
 #include "QmlRegistration.h"
@@ -53,9 +55,12 @@ int runApplication(int& argc, char** argv, const QUrl& mainUrl)
         qWarning().noquote() << logRoot.notice;
     registerQmlTypes();
 
-    // Declared after the application object, so the scene goes first.
+    // Declared after the application object and before the engine, so the
+    // scene goes first, then the objects it shows.
+    ControlObjectSet controlObjects;
     QQmlApplicationEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("logNotice"), logRoot.notice);
+    exposeControlObjects(*engine.rootContext(), controlObjects);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, &app,
         [mainUrl](QObject* object, const QUrl& url) {
@@ -67,6 +72,6 @@ int runApplication(int& argc, char** argv, const QUrl& mainUrl)
     // Declared after the engine, so the socket closes before the objects it drives go.
     std::unique_ptr<ControlServer> controlServer;
     if (!engine.rootObjects().isEmpty())
-        controlServer = serveControlSocket(*engine.rootObjects().first());
+        controlServer = serveControlSocket(controlObjects.objects());
     return app.exec();
 }

@@ -4,11 +4,6 @@ import QtQuick.Window 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 import Qt.labs.settings 1.1
-import hostControl 1.0
-import sequenceControl 1.0
-import SequenceRunModel 1.0
-import LoggerMode 1.0
-import SequenceThread 1.0
 import LanguageChoice 1.0
 import "ZRCustomControl"
 import "Qml"
@@ -122,36 +117,15 @@ ApplicationWindow {
     // destroys it.
     onClosing: seqThread.sequenceStopAndWait()
 
-    HostControl {
-        id: hostCtrler
-        Component.onCompleted: setAllOffOnRelease(settings.allOffOnRelease)
-    }
-
     Settings {
         id: settings
         category: "window"
         property bool allOffOnRelease: true
         property string lastPort: ""
         onAllOffOnReleaseChanged: hostCtrler.setAllOffOnRelease(allOffOnRelease)
+        Component.onCompleted: hostCtrler.setAllOffOnRelease(allOffOnRelease)
         // Read when the window is complete, which may be after the first ports came.
         onLastPortChanged: window.preselectPort()
-    }
-
-    SequenceRunModel {
-        id: sequenceRunModel
-    }
-
-    LoggerMode {
-        id: loggerMode
-    }
-
-    SequenceThread {
-        id: seqThread
-        Component.onCompleted: {
-            setDeviceControlPtr(hostCtrler.getInstance())
-            setLogModePtr(loggerMode.getInstance())
-            setSequenceRunModel(sequenceRunModel.getInstance())
-        }
     }
 
     Connections {

@@ -132,7 +132,7 @@ public:
     {
         m_host.setBoardType(0);
         m_connected = m_host.usartConnect(QString::fromStdString(m_board.linkPath()));
-        m_engine.setDeviceControlPtr(m_host.getInstance());
+        m_engine.setDeviceControl(&m_host);
     }
 
     bool connected() const { return m_connected; }

@@ -1,12 +1,15 @@
 // The sequence editor's import of large sequence files in the real main
 // window, off screen: the time from the import call to the next drawn frame,
 // which is the time the window does not answer the operator.
+#include "ControlObjectSet.h"
+#include "ControlObjectsInQml.h"
 #include "QmlRegistration.h"
 #include "SequenceThread.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -56,14 +59,16 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
     registerQmlTypes();
+    ControlObjectSet objects;
     QQmlApplicationEngine engine;
+    exposeControlObjects(*engine.rootContext(), objects);
     engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
     if (engine.rootObjects().size() != 1)
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    auto* store = window->findChild<sequenceThread*>();
+    sequenceThread* store = &objects.sequencer;
     QObject* editor = window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
-    if (!store || !editor)
+    if (!editor)
         return 1;
     QMetaObject::invokeMethod(editor, "open");
     waitForFrame(*window);

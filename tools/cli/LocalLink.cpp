@@ -9,17 +9,9 @@ const int SettleTimeoutMs = 10000;
 
 } // namespace
 
-LocalLink::LocalLink() : m_commands({&m_host, &m_sequencer, &m_runLog, &m_runList})
+LocalLink::LocalLink() : m_commands(m_objects.objects())
 {
-    m_sequencer.setDeviceControlPtr(m_host.getInstance());
-    m_sequencer.setLogModePtr(m_runLog.getInstance());
-    m_sequencer.setSequenceRunModel(m_runList.getInstance());
     connect(&m_commands, &ControlCommands::notification, this, &ControlLink::notified);
-}
-
-LocalLink::~LocalLink()
-{
-    m_sequencer.sequenceStopAndWait();
 }
 
 MethodOutcome LocalLink::call(const QString& method, const QJsonObject& params)

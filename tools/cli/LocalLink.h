@@ -3,25 +3,17 @@
 #pragma once
 
 #include "ControlLink.h"
-#include "HostControl.h"
-#include "LoggerMode.h"
-#include "SequenceRunModel.h"
-#include "SequenceThread.h"
+#include "ControlObjectSet.h"
 
 class LocalLink : public ControlLink {
     Q_OBJECT
 public:
     LocalLink();
-    // Stops a run and waits for it before the objects go.
-    ~LocalLink() override;
 
     MethodOutcome call(const QString& method, const QJsonObject& params = {}) override;
     void settle() override;
 
 private:
-    HostControl m_host;
-    LoggerMode m_runLog;
-    SequenceRunModel m_runList;
-    sequenceThread m_sequencer;
+    ControlObjectSet m_objects;
     ControlCommands m_commands;
 };

@@ -1,26 +1,18 @@
-// The window's control objects wired as main.qml wires them, with the
-// control socket in front of them, for tests without a window.
+// The program's control objects with the control socket in front of them,
+// for tests without a window.
 #pragma once
 
+#include "ControlObjectSet.h"
 #include "ControlServer.h"
-#include "HostControl.h"
-#include "LoggerMode.h"
-#include "SequenceRunModel.h"
-#include "SequenceThread.h"
 
 struct ControlScene {
-    explicit ControlScene(const QString& socketPath) : server(objects(), socketPath)
-    {
-        sequencer.setDeviceControlPtr(host.getInstance());
-        sequencer.setLogModePtr(runLog.getInstance());
-        sequencer.setSequenceRunModel(runList.getInstance());
-    }
-    ~ControlScene() { sequencer.sequenceStopAndWait(); }
-    ControlObjects objects() { return {&host, &sequencer, &runLog, &runList}; }
+    explicit ControlScene(const QString& socketPath) : server(set.objects(), socketPath) {}
+    ControlObjects objects() { return set.objects(); }
 
-    HostControl host;
-    LoggerMode runLog;
-    SequenceRunModel runList;
-    sequenceThread sequencer;
+    ControlObjectSet set;
+    HostControl& host = set.host;
+    LoggerMode& runLog = set.runLog;
+    SequenceRunModel& runList = set.runList;
+    sequenceThread& sequencer = set.sequencer;
     ControlServer server;
 };

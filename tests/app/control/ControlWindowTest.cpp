@@ -1,5 +1,6 @@
 // The control socket of the real window: what a script does through it the
 // window shows, and what the operator clicks the script hears.
+#include "ControlObjectSet.h"
 #include "Eventually.h"
 #include "PrivateSimulators.h"
 #include "QmlRegistration.h"
@@ -36,6 +37,7 @@ private:
 
     testsupport::PrivateSimulators m_simulators;
     boardsim::BoardSimulator* m_board = nullptr;
+    std::unique_ptr<ControlObjectSet> m_objects;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<ControlServer> m_server;
     QQuickWindow* m_window = nullptr;
@@ -50,13 +52,12 @@ void ControlWindowTest::initTestCase()
     options.baudRate = 0;
     m_board = &m_simulators.start(options);
     registerQmlTypes();
+    m_objects = std::make_unique<ControlObjectSet>();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
-    QVERIFY(m_window && QTest::qWaitForWindowExposed(m_window, EventuallyMs));
+    m_window = showMainWindow(*m_engine, *m_objects);
+    QVERIFY(m_window);
     // As the program's start-up does it.
-    m_server = serveControlSocket(*m_window);
+    m_server = serveControlSocket(m_objects->objects());
     QVERIFY(m_server);
 }
 
@@ -64,6 +65,7 @@ void ControlWindowTest::cleanupTestCase()
 {
     m_server.reset();
     m_engine.reset();
+    m_objects.reset();
     m_simulators.stopAll();
 }
 

@@ -26,7 +26,6 @@ private slots:
     void clearOnEmptyModel_stillResets();
     void clear_removesAllLines();
     void beyondLineCap_oldestLineIsDropped();
-    void getInstance_returnsOwnAddress();
 };
 
 void LoggerModeTest::roleNames_offerLogRoleAt271()
@@ -139,12 +138,6 @@ void LoggerModeTest::beyondLineCap_oldestLineIsDropped()
     QCOMPARE(model.data(model.index(0), 271).toString(), QStringLiteral("1"));
     QCOMPARE(model.data(model.index(LoggerMode::maxLines - 1), 271).toString(),
              QStringLiteral("newest"));
-}
-
-void LoggerModeTest::getInstance_returnsOwnAddress()
-{
-    LoggerMode model;
-    QCOMPARE(reinterpret_cast<LoggerMode*>(model.getInstance()), &model);
 }
 
 QTEST_GUILESS_MAIN(LoggerModeTest)

@@ -170,9 +170,9 @@ private slots:
         m_log = std::make_unique<LoggerMode>();
         m_runModel = std::make_unique<SequenceRunModel>();
         m_engine = std::make_unique<sequenceThread>();
-        m_engine->setDeviceControlPtr(m_host->getInstance());
-        m_engine->setSequenceRunModel(m_runModel->getInstance());
-        m_engine->setLogModePtr(m_log->getInstance());
+        m_engine->setDeviceControl(m_host.get());
+        m_engine->setSequenceRunModel(m_runModel.get());
+        m_engine->setLogMode(m_log.get());
         m_recorder = std::make_unique<RunRecorder>(*m_engine);
     }
 

@@ -66,12 +66,6 @@ private slots:
         QCOMPARE(m_model->rowCount(), 0);
     }
 
-    void getInstance_isTheObjectAddress()
-    {
-        QCOMPARE(reinterpret_cast<SequenceRunModel*>(m_model->getInstance()),
-                 static_cast<SequenceRunModel*>(m_model.get()));
-    }
-
 private:
     std::unique_ptr<ProbedRunModel> m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;

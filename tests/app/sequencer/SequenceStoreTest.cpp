@@ -28,7 +28,7 @@ private slots:
     {
         m_store = std::make_unique<sequenceThread>();
         m_runModel = std::make_unique<SequenceRunModel>();
-        m_store->setSequenceRunModel(m_runModel->getInstance());
+        m_store->setSequenceRunModel(m_runModel.get());
         m_folder = std::make_unique<QTemporaryDir>();
         QVERIFY(m_folder->isValid());
     }

@@ -1,6 +1,7 @@
 // The window in English as the operator gets it: English chosen in the
 // language box with the mouse, then the next start, driven against board
 // simulators. No visible text may keep a Chinese character or be cut off.
+#include "ControlObjectSet.h"
 #include "Eventually.h"
 #include "InterfaceLanguage.h"
 #include "PrivateSimulators.h"
@@ -102,6 +103,7 @@ private:
     testsupport::PrivateSimulators m_simulators;
     boardsim::BoardSimulator* m_ledBoard = nullptr;
     boardsim::BoardSimulator* m_laserBoard = nullptr;
+    std::unique_ptr<ControlObjectSet> m_objects;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 };
@@ -122,6 +124,7 @@ void EnglishWindowTest::initTestCase()
 void EnglishWindowTest::cleanupTestCase()
 {
     m_engine.reset();
+    m_objects.reset();
     m_simulators.stopAll();
 }
 
@@ -138,15 +141,14 @@ void EnglishWindowTest::cleanup()
 bool EnglishWindowTest::start()
 {
     m_engine.reset();
+    m_objects.reset();
     m_window = nullptr;
     if (!InterfaceLanguage::install(InterfaceLanguage::remembered()))
         return false;
+    m_objects = std::make_unique<ControlObjectSet>();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    if (m_engine->rootObjects().size() != 1)
-        return false;
-    m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
-    return m_window && QTest::qWaitForWindowExposed(m_window, EventuallyMs);
+    m_window = showMainWindow(*m_engine, *m_objects);
+    return m_window;
 }
 
 QQuickItem* EnglishWindowTest::item(const char* objectName) const

@@ -5,12 +5,10 @@
 #include "QmlRegistration.h"
 #include "SceneItems.h"
 
-#include "HostControl.h"
-#include "LoggerMode.h"
-#include "SequenceRunModel.h"
-#include "SequenceThread.h"
+#include "ControlObjectSet.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -71,7 +69,7 @@ private slots:
     void cleanupTestCase();
     void cleanup();
 
-    void mainDocument_showsWindowWithOneOfEachControlObject();
+    void mainDocument_showsTheShellsControlObjectsAndMakesNone();
     void closingDuringRun_endsTheRunAndSwitchesEveryChannelOff();
     void beforeConnect_eightDisabledPanelsInQuarterCells();
     void connect_laysOutGridForChannelCount_data();
@@ -123,6 +121,8 @@ private:
 
     testsupport::PrivateSimulators m_simulators;
     std::map<QString, boardsim::BoardSimulator*> m_boards;
+    // Before the engine, which goes first.
+    std::unique_ptr<ControlObjectSet> m_objects;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
 };
@@ -151,8 +151,9 @@ void MainWindowTest::initTestCase()
     // As the program's start-up sets it; the editor's file dialog keeps settings.
     QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
     registerQmlTypes();
+    m_objects = std::make_unique<ControlObjectSet>();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = showMainWindow(*m_engine);
+    m_window = showMainWindow(*m_engine, *m_objects);
     QVERIFY(m_window);
     for (const auto& entry : m_boards)
         QTRY_VERIFY_WITH_TIMEOUT(listsPort(entry.first), EventuallyMs);
@@ -161,16 +162,15 @@ void MainWindowTest::initTestCase()
 void MainWindowTest::cleanupTestCase()
 {
     m_engine.reset();
+    m_objects.reset();
     m_boards.clear();
     m_simulators.stopAll();
 }
 
 void MainWindowTest::cleanup()
 {
-    if (auto* sequencer = m_window->findChild<sequenceThread*>()) {
-        sequencer->sequenceStopAndWait();
-        sequencer->clearSeq();
-    }
+    m_objects->sequencer.sequenceStopAndWait();
+    m_objects->sequencer.clearSeq();
     if (item("serialControl")->property("text").toString() == QStringLiteral("断开"))
         QVERIFY(disconnectBoard());
     if (!item("allOffOnReleaseBox")->property("checked").toBool())
@@ -278,30 +278,37 @@ void MainWindowTest::saveScreenshot(const QString& name)
     QVERIFY(m_window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
 }
 
-void MainWindowTest::mainDocument_showsWindowWithOneOfEachControlObject()
+void MainWindowTest::mainDocument_showsTheShellsControlObjectsAndMakesNone()
 {
+    ControlObjectSet objects;
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    QQuickWindow* window = showMainWindow(*engine);
+    QQuickWindow* window = showMainWindow(*engine, objects);
     QVERIFY(window);
     QCOMPARE(window->title(), QStringLiteral("LED Control"));
     QCOMPARE(window->size(), QSize(1660, 900));
     QCOMPARE(window->color(), QColor("#262626"));
-    QCOMPARE(window->findChildren<HostControl*>().size(), 1);
-    QCOMPARE(window->findChildren<SequenceRunModel*>().size(), 1);
-    QCOMPARE(window->findChildren<LoggerMode*>().size(), 1);
-    QCOMPARE(window->findChildren<sequenceThread*>().size(), 1);
-    QPointer<HostControl> hostControl = window->findChild<HostControl*>();
+    QVERIFY(window->findChildren<HostControl*>().isEmpty());
+    QVERIFY(window->findChildren<SequenceRunModel*>().isEmpty());
+    QVERIFY(window->findChildren<LoggerMode*>().isEmpty());
+    QVERIFY(window->findChildren<sequenceThread*>().isEmpty());
+    const QQmlContext& context = *engine->rootContext();
+    QCOMPARE(context.contextProperty("hostCtrler").value<QObject*>(), &objects.host);
+    QCOMPARE(context.contextProperty("seqThread").value<QObject*>(), &objects.sequencer);
+    QCOMPARE(context.contextProperty("sequenceRunModel").value<QObject*>(), &objects.runList);
+    QCOMPARE(context.contextProperty("loggerMode").value<QObject*>(), &objects.runLog);
+    QPointer<HostControl> hostControl = &objects.host;
     engine.reset();
-    QVERIFY(hostControl.isNull());
+    QVERIFY(!hostControl.isNull());
 }
 
 void MainWindowTest::closingDuringRun_endsTheRunAndSwitchesEveryChannelOff()
 {
+    auto objects = std::make_unique<ControlObjectSet>();
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    QQuickWindow* window = showMainWindow(*engine);
+    QQuickWindow* window = showMainWindow(*engine, *objects);
     QVERIFY(window);
-    auto* host = window->findChild<HostControl*>();
-    auto* sequencer = window->findChild<sequenceThread*>();
+    HostControl* host = &objects->host;
+    sequenceThread* sequencer = &objects->sequencer;
     boardsim::BoardSimulator& led = board(ledPort(8));
     QVERIFY(host->usartConnect(QString::fromStdString(led.linkPath())));
     // Lit by the operator, not by the run, whose stop switches off its own.
@@ -319,7 +326,9 @@ void MainWindowTest::closingDuringRun_endsTheRunAndSwitchesEveryChannelOff()
 
     window->close();
     QVERIFY(!running.last().first().toBool());
+    // As the program ends: the scene, then the objects it showed.
     engine.reset();
+    objects.reset();
     // The setting is on by default: nothing stays lit after the window.
     const auto channels = led.state().channels;
     for (const auto& channel : channels)
@@ -480,7 +489,7 @@ void MainWindowTest::refusedBoard_failsTheConnectAndIsNeverReconnected()
     QFETCH(boardsim::Fault, fault);
     QFETCH(QString, message);
     QFETCH(QString, lastRequest);
-    auto* host = m_window->findChild<HostControl*>();
+    auto* host = &m_objects->host;
     QVERIFY(host);
     boardsim::BoardSimulator& refused = board(port);
     refused.setFault(fault);
@@ -515,7 +524,7 @@ void MainWindowTest::refusedBoard_failsTheConnectAndIsNeverReconnected()
 
 void MainWindowTest::connectWhileReconnecting_endsTheReconnection()
 {
-    auto* host = m_window->findChild<HostControl*>();
+    auto* host = &m_objects->host;
     QVERIFY(host);
     boardsim::BoardSimulator& led = board(ledPort(4));
     QVERIFY(connectTo(ledPort(4)));
@@ -540,7 +549,7 @@ void MainWindowTest::disconnectDuringRun_isRefusedAndSaysWhy()
 {
     boardsim::BoardSimulator& led = board(ledPort(8));
     QVERIFY(connectTo(ledPort(8)));
-    auto* sequencer = m_window->findChild<sequenceThread*>();
+    auto* sequencer = &m_objects->sequencer;
     QVERIFY(sequencer);
     sequencer->clearSeq();
     sequencer->addChannelSeq(QStringLiteral("long"), 1, true, 20.0f, 60, 0);
@@ -690,7 +699,7 @@ void MainWindowTest::dutySwitchOn_disablesPanelSwitchUntilOff()
 
 void MainWindowTest::startLongRun(const std::vector<int>& channels)
 {
-    auto* sequencer = m_window->findChild<sequenceThread*>();
+    auto* sequencer = &m_objects->sequencer;
     QVERIFY(sequencer);
     sequencer->clearSeq();
     for (int channel : channels)

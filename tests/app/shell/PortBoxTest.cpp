@@ -1,5 +1,6 @@
 // The port box of the real main window with three board simulators: how
 // virtual ports are shown, and which port is chosen when the window opens.
+#include "ControlObjectSet.h"
 #include "Eventually.h"
 #include "PrivateSimulators.h"
 #include "QmlRegistration.h"
@@ -33,6 +34,7 @@ private:
     QList<QQuickItem*> popupEntries() const;
 
     testsupport::PrivateSimulators m_simulators;
+    std::unique_ptr<ControlObjectSet> m_objects;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
     QStringList m_links;
@@ -52,13 +54,15 @@ void PortBoxTest::initTestCase()
 void PortBoxTest::cleanup()
 {
     m_engine.reset();
+    m_objects.reset();
     m_window = nullptr;
 }
 
 bool PortBoxTest::openWindow()
 {
+    m_objects = std::make_unique<ControlObjectSet>();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = showMainWindow(*m_engine);
+    m_window = showMainWindow(*m_engine, *m_objects);
     return m_window
         && QTest::qWaitFor(
                [this] {

@@ -1,14 +1,17 @@
 #include "SceneItems.h"
 
+#include "ControlObjectsInQml.h"
 #include "Eventually.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
 
-QQuickWindow* showMainWindow(QQmlApplicationEngine& engine)
+QQuickWindow* showMainWindow(QQmlApplicationEngine& engine, ControlObjectSet& objects)
 {
+    exposeControlObjects(*engine.rootContext(), objects);
     engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
     if (engine.rootObjects().size() != 1)
         return nullptr;

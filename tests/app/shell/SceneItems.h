@@ -3,13 +3,14 @@
 
 #include <QString>
 
+class ControlObjectSet;
 class QQmlApplicationEngine;
 class QQuickItem;
 class QQuickWindow;
 
-// Loads the real main document into engine; its one window once it shows,
-// else null.
-QQuickWindow* showMainWindow(QQmlApplicationEngine& engine);
+// Loads the real main document into engine over objects, as the program's
+// start-up does; its one window once it shows, else null.
+QQuickWindow* showMainWindow(QQmlApplicationEngine& engine, ControlObjectSet& objects);
 
 // The first item named objectName among root and its visual descendants.
 QQuickItem* findSceneItem(QQuickItem* root, const QString& objectName);

@@ -8,15 +8,14 @@
 #include "QueuedSignalCounter.h"
 #include "SceneItems.h"
 
-#include "HostControl.h"
-#include "LoggerMode.h"
-#include "SequenceRunModel.h"
-#include "SequenceThread.h"
+#include "ControlObjectSet.h"
+#include "ControlObjectsInQml.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -116,6 +115,7 @@ private:
 
     testsupport::PrivateSimulators m_simulators;
     QTemporaryDir m_files;
+    std::unique_ptr<ControlObjectSet> m_objects;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;
     QObject* m_dialog = nullptr;
@@ -134,16 +134,18 @@ void SequenceViewsTest::initTestCase()
 
 void SequenceViewsTest::init()
 {
+    m_objects = std::make_unique<ControlObjectSet>();
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    exposeControlObjects(*m_engine->rootContext(), *m_objects);
     m_engine->load(QUrl(QStringLiteral("qrc:/tests/SequenceScene.qml")));
     QCOMPARE(m_engine->rootObjects().size(), 1);
     m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window, eventuallyMs));
-    m_seqThread = m_window->findChild<sequenceThread*>();
-    m_runModel = m_window->findChild<SequenceRunModel*>();
-    m_logModel = m_window->findChild<LoggerMode*>();
-    m_host = m_window->findChild<HostControl*>();
+    m_seqThread = &m_objects->sequencer;
+    m_runModel = &m_objects->runList;
+    m_logModel = &m_objects->runLog;
+    m_host = &m_objects->host;
     m_dialog = m_window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
     QVERIFY(m_seqThread && m_runModel && m_logModel && m_host && m_dialog);
 }
@@ -157,6 +159,7 @@ void SequenceViewsTest::cleanup()
     if (m_window)
         settle();
     m_engine.reset();
+    m_objects.reset();
     m_simulators.stopAll();
     m_window = nullptr;
     m_dialog = nullptr;
