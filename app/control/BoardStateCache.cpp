@@ -37,11 +37,17 @@ BoardStateCache::BoardStateCache(HostControl& host) : QObject(&host), m_host(hos
     // The poll thread and the run's executor report from their own threads.
     connect(
         &host, &HostControl::sigUpdateCurrentValue, this,
-        [this](int channel, double value) { update(channel, &ChannelRecord::intensity, value); },
+        [this](int channel, double value) {
+            update(channel, &ChannelRecord::intensity, value);
+            emit channelRead(channel);
+        },
         Qt::QueuedConnection);
     connect(
         &host, &HostControl::sigUpdatePowerState, this,
-        [this](int channel, bool on) { update(channel, &ChannelRecord::on, on); },
+        [this](int channel, bool on) {
+            update(channel, &ChannelRecord::on, on);
+            emit channelRead(channel);
+        },
         Qt::QueuedConnection);
     // Polling reports only what changed; a finished cycle asked every channel.
     connect(
@@ -119,6 +125,7 @@ void BoardStateCache::onDisconnected()
 {
     m_connected = false;
     m_channels.clear();
+    emit disconnected();
 }
 
 void BoardStateCache::onConnectFlag(const QString& port, bool connected)

@@ -57,6 +57,9 @@ signals:
     void boardLost(QString port);
     void boardRestored(QString port);
     void passCompleted();
+    // The board told the channel's value or switch state, changed or not.
+    void channelRead(int channel);
+    void disconnected();
 
 private:
     explicit BoardStateCache(HostControl& host);

@@ -6,42 +6,47 @@
 #include "PortListing.h"
 #include "PortName.h"
 #include "PortScan.h"
+#include "ReadBack.h"
+#include "SequenceCheck.h"
+#include "SequenceFile.h"
 #include "SequenceRunModel.h"
 #include "SequenceThread.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+
+#include <limits>
 
 namespace {
 
 using Need = ParamReader::Need;
 
-// The host control object's words for a command without a board.
-QString notConnectedReason()
-{
-    return HostControl::tr("未连接板卡");
-}
 const int MaxPeriodMs = 10000;
+// The most channels a board has; the board's own count once connected.
+const int MaxChannels = 8;
 
 MethodOutcome invalid(const ParamReader& reader)
 {
-    return MethodOutcome{{}, reader.error()};
+    return MethodOutcome{{}, reader.error(), 0};
 }
 
-MethodOutcome refused(const QString& reason)
+MethodOutcome refused(int code, const QString& reason, const QString& message,
+                      const QString& detail = QString())
 {
-    return MethodOutcome{{}, rpc::Error{rpc::Refused, reason}};
+    return MethodOutcome{{}, rpc::Error{code, message, reason, detail}, 0};
 }
 
 MethodOutcome invalidParams(const QString& message)
 {
-    return MethodOutcome{{}, rpc::Error{rpc::InvalidParams, message}};
+    return MethodOutcome{{}, rpc::Error{rpc::InvalidParams, message, {}, {}}, 0};
 }
 
 MethodOutcome done(const QJsonObject& result = {})
 {
-    return MethodOutcome{result, std::nullopt};
+    return MethodOutcome{result, std::nullopt, 0};
 }
 
 // Methods without parameters refuse any, as the others refuse unknown ones.
@@ -56,6 +61,12 @@ std::optional<MethodOutcome> unexpectedParams(const QJsonObject& params)
 QString virtualFolder()
 {
     return QDir::cleanPath(QString::fromStdString(comlink::virtualPortFolder()));
+}
+
+MethodOutcome sequencesRefused(int code, const QString& reason, const QString& message,
+                               const SequenceCheck& check)
+{
+    return refused(code, reason, message, check.faults.join(QStringLiteral("; ")));
 }
 
 } // namespace
@@ -96,6 +107,11 @@ const QStringList& ControlCommands::eventKinds()
     return kinds;
 }
 
+bool ControlCommands::hasMethod(const QString& method)
+{
+    return findMethod(method) != nullptr;
+}
+
 const ControlCommands::Method* ControlCommands::findMethod(const QString& name)
 {
     static const Method methods[] = {
@@ -118,15 +134,48 @@ const ControlCommands::Method* ControlCommands::findMethod(const QString& name)
     return nullptr;
 }
 
+void ControlCommands::call(const QString& method, const QJsonObject& params, const Reply& reply)
+{
+    const Method* entry = findMethod(method);
+    if (!entry) {
+        reply(MethodOutcome{
+            {}, rpc::Error{rpc::MethodNotFound, "unknown method " + method, {}, {}}, 0});
+        return;
+    }
+    // The window is closing: the objects the methods call are going.
+    if (!m_host) {
+        reply(refused(rpc::WindowClosing, QStringLiteral("closing"),
+                      QStringLiteral("the window is closing")));
+        return;
+    }
+    const MethodOutcome outcome = (this->*entry->handler)(params);
+    if (outcome.error || outcome.readBackChannel == 0) {
+        reply(outcome);
+        return;
+    }
+    new ReadBack(m_board, outcome.readBackChannel, m_run.running(), reply, this);
+}
+
 MethodOutcome ControlCommands::call(const QString& method, const QJsonObject& params)
 {
-    // The window is closing: the objects the methods call are going.
-    if (!m_host)
-        return refused(QStringLiteral("the window is closing"));
-    const Method* entry = findMethod(method);
-    if (!entry)
-        return MethodOutcome{{}, rpc::Error{rpc::MethodNotFound, "unknown method " + method}};
-    return (this->*entry->handler)(params);
+    std::optional<MethodOutcome> answer;
+    QEventLoop loop;
+    call(method, params, [&](const MethodOutcome& outcome) {
+        answer = outcome;
+        loop.quit();
+    });
+    if (!answer)
+        loop.exec();
+    return *answer;
+}
+
+MethodOutcome ControlCommands::notConnected() const
+{
+    if (m_host && m_host->reconnecting())
+        return refused(rpc::NotConnected, QStringLiteral("board_lost"),
+                       QStringLiteral("the board was lost; it is being reconnected"));
+    return refused(rpc::NotConnected, QStringLiteral("not_connected"),
+                   QStringLiteral("no board is connected"));
 }
 
 MethodOutcome ControlCommands::portsList(const QJsonObject& params)
@@ -146,22 +195,31 @@ MethodOutcome ControlCommands::boardConnect(const QJsonObject& params)
     const std::optional<QString> board = reader.choice("board", {"led", "laser"}, Need::Required);
     if (reader.failed())
         return invalid(reader);
-    // The window offers connect only while it is not connected.
-    if (m_board.connected())
-        return refused(
-            QStringLiteral("already connected to %1; disconnect first").arg(m_board.port()));
     const std::optional<QString> listed = listedPortFor(*port);
+    const int boardType = *board == QLatin1String("led") ? LedBoardType : LaserBoardType;
+    // The window offers connect only while it is not connected; asking again
+    // for the board it has is no fault.
+    if (m_board.connected()) {
+        if (listed && m_board.port() == *listed && m_board.boardType() == boardType)
+            return done(m_board.stateJson());
+        return refused(
+            rpc::AlreadyConnected, QStringLiteral("already_connected"),
+            QStringLiteral("already connected to %1; disconnect first").arg(m_board.port()));
+    }
     if (!listed)
-        return refused(QStringLiteral("%1 is not listed: only this user's own links in this "
+        return refused(rpc::NoBoard, QStringLiteral("port_unlisted"),
+                       QStringLiteral("%1 is not listed: only this user's own links in this "
                                       "user's own port folder are offered")
                            .arg(*port));
     HostControl& host = *m_objects.host;
     const int previousType = m_board.boardType();
-    host.setBoardType(*board == QLatin1String("led") ? LedBoardType : LaserBoardType);
+    host.setBoardType(boardType);
     if (!host.usartConnect(*listed)) {
         // The window's board choice stays what it showed.
         host.setBoardType(previousType);
-        return refused(host.lastConnectError());
+        return refused(rpc::NoBoard, QStringLiteral("no_board"),
+                       QStringLiteral("no %1 board could be connected on %2").arg(*board, *port),
+                       host.lastConnectError());
     }
     return done(m_board.stateJson());
 }
@@ -170,8 +228,15 @@ MethodOutcome ControlCommands::boardDisconnect(const QJsonObject& params)
 {
     if (auto fault = unexpectedParams(params))
         return *fault;
+    if (m_run.running())
+        return refused(rpc::RunInProgress, QStringLiteral("run_in_progress"),
+                       QStringLiteral("a sequence is running; stop it first"));
+    if (!m_board.connected() && !m_objects.host->reconnecting())
+        return notConnected();
     if (!m_objects.host->disConnect())
-        return refused(m_objects.host->lastConnectError());
+        return refused(rpc::Refused, QStringLiteral("disconnect_failed"),
+                       QStringLiteral("the board could not be disconnected"),
+                       m_objects.host->lastConnectError());
     return done(m_board.stateJson());
 }
 
@@ -184,26 +249,36 @@ MethodOutcome ControlCommands::boardState(const QJsonObject& params)
 
 MethodOutcome ControlCommands::channelSet(const QJsonObject& params)
 {
-    ParamReader reader(params, {"channel", "on", "intensity", "duty", "period", "pwm", "shutter"});
-    const std::optional<int> channel = reader.integer("channel", 1, 99, Need::Required);
+    ParamReader reader(params,
+                       {"channel", "on", "intensity", "duty", "period", "pwm", "shutter", "wait"});
+    const std::optional<int> channel =
+        reader.integer("channel", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                       Need::Required);
     const std::optional<bool> on = reader.boolean("on");
     const std::optional<double> intensity = reader.number("intensity", 0.0, 100.0, 1);
     const std::optional<int> duty = reader.integer("duty", 0, 100);
     const std::optional<int> periodMs = reader.integer("period", 1, MaxPeriodMs);
     const std::optional<bool> pwm = reader.boolean("pwm");
     const std::optional<bool> shutter = reader.boolean("shutter");
+    const bool wait = reader.boolean("wait").value_or(true);
     if (reader.failed())
         return invalid(reader);
-    if (!m_board.connected())
-        return refused(notConnectedReason());
-    if (*channel > m_board.channelCount())
-        return invalidParams(
-            QStringLiteral("channel must be from 1 to %1").arg(m_board.channelCount()));
+    if (!m_board.connected()) {
+        if (*channel < 1 || *channel > MaxChannels)
+            return invalidParams(QStringLiteral("channel must be from 1 to %1 (the board's count)")
+                                     .arg(MaxChannels));
+        return notConnected();
+    }
+    if (*channel < 1 || *channel > m_board.channelCount())
+        return refused(rpc::ChannelUnsupported, QStringLiteral("channel_unsupported"),
+                       QStringLiteral("channel must be from 1 to %1").arg(m_board.channelCount()));
     const bool laser = m_board.boardType() == LaserBoardType;
     if (laser && (duty || periodMs || pwm))
-        return invalidParams(QStringLiteral("the laser board has no duty, period or pwm"));
+        return refused(rpc::ChannelUnsupported, QStringLiteral("setting_unsupported"),
+                       QStringLiteral("the laser board has no duty, period or pwm"));
     if (!laser && shutter)
-        return invalidParams(QStringLiteral("the LED board has no shutter"));
+        return refused(rpc::ChannelUnsupported, QStringLiteral("setting_unsupported"),
+                       QStringLiteral("the LED board has no shutter"));
     const ChannelRecord& record = m_board.channel(*channel);
     const std::optional<int> pulseDuty = duty ? duty : record.duty;
     const std::optional<int> pulsePeriodMs = periodMs ? periodMs : record.periodMs;
@@ -224,7 +299,9 @@ MethodOutcome ControlCommands::channelSet(const QJsonObject& params)
     if (on)
         *on ? host.setChannelSwitch(*channel) : host.setCloseChannel(*channel);
     m_board.notePulse(*channel, duty, periodMs, pwm);
-    return done({{"channel", *channel}});
+    if (!wait)
+        return done(m_board.channelJson(*channel));
+    return MethodOutcome{{}, std::nullopt, *channel};
 }
 
 MethodOutcome ControlCommands::channelsOff(const QJsonObject& params)
@@ -232,7 +309,7 @@ MethodOutcome ControlCommands::channelsOff(const QJsonObject& params)
     if (auto fault = unexpectedParams(params))
         return *fault;
     if (!m_board.connected())
-        return refused(notConnectedReason());
+        return notConnected();
     // As the window's all-off button: a run stops first, or it would switch on again.
     m_objects.sequencer->switchAllOff();
     return done({{"channels", m_board.channelCount()}});
@@ -240,18 +317,51 @@ MethodOutcome ControlCommands::channelsOff(const QJsonObject& params)
 
 MethodOutcome ControlCommands::sequenceLoad(const QJsonObject& params)
 {
-    ParamReader reader(params, {"path"});
-    const std::optional<QString> path = reader.text("path", Need::Required);
+    ParamReader reader(params, {"path", "sequences"});
+    const std::optional<QString> path = reader.text("path");
     if (reader.failed())
         return invalid(reader);
+    const bool inline_ = params.contains("sequences");
+    if (path.has_value() == inline_)
+        return invalidParams(QStringLiteral("give either path or sequences"));
+    if (m_run.running())
+        return refused(rpc::RunInProgress, QStringLiteral("run_in_progress"),
+                       QStringLiteral("a sequence is running; stop it first"));
+    sequenceThread& sequencer = *m_objects.sequencer;
+    if (inline_) {
+        const SequenceCheck check = checkSequences(params.value("sequences"));
+        if (!check.sequences)
+            return sequencesRefused(rpc::SequenceRefused, QStringLiteral("sequences_invalid"),
+                                    QStringLiteral("the sequences were refused"), check);
+        storeSequences(*check.sequences);
+        return done({{"sequences", sequencer.getSequenceCount()},
+                     {"switches", check.switches},
+                     {"notices", QJsonArray::fromStringList(check.notices)}});
+    }
     // The program's working folder means nothing to a client.
     if (!QDir::isAbsolutePath(*path))
         return invalidParams(QStringLiteral("path must be absolute"));
-    sequenceThread& sequencer = *m_objects.sequencer;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(rpc::FileRefused, QStringLiteral("file_refused"),
+                       QStringLiteral("the sequence file was refused"),
+                       QStringLiteral("cannot open %1: %2").arg(*path, file.errorString()));
+    const SequenceCheck check = checkSequenceText(file.read(SequenceFile::maxFileBytes + 1));
+    if (file.size() > SequenceFile::maxFileBytes)
+        return refused(
+            rpc::FileRefused, QStringLiteral("file_refused"),
+            QStringLiteral("the sequence file was refused"),
+            QStringLiteral("%1 is larger than %2 MiB").arg(*path).arg(SequenceFile::maxFileMiB));
+    if (!check.sequences)
+        return sequencesRefused(rpc::FileRefused, QStringLiteral("file_refused"),
+                                QStringLiteral("the sequence file was refused"), check);
     if (!sequencer.importSequenceFile(*path))
-        return refused(sequencer.lastFileError());
+        return refused(rpc::FileRefused, QStringLiteral("file_refused"),
+                       QStringLiteral("the sequence file was refused"), sequencer.lastFileError());
     listSequences();
-    return done({{"sequences", sequencer.getSequenceCount()}});
+    return done({{"sequences", sequencer.getSequenceCount()},
+                 {"switches", check.switches},
+                 {"notices", QJsonArray::fromStringList(check.notices)}});
 }
 
 MethodOutcome ControlCommands::sequenceStart(const QJsonObject& params)
@@ -261,11 +371,13 @@ MethodOutcome ControlCommands::sequenceStart(const QJsonObject& params)
     if (reader.failed())
         return invalid(reader);
     if (m_run.running())
-        return refused(QStringLiteral("a sequence is running already"));
+        return refused(rpc::RunInProgress, QStringLiteral("run_in_progress"),
+                       QStringLiteral("a sequence is running already"));
     if (m_objects.sequencer->getSequenceCount() == 0)
-        return refused(QStringLiteral("no sequence loaded"));
+        return refused(rpc::SequenceRefused, QStringLiteral("no_sequence"),
+                       QStringLiteral("no sequence loaded"));
     if (!m_board.connected())
-        return refused(notConnectedReason());
+        return notConnected();
     m_objects.sequencer->setLoopRun(loop.value_or(false));
     m_objects.sequencer->sequenceStart();
     return done(m_run.stateJson());
@@ -308,6 +420,19 @@ std::optional<QString> ControlCommands::listedPortFor(const QString& port)
     if (QFileInfo(port).isAbsolute() && QFileInfo(port).absolutePath() == virtualFolder())
         return std::nullopt;
     return port;
+}
+
+void ControlCommands::storeSequences(const SequenceList& sequences)
+{
+    sequenceThread& sequencer = *m_objects.sequencer;
+    sequencer.clearSeq();
+    for (const SeqChannelList& steps : sequences) {
+        for (const SeqChannelItem& step : steps)
+            sequencer.addChannelSeqMs(step.seqName, step.channel, step.bUse, step.value,
+                                      step.runTimeMs, step.waitTimeMs);
+        sequencer.addSeq();
+    }
+    listSequences();
 }
 
 void ControlCommands::listSequences()

@@ -1,7 +1,7 @@
 // The one command set behind the control socket and the command line: each
 // method checks all of its parameters, then calls the window's own control
-// objects as the window would, so that the window shows what it did and a
-// refusal carries the window's reason.
+// objects as the window would, so that the window shows what it did. A
+// refusal has its own code and a stable reason (JsonRpc.h), in English.
 #pragma once
 
 #include "BoardStateCache.h"
@@ -9,6 +9,7 @@
 #include "HostControl.h"
 #include "JsonRpc.h"
 #include "RunWatch.h"
+#include "SeqChannelItem.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -16,11 +17,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct MethodOutcome {
     QJsonObject result;
     std::optional<rpc::Error> error;
+    // Not 0: the answer is the channel's state once the board has been read
+    // after the command (ReadBack.h).
+    int readBackChannel = 0;
 };
 
 class ControlCommands : public QObject {
@@ -29,8 +34,14 @@ public:
     // `objects` must hold a host control object and a sequencer.
     explicit ControlCommands(const ControlObjects& objects, QObject* parent = nullptr);
 
+    using Reply = std::function<void(const MethodOutcome&)>;
+    // Answers through `reply`, at once or, for a write that is read back,
+    // from the event loop later; exactly once either way.
+    void call(const QString& method, const QJsonObject& params, const Reply& reply);
+    // The same, waiting for the answer on a local event loop.
     MethodOutcome call(const QString& method, const QJsonObject& params);
 
+    static bool hasMethod(const QString& method);
     // The kinds events.subscribe takes, which are the notifications' methods.
     static const QStringList& eventKinds();
     const BoardStateCache& board() const { return m_board; }
@@ -57,6 +68,10 @@ private:
     // The listed port that `port` names by its path or its name, else `port`;
     // nothing for a path in the virtual-port folder that the scan leaves out.
     static std::optional<QString> listedPortFor(const QString& port);
+    // Replaces the store with checked sequences, as a file import does.
+    void storeSequences(const SequenceList& sequences);
+    // No board, or a lost one being reconnected.
+    MethodOutcome notConnected() const;
     // Lists the store's sequence names in the window's run list.
     void listSequences();
 

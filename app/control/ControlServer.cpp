@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 
+#include <sys/socket.h>
+
 #include <exception>
 
 #include <unistd.h>
@@ -36,7 +38,7 @@ ControlServer::ControlServer(const ControlObjects& objects, const QString& socke
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     m_server.setMaxPendingConnections(MaxClients);
-    connect(&m_server, &QLocalServer::newConnection, this, &ControlServer::acceptClients);
+    m_server.onConnection = [this](int socketDescriptor) { acceptClient(socketDescriptor); };
 }
 
 ControlServer::~ControlServer()
@@ -70,31 +72,43 @@ bool ControlServer::listen()
     return true;
 }
 
-void ControlServer::acceptClients()
+void ControlListener::incomingConnection(quintptr socketDescriptor)
 {
-    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        if (!peerAllowed(peerUid(int(socket->socketDescriptor())), geteuid())) {
-            turnAway(socket,
-                     QStringLiteral("refused: the control socket serves only its own user"));
-            continue;
-        }
-        if (m_clientCount >= MaxClients) {
-            turnAway(socket, QStringLiteral("refused: too many clients"));
-            continue;
-        }
-        ++m_clientCount;
-        auto* connection = new ControlConnection(socket, m_commands, this);
-        connect(connection, &ControlConnection::finished, this, [this, connection] {
-            --m_clientCount;
-            connection->deleteLater();
-        });
-    }
+    onConnection(int(socketDescriptor));
 }
 
-void ControlServer::turnAway(QLocalSocket* socket, const QString& reason)
+void ControlServer::acceptClient(int socketDescriptor)
 {
-    qCWarning(lucivoControl) << "control socket:" << reason;
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    socket->write(rpc::errorLine(QJsonValue(), {rpc::Refused, reason}));
-    socket->disconnectFromServer();
+    if (!peerAllowed(peerUid(socketDescriptor), geteuid())) {
+        turnAway(socketDescriptor,
+                 {rpc::Refused,
+                  QStringLiteral("refused: the control socket serves only its own user"),
+                  QStringLiteral("foreign_user"),
+                  {}});
+        return;
+    }
+    if (m_clientCount >= MaxClients) {
+        turnAway(socketDescriptor,
+                 {rpc::ConnectionClosed,
+                  QStringLiteral("refused: too many clients (%1 open)").arg(m_clientCount),
+                  QStringLiteral("too_many_clients"),
+                  {}});
+        return;
+    }
+    ++m_clientCount;
+    auto* connection = new ControlConnection(socketDescriptor, m_commands, m_idleMs, this);
+    connect(connection, &ControlConnection::finished, this, [this, connection] {
+        --m_clientCount;
+        connection->deleteLater();
+    });
+}
+
+void ControlServer::turnAway(int socketDescriptor, const rpc::Error& refusal)
+{
+    qCWarning(lucivoControl).noquote() << "control socket:" << refusal.message;
+    // A fresh connection takes one line without waiting.
+    const QByteArray line = rpc::errorText("null", refusal) + '\n';
+    [[maybe_unused]] const ssize_t sent = ::send(
+        socketDescriptor, line.constData(), std::size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(socketDescriptor);
 }

@@ -63,7 +63,7 @@ def test_refusals_raise_with_the_programs_reason(board):
     light = Lucivo().connect()
     with pytest.raises(LucivoError) as out_of_range:
         light.channel(9).on()
-    assert out_of_range.value.code == -32602
+    assert out_of_range.value.code == -32004
     with pytest.raises(LucivoError) as wrong_type:
         light.call("channel.set", {"channel": 1, "intensity": "bright"})
     assert wrong_type.value.code == -32602

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -62,7 +63,7 @@ private slots:
     void channelSet_andChannelsOff_reachTheBoard();
     void events_reportChangesAndALostAndRestoredBoard();
     void sequence_loadsRunsReportsAndEnds();
-    void refusals_carryTheWindowsReason();
+    void refusals_haveTheirCodeAndReasonInEnglish();
     void badRequest_getsAnErrorAndChangesNothing_data();
     void badRequest_getsAnErrorAndChangesNothing();
     void overlongLine_dropsThatClientOnly_data();
@@ -70,6 +71,12 @@ private slots:
     void lineOfExactly64KiB_isRead();
     void clientThatNeverReads_isDroppedAndOthersGoOn();
     void fiftyClients_areAllServedAndTooManyAreTurnedAway();
+    void halfClosedClient_getsEveryAnswerBeforeTheClose();
+    void pipelinedRequests_areAnsweredInOrderAndAReaderIsNeverDropped();
+    void batch_getsAnArrayOfAnswersAndNoneForNotifications_data();
+    void batch_getsAnArrayOfAnswersAndNoneForNotifications();
+    void idleClient_isClosedAndASubscriberStays();
+    void channelSet_answersWithWhatTheBoardTookAndStateShowsIt();
 
 private:
     QJsonObject connectLed();
@@ -291,7 +298,7 @@ void ControlServerTest::sequence_loadsRunsReportsAndEnds()
     m_board->clearRequests();
     QCOMPARE(client.result("sequence.start").value("running"), QJsonValue(true));
     QCOMPARE(client.result("sequence.state").value("sequence"), QJsonValue("expose"));
-    QCOMPARE(client.call("sequence.start").error.code, int(rpc::Refused));
+    QCOMPARE(client.call("sequence.start").error.code, int(rpc::RunInProgress));
     QVERIFY(client.waitForNotification("sequence.log", [](const QJsonObject& params) {
         return params.value("line").toString().contains("Channel:1 open");
     }));
@@ -303,28 +310,59 @@ void ControlServerTest::sequence_loadsRunsReportsAndEnds()
     QCOMPARE(client.result("sequence.stop").value("stopping"), QJsonValue(false));
 }
 
-void ControlServerTest::refusals_carryTheWindowsReason()
+void ControlServerTest::refusals_haveTheirCodeAndReasonInEnglish()
 {
+    const auto expectRefusal = [](const rpc::Message& answer, int code, const char* reason,
+                                  const char* message) {
+        QCOMPARE(answer.kind, rpc::Message::Kind::Error);
+        QCOMPARE(answer.error.code, code);
+        QCOMPARE(answer.error.reason, QString(reason));
+        QCOMPARE(answer.error.message, QString(message));
+    };
     RpcClient client(socketPath());
-    const rpc::Message noBoard = client.call("channel.set", parse(R"({"channel":1,"on":true})"));
-    QCOMPARE(noBoard.error.code, int(rpc::Refused));
-    QCOMPARE(noBoard.error.message, QStringLiteral("未连接板卡"));
+    expectRefusal(client.call("channel.set", parse(R"({"channel":1,"on":true})")),
+                  rpc::NotConnected, "not_connected", "no board is connected");
+    expectRefusal(client.call("channel.set", parse(R"({"channel":0,"on":true})")),
+                  rpc::InvalidParams, "", "channel must be from 1 to 8 (the board's count)");
     const rpc::Message badPort =
         client.call("board.connect", {{"port", "/nonexistent/port"}, {"board", "laser"}});
-    QCOMPARE(badPort.error.code, int(rpc::Refused));
-    QVERIFY(!badPort.error.message.isEmpty());
+    expectRefusal(badPort, rpc::NoBoard, "no_board",
+                  "no laser board could be connected on /nonexistent/port");
+    QVERIFY(!badPort.error.detail.isEmpty());
     // The window's board choice is as it was.
     QCOMPARE(client.result("board.state").value("board"), QJsonValue("led"));
+    expectRefusal(client.call("sequence.start"), rpc::SequenceRefused, "no_sequence",
+                  "no sequence loaded");
+    const rpc::Message noFile = client.call("sequence.load", {{"path", "/nonexistent/run.json"}});
+    expectRefusal(noFile, rpc::FileRefused, "file_refused", "the sequence file was refused");
+    QVERIFY(noFile.error.detail.startsWith("cannot open /nonexistent/run.json"));
 
     connectLed();
-    QCOMPARE(client.call("board.connect", {{"port", "led-sim"}, {"board", "led"}}).error.code,
-             int(rpc::Refused));
-    m_scene->host.stopPolling();
-    const rpc::Message duringRun = client.call("board.disconnect");
-    QCOMPARE(duringRun.error.code, int(rpc::Refused));
-    QCOMPARE(duringRun.error.message, QStringLiteral("序列正在运行，请先停止序列"));
-    m_scene->host.startPolling();
-    QCOMPARE(client.result("board.disconnect").value("connected"), QJsonValue(false));
+    // Asking again for the board it has is no fault; another port is.
+    QCOMPARE(
+        client.result("board.connect", {{"port", "led-sim"}, {"board", "led"}}).value("connected"),
+        QJsonValue(true));
+    expectRefusal(client.call("board.connect", {{"port", "ttyUSB7"}, {"board", "led"}}),
+                  rpc::AlreadyConnected, "already_connected",
+                  qPrintable(QStringLiteral("already connected to %1; disconnect first")
+                                 .arg(QString::fromStdString(m_board->linkPath()))));
+    expectRefusal(client.call("channel.set", parse(R"({"channel":9,"on":true})")),
+                  rpc::ChannelUnsupported, "channel_unsupported", "channel must be from 1 to 8");
+    expectRefusal(client.call("channel.set", parse(R"({"channel":1,"shutter":true})")),
+                  rpc::ChannelUnsupported, "setting_unsupported", "the LED board has no shutter");
+
+    QCOMPARE(client
+                 .result("sequence.load", parse(R"({"sequences":[[{"seqName":"long","channel":1,
+                     "bUse":true,"value":10,"waitTime":0,"runTime":600}]]})"))
+                 .value("sequences"),
+             QJsonValue(1));
+    client.result("sequence.start");
+    expectRefusal(client.call("board.disconnect"), rpc::RunInProgress, "run_in_progress",
+                  "a sequence is running; stop it first");
+    client.result("sequence.stop");
+    QVERIFY(QTest::qWaitFor(
+        [&] { return client.call("board.disconnect").kind == rpc::Message::Kind::Result; },
+        EventuallyMs));
 }
 
 void ControlServerTest::badRequest_getsAnErrorAndChangesNothing_data()
@@ -335,7 +373,10 @@ void ControlServerTest::badRequest_getsAnErrorAndChangesNothing_data()
         QTest::newRow(name) << QByteArray(line) << code;
     };
     row("malformedJson", R"({"jsonrpc":"2.0","id":1,"method":)", rpc::ParseError);
-    row("notAnObject", R"([1,2])", rpc::InvalidRequest);
+    row("notAnObject", R"(5)", rpc::InvalidRequest);
+    row("unknownMethodWithListParams", R"({"jsonrpc":"2.0","id":1,"method":"board.explode",
+        "params":[1]})",
+        rpc::MethodNotFound);
     row("noVersion", R"({"id":1,"method":"board.state"})", rpc::InvalidRequest);
     row("unknownMethod", R"({"jsonrpc":"2.0","id":1,"method":"board.explode"})",
         rpc::MethodNotFound);
@@ -352,11 +393,15 @@ void ControlServerTest::badRequest_getsAnErrorAndChangesNothing_data()
         rpc::InvalidParams);
     row("channelBeyondTheBoard",
         R"({"jsonrpc":"2.0","id":1,"method":"channel.set","params":{"channel":9,"on":true}})",
-        rpc::InvalidParams);
+        rpc::ChannelUnsupported);
     row("shutterOnLed",
         R"({"jsonrpc":"2.0","id":1,"method":"channel.set",
             "params":{"channel":1,"intensity":60,"shutter":true}})",
-        rpc::InvalidParams);
+        rpc::ChannelUnsupported);
+    row("inlineStepBeyondTheChannels",
+        R"({"jsonrpc":"2.0","id":1,"method":"sequence.load",
+            "params":{"sequences":[[{"seqName":"a","channel":9,"bUse":true,"value":5}]]}})",
+        rpc::SequenceRefused);
     row("pwmWithoutDuty",
         R"({"jsonrpc":"2.0","id":1,"method":"channel.set","params":{"channel":1,"pwm":true}})",
         rpc::InvalidParams);
@@ -462,13 +507,11 @@ void ControlServerTest::clientThatNeverReads_isDroppedAndOthersGoOn()
             ::send(fd, requests.constData(), requests.size(), MSG_NOSIGNAL) < 0 && errno != EAGAIN;
         QTest::qWait(1);
     }
-    // Once dropped, what is left to read ends; until then reading finds more.
+    // Dropped without reading a byte: the server hangs up.
     QVERIFY(QTest::qWaitFor(
         [&] {
-            char buffer[65536];
-            ssize_t got = 0;
-            while ((got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {}
-            return got == 0 || (got < 0 && errno != EAGAIN);
+            pollfd hangUp{fd, POLLRDHUP, 0};
+            return ::poll(&hangUp, 1, 0) > 0 && (hangUp.revents & (POLLHUP | POLLRDHUP)) != 0;
         },
         EventuallyMs));
     ::close(fd);
@@ -491,10 +534,180 @@ void ControlServerTest::fiftyClients_areAllServedAndTooManyAreTurnedAway()
         clients.push_back(std::make_unique<RpcClient>(socketPath()));
     RpcClient oneTooMany(socketPath());
     const rpc::Message refusal = oneTooMany.nextAnswer();
-    QCOMPARE(refusal.error.code, int(rpc::Refused));
-    QCOMPARE(refusal.error.message, QStringLiteral("refused: too many clients"));
+    QCOMPARE(refusal.error.code, int(rpc::ConnectionClosed));
+    QCOMPARE(refusal.error.reason, QStringLiteral("too_many_clients"));
+    QCOMPARE(refusal.error.message, QStringLiteral("refused: too many clients (64 open)"));
     QVERIFY(oneTooMany.waitForDisconnect());
     QCOMPARE(clients.front()->call("board.state").kind, rpc::Message::Kind::Result);
+}
+
+namespace {
+
+// A client on a plain descriptor, for what a shell tool does on the wire.
+int connectRaw(const QString& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, path.toUtf8().constData(), sizeof address.sun_path);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+void ControlServerTest::halfClosedClient_getsEveryAnswerBeforeTheClose()
+{
+    connectLed();
+    const int fd = connectRaw(socketPath());
+    QVERIFY(fd >= 0);
+    // As `echo ... | socat - UNIX-CONNECT:...` does: the requests, then the end of its side.
+    const QByteArray requests =
+        R"({"jsonrpc":"2.0","id":1,"method":"channel.set","params":{"channel":4,"on":true}})"
+        "\n"
+        R"({"jsonrpc":"2.0","id":2,"method":"board.state"})";
+    QCOMPARE(::write(fd, requests.constData(), size_t(requests.size())), ssize_t(requests.size()));
+    QCOMPARE(::shutdown(fd, SHUT_WR), 0);
+    QByteArray answers;
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            char buffer[65536];
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got > 0)
+                answers.append(buffer, int(got));
+            return got == 0;
+        },
+        EventuallyMs));
+    ::close(fd);
+    const QList<QByteArray> lines = answers.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(rpc::parseMessageLine(lines[0]).id, QJsonValue(1));
+    QCOMPARE(rpc::parseMessageLine(lines[0]).result.value("on"), QJsonValue(true));
+    QCOMPARE(rpc::parseMessageLine(lines[1]).id, QJsonValue(2));
+    QVERIFY(m_board->state().channels[3].powered);
+}
+
+void ControlServerTest::pipelinedRequests_areAnsweredInOrderAndAReaderIsNeverDropped()
+{
+    connectLed();
+    const int fd = connectRaw(socketPath());
+    QVERIFY(fd >= 0);
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    const int count = 20000;
+    QByteArray requests;
+    for (int id = 1; id <= count; ++id)
+        requests += rpc::requestLine(id, "board.state", {});
+    // Writes while it reads, as fast as it can: each answer is some 1.4 KiB,
+    // so the unread answers pass the server's limit many times over.
+    qsizetype written = 0;
+    QByteArray pending;
+    int answered = 0;
+    bool inOrder = true;
+    bool hungUp = false;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (written < requests.size()) {
+                const ssize_t sent = ::send(fd, requests.constData() + written,
+                                            size_t(requests.size() - written), MSG_NOSIGNAL);
+                if (sent > 0)
+                    written += sent;
+            }
+            char buffer[65536];
+            ssize_t got = 0;
+            while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+                pending.append(buffer, int(got));
+            hungUp = hungUp || got == 0;
+            int end = 0;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                inOrder = inOrder && rpc::parseMessageLine(pending.left(end)).id == answered + 1;
+                ++answered;
+                pending.remove(0, end + 1);
+            }
+            return answered == count || hungUp;
+        },
+        4 * EventuallyMs));
+    ::close(fd);
+    QVERIFY(!hungUp);
+    QCOMPARE(answered, count);
+    QVERIFY(inOrder);
+}
+
+void ControlServerTest::batch_getsAnArrayOfAnswersAndNoneForNotifications_data()
+{
+    QTest::addColumn<QByteArray>("batch");
+    QTest::addColumn<QByteArray>("answer");
+    const auto row = [](const char* name, const char* batch, const char* answer) {
+        QTest::newRow(name) << QByteArray(batch) << QByteArray(answer);
+    };
+    row("threeNumbers", "[1,2,3]",
+        R"([{"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"a request is one JSON object"}},)"
+        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"a request is one JSON object"}},)"
+        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"a request is one JSON object"}}])");
+    row("empty", "[]",
+        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"an empty batch"}})");
+    row("twoRequests",
+        R"([{"jsonrpc":"2.0","id":"a","method":"sequence.state"},
+            {"jsonrpc":"2.0","id":9007199254740993,"method":"sequence.stop"}])",
+        R"([{"jsonrpc":"2.0","id":"a","result":{"progress":0,"running":false,"sequence":null}},)"
+        R"({"jsonrpc":"2.0","id":9007199254740993,"result":{"stopping":false}}])");
+    row("requestAndNotification",
+        R"([{"jsonrpc":"2.0","method":"sequence.stop"},
+            {"jsonrpc":"2.0","id":1.50,"method":"sequence.stop"}])",
+        R"([{"jsonrpc":"2.0","id":1.50,"result":{"stopping":false}}])");
+    row("notificationsOnly",
+        R"([{"jsonrpc":"2.0","method":"sequence.stop"},{"jsonrpc":"2.0","method":"sequence.stop"}])",
+        "");
+}
+
+void ControlServerTest::batch_getsAnArrayOfAnswersAndNoneForNotifications()
+{
+    QFETCH(QByteArray, batch);
+    QFETCH(QByteArray, answer);
+    RpcClient client(socketPath());
+    client.sendLine(batch.replace('\n', ' ') + '\n');
+    // What follows is answered after the batch, so nothing for it shows as this.
+    const QByteArray marker = R"({"jsonrpc":"2.0","id":"end","method":"sequence.stop"})";
+    client.sendLine(marker + '\n');
+    if (!answer.isEmpty())
+        QCOMPARE(client.nextLine(), answer);
+    QCOMPARE(rpc::parseMessageLine(client.nextLine()).id, QJsonValue("end"));
+}
+
+void ControlServerTest::idleClient_isClosedAndASubscriberStays()
+{
+    m_scene.reset();
+    m_scene = std::make_unique<ControlScene>(socketPath());
+    m_scene->server.setIdleMs(300);
+    QVERIFY(m_scene->server.listen());
+    RpcClient watcher(socketPath());
+    watcher.result("events.subscribe", parse(R"({"kinds":["board.lost"]})"));
+    RpcClient idle(socketPath());
+    idle.result("board.state");
+    const rpc::Message closing = idle.nextAnswer();
+    QCOMPARE(closing.error.code, int(rpc::ConnectionClosed));
+    QCOMPARE(closing.error.reason, QStringLiteral("idle"));
+    QVERIFY(idle.waitForDisconnect());
+    QCOMPARE(watcher.call("board.state").kind, rpc::Message::Kind::Result);
+}
+
+void ControlServerTest::channelSet_answersWithWhatTheBoardTookAndStateShowsIt()
+{
+    connectLed();
+    RpcClient client(socketPath());
+    for (const double percent : {10.0, 20.5, 30.0, 40.5, 50.0}) {
+        const QJsonObject set =
+            client.result("channel.set", {{"channel", 2}, {"on", true}, {"intensity", percent}});
+        QCOMPARE(set.value("intensity"), QJsonValue(percent));
+        QCOMPARE(set.value("on"), QJsonValue(true));
+        const QJsonObject state = client.result("board.state");
+        QCOMPARE(state.value("channels").toArray().at(1).toObject().value("intensity"),
+                 QJsonValue(percent));
+        QCOMPARE(m_board->state().channels[1].intensityTenths, qRound(percent * 10));
+    }
 }
 
 QTEST_GUILESS_MAIN(ControlServerTest)

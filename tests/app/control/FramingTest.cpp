@@ -61,9 +61,85 @@ INSTANTIATE_TEST_SUITE_P(
                     3},
         RequestCase{"objectId", R"({"jsonrpc":"2.0","id":{},"method":"m"})", rpc::InvalidRequest,
                     QJsonValue()},
-        RequestCase{"paramsList", R"({"jsonrpc":"2.0","id":4,"method":"m","params":[1]})",
-                    rpc::InvalidParams, 4}),
+        RequestCase{"scalar", "5", rpc::InvalidRequest, QJsonValue()}),
     testsupport::ParamName());
+
+TEST(RequestLine, paramsThatAreNoObjectAreAFaultKeptForAfterTheMethodCheck)
+{
+    const rpc::ParsedRequest parsed =
+        rpc::parseRequestLine(R"({"jsonrpc":"2.0","id":4,"method":"m","params":[1]})");
+    ASSERT_TRUE(parsed.request.has_value());
+    ASSERT_TRUE(parsed.request->paramsFault.has_value());
+    EXPECT_EQ(parsed.request->paramsFault->code, rpc::InvalidParams);
+}
+
+struct IdCase {
+    std::string name;
+    std::string line;
+    std::string idText;
+};
+
+void PrintTo(const IdCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RequestIdTest : public testing::TestWithParam<IdCase> {};
+
+TEST_P(RequestIdTest, answersCarryTheIdAsItWasWritten)
+{
+    const rpc::ParsedRequest parsed =
+        rpc::parseRequestLine(QByteArray::fromStdString(GetParam().line));
+    EXPECT_EQ(parsed.idText.toStdString(), GetParam().idText);
+    EXPECT_TRUE(rpc::resultText(parsed.idText, {})
+                    .startsWith(R"({"jsonrpc":"2.0","id":)" + parsed.idText + ","));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, RequestIdTest,
+    testing::Values(IdCase{"beyondDoublePrecision",
+                           R"({"jsonrpc":"2.0","id":9007199254740993,"method":"m"})",
+                           "9007199254740993"},
+                    IdCase{"exponent", R"({"jsonrpc":"2.0","id":1e3,"method":"m"})", "1e3"},
+                    IdCase{"stringWithEscapes", R"({"jsonrpc":"2.0","id":"a\"b,}","method":"m"})",
+                           R"("a\"b,}")"},
+                    IdCase{"keyAfterNested",
+                           R"({"params":{"id":5},"jsonrpc":"2.0","method":"m", "id" : 7 })", "7"},
+                    IdCase{"escapedKey", R"({"jsonrpc":"2.0","\u0069d":8,"method":"m"})", "8"},
+                    IdCase{"none", R"({"jsonrpc":"2.0","method":"m"})", "null"},
+                    IdCase{"nullId", R"({"jsonrpc":"2.0","id":null,"method":"m"})", "null"}),
+    testsupport::ParamName());
+
+TEST(Line, batchesAreSplitIntoTheirRequestsAndWholeLineFaultsSaidOnce)
+{
+    const rpc::ParsedLine batch = rpc::parseLine(
+        R"([{"jsonrpc":"2.0","id":1,"method":"a"}, 7, {"jsonrpc":"2.0","method":"b","params":{"x":[1,{"y":"]"}]}}])");
+    EXPECT_TRUE(batch.batch);
+    ASSERT_EQ(batch.requests.size(), 3u);
+    EXPECT_EQ(batch.requests[0].idText, "1");
+    EXPECT_FALSE(batch.requests[1].request.has_value());
+    EXPECT_EQ(batch.requests[1].error.code, rpc::InvalidRequest);
+    EXPECT_EQ(batch.requests[2].request->method, "b");
+    EXPECT_FALSE(batch.requests[2].request->id.has_value());
+
+    for (const char* line : {"[]", " [ ] ", "5", "\"text\"", "true"})
+        EXPECT_EQ(rpc::parseLine(line).error->code, rpc::InvalidRequest) << line;
+    for (const char* line : {"[", "{\"a\":", "nul"})
+        EXPECT_EQ(rpc::parseLine(line).error->code, rpc::ParseError) << line;
+}
+
+TEST(ErrorLine, aRefusalCarriesItsReasonAndDetailAsData)
+{
+    const QByteArray text = rpc::errorText(
+        "3", {rpc::NotConnected, "no board is connected", "not_connected", "port gone"});
+    EXPECT_EQ(text.toStdString(),
+              R"({"jsonrpc":"2.0","id":3,"error":{"code":-32003,"data":{"detail":"port gone",)"
+              R"("reason":"not_connected"},"message":"no board is connected"}})");
+    const rpc::Message message = rpc::parseMessageLine(text);
+    EXPECT_EQ(message.error.reason, "not_connected");
+    EXPECT_EQ(message.error.detail, "port gone");
+    EXPECT_FALSE(rpc::errorText("null", {rpc::ParseError, "x"}).contains("data"));
+}
 
 TEST(RequestLine, notificationHasNoIdAndRequestKeepsItsParams)
 {

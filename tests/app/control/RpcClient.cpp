@@ -14,6 +14,13 @@ void RpcClient::sendLine(const QByteArray& line)
     m_socket.write(line);
 }
 
+QByteArray RpcClient::nextLine()
+{
+    if (!QTest::qWaitFor([this] { return m_socket.canReadLine(); }, EventuallyMs))
+        return QByteArray();
+    return m_socket.readLine().chopped(1);
+}
+
 bool RpcClient::readMessage(rpc::Message& message)
 {
     if (!QTest::qWaitFor([this] { return m_socket.canReadLine(); }, EventuallyMs))

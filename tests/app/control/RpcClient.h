@@ -19,6 +19,8 @@ public:
 
     bool connected() const { return m_socket.state() == QLocalSocket::ConnectedState; }
     void sendLine(const QByteArray& line);
+    // The next line as it came, without its end; empty on timeout.
+    QByteArray nextLine();
     // The next answer (result or error), or an unreadable message on timeout.
     rpc::Message nextAnswer();
     rpc::Message call(const QString& method, const QJsonObject& params = {});

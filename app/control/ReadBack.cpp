@@ -1,0 +1,49 @@
+#include "ReadBack.h"
+
+#include "ControlCommands.h"
+
+ReadBack::ReadBack(BoardStateCache& board, int channel, bool runHoldsBoard, Reply reply,
+                   QObject* parent)
+    : QObject(parent),
+      m_board(board),
+      m_channel(channel),
+      m_passesDue(board.completedPasses() + PassesToWait),
+      m_reply(std::move(reply))
+{
+    connect(&m_board, &BoardStateCache::passCompleted, this, [this] {
+        if (m_board.completedPasses() >= m_passesDue)
+            answer();
+    });
+    if (runHoldsBoard) {
+        // The value and the switch state are told one after the other;
+        // answering after the first lets the second arrive first.
+        connect(&m_board, &BoardStateCache::channelRead, this, [this](int channel) {
+            if (channel == m_channel)
+                QMetaObject::invokeMethod(this, &ReadBack::answer, Qt::QueuedConnection);
+        });
+    }
+    connect(&m_board, &BoardStateCache::boardLost, this, &ReadBack::answer);
+    connect(&m_board, &BoardStateCache::disconnected, this, &ReadBack::answer);
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, &ReadBack::answer);
+    m_timeout.start(TimeoutMs);
+}
+
+void ReadBack::answer()
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    deleteLater();
+    if (!m_board.connected() || m_channel > m_board.channelCount()) {
+        m_reply(
+            MethodOutcome{{},
+                          rpc::Error{rpc::NotConnected,
+                                     QStringLiteral("the board was lost before it was read back"),
+                                     QStringLiteral("board_lost"),
+                                     {}},
+                          0});
+        return;
+    }
+    m_reply(MethodOutcome{m_board.channelJson(m_channel), std::nullopt, 0});
+}
