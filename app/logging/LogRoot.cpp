@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 namespace {
@@ -17,22 +16,16 @@ bool takesAFile(const QString& folder)
 
 } // namespace
 
-LogRootChoice chooseLogRoot(const QString& appDirPath, const QString& fallbackRoot)
+LogRootChoice chooseLogRoot(const QStringList& candidateRoots)
 {
-    QDir dir(appDirPath);
-    dir.mkdir(QStringLiteral("Log"));
-    if (dir.cd(QStringLiteral("Log")) && takesAFile(dir.absolutePath()))
-        return {dir.absolutePath(), QString()};
-    if (QDir().mkpath(fallbackRoot) && takesAFile(fallbackRoot))
-        return {fallbackRoot, QString()};
+    for (const QString& root : candidateRoots) {
+        if (QDir().mkpath(root) && takesAFile(root))
+            return {QDir(root).absolutePath(), QString()};
+    }
+    const QStringList others = candidateRoots.mid(0, candidateRoots.size() - 1);
     return {
-        fallbackRoot,
+        candidateRoots.value(candidateRoots.size() - 1),
         QCoreApplication::translate("LogRoot", "无法写入日志：%1 与 %2 都不可写，本次运行没有日志")
-            .arg(QDir(appDirPath).filePath(QStringLiteral("Log")), fallbackRoot)};
-}
-
-QString userLogRoot()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-        + QStringLiteral("/Log");
+            .arg(others.join(QStringLiteral(", ")),
+                 candidateRoots.value(candidateRoots.size() - 1))};
 }

@@ -2,6 +2,7 @@
 
 #include "LogCategories.h"
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QSettings>
 #include <QTranslator>
 
@@ -30,17 +31,29 @@ QString translationFile(const QString& language)
     return QStringLiteral(":/i18n/lucivo_%1.qm").arg(language);
 }
 
-// Beside the organization the start-up sets, since the program sets no
-// application name of its own.
+// The program's one settings file, as the start-up names it.
 QSettings settings()
 {
-    return QSettings(QCoreApplication::organizationName(), QStringLiteral("Lucivo"));
+    return QSettings();
 }
 
-std::unique_ptr<QTranslator>& installedTranslator()
+// Ours, and Qt's own for its dialogs.
+struct Translators {
+    std::unique_ptr<QTranslator> program;
+    std::unique_ptr<QTranslator> qt;
+};
+
+Translators& installedTranslators()
 {
-    static std::unique_ptr<QTranslator> translator;
-    return translator;
+    static Translators translators;
+    return translators;
+}
+
+void uninstall(std::unique_ptr<QTranslator>& translator)
+{
+    if (translator)
+        QCoreApplication::removeTranslator(translator.get());
+    translator.reset();
 }
 
 QString& installedLanguage()
@@ -53,12 +66,50 @@ struct Language {
     QString code;
     // In the language itself, so that an operator finds it whatever shows.
     QString name;
+    // Qt's catalogue of its own texts; none for English, which Qt is written in.
+    QString qtCatalogue;
 };
 
 const Language Languages[] = {
-    {SourceLanguage, QStringLiteral("中文")},
-    {QStringLiteral("en"), QStringLiteral("English")},
+    {SourceLanguage, QStringLiteral("中文"), QStringLiteral("qt_zh_CN")},
+    {QStringLiteral("en"), QStringLiteral("English"), QString()},
 };
+
+const Language* languageOf(const QString& code)
+{
+    for (const Language& language : Languages) {
+        if (language.code == code)
+            return &language;
+    }
+    return nullptr;
+}
+
+QString qtTranslationsFolder()
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+#else
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+}
+
+// Qt's texts as the system's Qt translations hold them; without them Qt's
+// dialogs stay English, which is no reason to fail the start.
+void installQtCatalogue(const QString& catalogue)
+{
+    std::unique_ptr<QTranslator>& current = installedTranslators().qt;
+    uninstall(current);
+    if (catalogue.isEmpty())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(catalogue, qtTranslationsFolder())) {
+        qCWarning(lucivoShell) << "No Qt translation" << catalogue << "in"
+                               << qtTranslationsFolder();
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    current = std::move(translator);
+}
 
 } // namespace
 
@@ -81,7 +132,33 @@ QStringList names()
 QString remembered()
 {
     const QString language = settings().value(SettingKey).toString();
-    return available().contains(language) ? language : SourceLanguage;
+    return available().contains(language) ? language : QString();
+}
+
+QString ofLocale(const QString& localeName)
+{
+    for (const Language& language : Languages) {
+        if (localeName.startsWith(language.code))
+            return language.code;
+    }
+    return SourceLanguage;
+}
+
+QString messagesLocaleName()
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QString();
+}
+
+QString startLanguage(const QString& option, const QString& remembered, const QString& localeName)
+{
+    if (!option.isEmpty())
+        return option;
+    return remembered.isEmpty() ? ofLocale(localeName) : remembered;
 }
 
 void remember(const QString& language)
@@ -91,11 +168,11 @@ void remember(const QString& language)
 
 bool install(const QString& language)
 {
-    std::unique_ptr<QTranslator>& current = installedTranslator();
-    if (current)
-        QCoreApplication::removeTranslator(current.get());
-    current.reset();
+    std::unique_ptr<QTranslator>& current = installedTranslators().program;
+    uninstall(current);
     installedLanguage() = SourceLanguage;
+    const Language* known = languageOf(language);
+    installQtCatalogue(known ? known->qtCatalogue : languageOf(SourceLanguage)->qtCatalogue);
     if (language == SourceLanguage)
         return true;
     auto translator = std::make_unique<QTranslator>();

@@ -5,50 +5,36 @@
 #include "ControlObjectsInQml.h"
 #include "InterfaceLanguage.h"
 #include "LogRoot.h"
+#include "OldSettingsMove.h"
+#include "ProgramFolders.h"
 #include "QmlRegistration.h"
 #include "SceneControl.h"
+#include "StartOptions.h"
 
-#include <QCommandLineParser>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-
-namespace {
-
-// The language given by --lang for this start, else the one chosen in the window.
-QString startLanguage(const QCoreApplication& app)
-{
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Drives a multi-channel LED or laser light board on a serial port."));
-    parser.addHelpOption();
-    const QCommandLineOption languageOption(
-        QStringLiteral("lang"),
-        QStringLiteral("Shows the window in language, one of: %1.")
-            .arg(InterfaceLanguage::available().join(QStringLiteral(", "))),
-        QStringLiteral("language"));
-    parser.addOption(languageOption);
-    parser.process(app);
-    return parser.isSet(languageOption) ? parser.value(languageOption)
-                                        : InterfaceLanguage::remembered();
-}
-
-} // namespace
+#include <QStandardPaths>
 
 int runApplication(int& argc, char** argv, const QUrl& mainUrl)
 {
+    ProgramFolders::setProgramNames();
+    if (const std::optional<int> answered = answerOnTerminal(argc, argv))
+        return *answered;
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     // Always on in Qt 6.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 #endif
-    QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
     QGuiApplication app(argc, argv);
+    moveOldSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     // Before the log root is chosen, since its notice is in the window's language.
-    InterfaceLanguage::install(startLanguage(app));
+    InterfaceLanguage::install(InterfaceLanguage::startLanguage(
+        languageOption(QCoreApplication::arguments()), InterfaceLanguage::remembered(),
+        InterfaceLanguage::messagesLocaleName()));
 
     const LogRootChoice logRoot =
-        chooseLogRoot(QCoreApplication::applicationDirPath(), userLogRoot());
+        chooseLogRoot(ProgramFolders::logRootCandidates(QCoreApplication::applicationDirPath()));
     CLog::init(logRoot.root, QStringLiteral("ZEVUVUzuzuve"));
     // With no log file this reaches standard error only, and the window.
     if (!logRoot.notice.isEmpty())

@@ -3,6 +3,7 @@
 // which is the time the window does not answer the operator.
 #include "ControlObjectSet.h"
 #include "ControlObjectsInQml.h"
+#include "ProgramFolders.h"
 #include "QmlRegistration.h"
 #include "SequenceThread.h"
 
@@ -57,7 +58,7 @@ int main(int argc, char* argv[])
     qputenv("XDG_RUNTIME_DIR", privateFolder.filePath(QStringLiteral("runtime")).toUtf8());
     qputenv("XDG_CONFIG_HOME", privateFolder.filePath(QStringLiteral("config")).toUtf8());
     QGuiApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
+    ProgramFolders::setProgramNames();
     registerQmlTypes();
     ControlObjectSet objects;
     QQmlApplicationEngine engine;

@@ -1,5 +1,6 @@
 // lucivo-boardsim: a simulated LED or laser board on a pseudo-terminal.
 #include "BoardSimulator.h"
+#include "LucivoVersion.h"
 
 #include <csignal>
 #include <cstdio>
@@ -42,6 +43,7 @@ Options:
                        microseconds since start, a space, the request
   --quiet              do not print the requests received
   --help               show this text
+  --version            show the version
 
 While running:
   SIGUSR1              hang up (as if the board were unplugged)
@@ -98,7 +100,8 @@ CommandLine parseCommandLine(int argc, char** argv)
         LogSize,
         LogFile,
         Quiet,
-        Help
+        Help,
+        Version
     };
     const option options[] = {{"board", required_argument, nullptr, Board},
                               {"channels", required_argument, nullptr, Channels},
@@ -112,6 +115,7 @@ CommandLine parseCommandLine(int argc, char** argv)
                               {"log-file", required_argument, nullptr, LogFile},
                               {"quiet", no_argument, nullptr, Quiet},
                               {"help", no_argument, nullptr, Help},
+                              {"version", no_argument, nullptr, Version},
                               {nullptr, 0, nullptr, 0}};
     CommandLine result;
     for (int choice; (choice = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
@@ -157,6 +161,9 @@ CommandLine parseCommandLine(int argc, char** argv)
             break;
         case Help:
             std::cout << HelpText;
+            std::exit(0);
+        case Version:
+            std::cout << "lucivo-boardsim " LUCIVO_VERSION "\n";
             std::exit(0);
         default:
             failUsage("unknown option");

@@ -44,6 +44,7 @@ Options:
                                  $XDG_RUNTIME_DIR/lucivo/control.sock, else
                                  /run/user/<uid>/lucivo/ or /tmp/lucivo-<uid>/)
   --port PORT, --board led|laser drive this board directly when no window answers
+  --help, --version              this text, the version
 )";
 
 std::optional<CliOptions> parseCliArguments(const QStringList& arguments, QString& fault)

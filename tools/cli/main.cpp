@@ -5,6 +5,7 @@
 #include "ControlSocketPath.h"
 #include "InterruptNotifier.h"
 #include "LocalLink.h"
+#include "LucivoVersion.h"
 #include "SocketLink.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,10 @@ int main(int argc, char* argv[])
     arguments.removeFirst();
     if (arguments.contains(QStringLiteral("--help"))) {
         out << CliUsage;
+        return 0;
+    }
+    if (arguments.contains(QStringLiteral("--version"))) {
+        out << "lucivo-cli " LUCIVO_VERSION "\n";
         return 0;
     }
     QString fault;

@@ -17,7 +17,7 @@ const QString fallback = QStringLiteral("/fallback/Log");
 void LogRootTest::writableAppDir_givesLogBesideIt()
 {
     QTemporaryDir appDir;
-    QCOMPARE(chooseLogRoot(appDir.path(), fallback).root, appDir.path() + "/Log");
+    QCOMPARE(chooseLogRoot({appDir.path() + "/Log", fallback}).root, appDir.path() + "/Log");
     QVERIFY(QFileInfo(appDir.path() + "/Log").isDir());
 }
 
@@ -25,7 +25,7 @@ void LogRootTest::existingLogFolder_isUsed()
 {
     QTemporaryDir appDir;
     QVERIFY(QDir(appDir.path()).mkdir("Log"));
-    QCOMPARE(chooseLogRoot(appDir.path(), fallback).root, appDir.path() + "/Log");
+    QCOMPARE(chooseLogRoot({appDir.path() + "/Log", fallback}).root, appDir.path() + "/Log");
 }
 
 // Running as root defeats permission bits, so the folder is blocked by plain files instead.
@@ -48,7 +48,7 @@ void LogRootTest::logCannotBeCreated_givesFallback()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     const QString userRoot = temp.filePath(QStringLiteral("user/Log"));
-    const LogRootChoice choice = chooseLogRoot(temp.filePath(appDirBelowTemp), userRoot);
+    const LogRootChoice choice = chooseLogRoot({temp.filePath(appDirBelowTemp) + "/Log", userRoot});
     QCOMPARE(choice.root, userRoot);
     QVERIFY(QFileInfo(userRoot).isDir());
     QCOMPARE(choice.notice, QString());
@@ -62,7 +62,7 @@ void LogRootTest::neitherFolderWritable_givesFallbackAndSaysSo()
     file.close();
     const QString appDir = temp.filePath(QStringLiteral("blocker/bin"));
     const QString userRoot = temp.filePath(QStringLiteral("blocker/user/Log"));
-    const LogRootChoice choice = chooseLogRoot(appDir, userRoot);
+    const LogRootChoice choice = chooseLogRoot({appDir + "/Log", userRoot});
     QCOMPARE(choice.root, userRoot);
     QCOMPARE(choice.notice,
              QStringLiteral("无法写入日志：%1/Log 与 %2 都不可写，本次运行没有日志")

@@ -5,6 +5,7 @@
 #include "Eventually.h"
 #include "InterfaceLanguage.h"
 #include "PrivateSimulators.h"
+#include "ProgramFolders.h"
 #include "QmlRegistration.h"
 #include "SceneItems.h"
 
@@ -113,12 +114,11 @@ void EnglishWindowTest::initTestCase()
     QVERIFY(m_simulators.isValid());
     m_ledBoard = &m_simulators.start(boardsim::BoardKind::Led, ChannelCount);
     m_laserBoard = &m_simulators.start(boardsim::BoardKind::Laser, ChannelCount);
-    // As the program's start-up sets it; the remembered language lives beside it.
-    QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
+    // As the program's start-up sets them; the remembered language is a setting.
+    ProgramFolders::setProgramNames();
     registerQmlTypes();
-    QVERIFY(InterfaceLanguage::install(InterfaceLanguage::remembered()));
-    QCOMPARE(InterfaceLanguage::installed(), InterfaceLanguage::SourceLanguage);
     QVERIFY(start());
+    QCOMPARE(InterfaceLanguage::installed(), InterfaceLanguage::SourceLanguage);
 }
 
 void EnglishWindowTest::cleanupTestCase()
@@ -137,13 +137,15 @@ void EnglishWindowTest::cleanup()
     }
 }
 
-// A start as the program makes it: the remembered language, then the window.
+// A start as the program makes it in a locale of neither language: the
+// remembered language, then the window.
 bool EnglishWindowTest::start()
 {
     m_engine.reset();
     m_objects.reset();
     m_window = nullptr;
-    if (!InterfaceLanguage::install(InterfaceLanguage::remembered()))
+    if (!InterfaceLanguage::install(InterfaceLanguage::startLanguage(
+            QString(), InterfaceLanguage::remembered(), QString())))
         return false;
     m_objects = std::make_unique<ControlObjectSet>();
     m_engine = std::make_unique<QQmlApplicationEngine>();

@@ -2,6 +2,7 @@
 // mouse clicks against board simulators that the port scan lists.
 #include "Eventually.h"
 #include "PrivateSimulators.h"
+#include "ProgramFolders.h"
 #include "QmlRegistration.h"
 #include "SceneItems.h"
 
@@ -149,7 +150,7 @@ void MainWindowTest::initTestCase()
     m_boards[TypelessLaserPort] = &m_simulators.start(typeless);
 
     // As the program's start-up sets it; the editor's file dialog keeps settings.
-    QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
+    ProgramFolders::setProgramNames();
     registerQmlTypes();
     m_objects = std::make_unique<ControlObjectSet>();
     m_engine = std::make_unique<QQmlApplicationEngine>();

@@ -3,6 +3,7 @@
 #include "ControlObjectSet.h"
 #include "Eventually.h"
 #include "PrivateSimulators.h"
+#include "ProgramFolders.h"
 #include "QmlRegistration.h"
 #include "SceneItems.h"
 
@@ -47,7 +48,7 @@ void PortBoxTest::initTestCase()
                                      {boardsim::BoardKind::Laser, "laser-sim"},
                                      {boardsim::BoardKind::Led, "led-4"}})
         m_links << QString::fromStdString(m_simulators.start(kind, 4, name).linkPath());
-    QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
+    ProgramFolders::setProgramNames();
     registerQmlTypes();
 }
 

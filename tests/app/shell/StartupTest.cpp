@@ -1,5 +1,6 @@
 #include "Startup.h"
 #include "InterfaceLanguage.h"
+#include "ProgramFolders.h"
 
 #include <QtTest>
 
@@ -15,8 +16,9 @@ private slots:
     void brokenMainDocument_exitsWithMinusOne();
     void windowThatQuits_exitsWithZero();
     void qmlErrors_reachTheLogBesideTheProgram();
-    void language_fromCommandLineElseRemembered_data();
-    void language_fromCommandLineElseRemembered();
+    void oldSettings_movedOnceIntoTheOneSettingsFile();
+    void language_fromOptionElseRememberedElseLocale_data();
+    void language_fromOptionElseRememberedElseLocale();
 
 private:
     static int runWith(const QByteArray& document, QString* documentPath = nullptr,
@@ -96,36 +98,109 @@ void StartupTest::qmlErrors_reachTheLogBesideTheProgram()
     QVERIFY2(found, qPrintable(documentPath));
 }
 
-void StartupTest::language_fromCommandLineElseRemembered_data()
+void StartupTest::oldSettings_movedOnceIntoTheOneSettingsFile()
+{
+    const QString config = m_settingsFolder.path();
+    const QString oldFolder = config + QStringLiteral("/Some organization");
+    QVERIFY(QDir().mkpath(oldFolder));
+    QSettings(oldFolder + QStringLiteral("/lucivo.conf"), QSettings::IniFormat)
+        .setValue(QStringLiteral("window/lastPort"), QStringLiteral("/dev/ttyUSB3"));
+    QSettings(oldFolder + QStringLiteral("/Lucivo.conf"), QSettings::IniFormat)
+        .setValue(QStringLiteral("language"), QStringLiteral("en"));
+    ProgramFolders::setProgramNames();
+    // Set in the new file already: the new value stays.
+    QSettings().setValue(QStringLiteral("window/allOffOnRelease"), false);
+    QSettings(oldFolder + QStringLiteral("/lucivo.conf"), QSettings::IniFormat)
+        .setValue(QStringLiteral("window/allOffOnRelease"), true);
+
+    QCOMPARE(runWith("import QtQml 2.12\n"
+                     "Timer {\n"
+                     "    running: true; interval: 0\n"
+                     "    onTriggered: Qt.exit(qsTr(\"连接\") === \"Connect\" ? 7 : 5)\n"
+                     "}\n"),
+             7);
+    const QSettings settings;
+    QCOMPARE(settings.fileName(), config + QStringLiteral("/lucivo/lucivo.conf"));
+    QCOMPARE(settings.value(QStringLiteral("window/lastPort")).toString(),
+             QStringLiteral("/dev/ttyUSB3"));
+    QCOMPARE(settings.value(QStringLiteral("window/allOffOnRelease")).toBool(), false);
+    QVERIFY(!QFileInfo::exists(oldFolder));
+    QCOMPARE(QDir(config).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("lucivo")});
+    QCOMPARE(QDir(config + QStringLiteral("/lucivo")).entryList(QDir::Files),
+             QStringList{QStringLiteral("lucivo.conf")});
+    QSettings().remove(QStringLiteral("language"));
+}
+
+// Exit codes of the probe document: 7 English, 5 Chinese; 2 is the start's own refusal.
+void StartupTest::language_fromOptionElseRememberedElseLocale_data()
 {
     QTest::addColumn<QList<QByteArray>>("arguments");
     QTest::addColumn<QString>("remembered");
-    QTest::addColumn<bool>("english");
-    QTest::newRow("nothing chosen") << QList<QByteArray>() << QString() << false;
-    QTest::newRow("--lang en") << QList<QByteArray>{"--lang", "en"} << QString() << true;
-    QTest::newRow("en remembered") << QList<QByteArray>() << QStringLiteral("en") << true;
+    QTest::addColumn<QStringList>("locale");
+    QTest::addColumn<int>("exitCode");
+    const QStringList none{QString(), QString(), QString()};
+    const QStringList english{QString(), QString(), QStringLiteral("en_US.UTF-8")};
+    const QStringList chinese{QString(), QString(), QStringLiteral("zh_CN.UTF-8")};
+    const QList<QByteArray> noArguments;
+    // LC_ALL, LC_MESSAGES, LANG.
+    QTest::newRow("no locale: Chinese") << noArguments << QString() << none << 5;
+    QTest::newRow("LANG=C: Chinese")
+        << noArguments << QString() << QStringList{QString(), QString(), QStringLiteral("C")} << 5;
+    QTest::newRow("LANG=en_US: English") << noArguments << QString() << english << 7;
+    QTest::newRow("LANG=zh_CN: Chinese") << noArguments << QString() << chinese << 5;
+    QTest::newRow("LANG=fr_FR: Chinese")
+        << noArguments << QString()
+        << QStringList{QString(), QString(), QStringLiteral("fr_FR.UTF-8")} << 5;
+    QTest::newRow("LC_ALL=en_GB over LANG=zh_CN: English")
+        << noArguments << QString()
+        << QStringList{QStringLiteral("en_GB.UTF-8"), QString(), QStringLiteral("zh_CN.UTF-8")}
+        << 7;
+    QTest::newRow("LC_MESSAGES=en_US over LANG=zh_CN: English")
+        << noArguments << QString()
+        << QStringList{QString(), QStringLiteral("en_US.UTF-8"), QStringLiteral("zh_CN.UTF-8")}
+        << 7;
+    QTest::newRow("LC_ALL=zh_TW over LC_MESSAGES=en_US: Chinese")
+        << noArguments << QString()
+        << QStringList{QStringLiteral("zh_TW.UTF-8"), QStringLiteral("en_US.UTF-8"), QString()}
+        << 5;
+    QTest::newRow("zh remembered over LANG=en_US")
+        << noArguments << QStringLiteral("zh") << english << 5;
+    QTest::newRow("en remembered over LANG=zh_CN")
+        << noArguments << QStringLiteral("en") << chinese << 7;
+    QTest::newRow("--lang en over LANG=zh_CN")
+        << QList<QByteArray>{"--lang", "en"} << QString() << chinese << 7;
     QTest::newRow("--lang zh over en remembered")
-        << QList<QByteArray>{"--lang", "zh"} << QStringLiteral("en") << false;
-    QTest::newRow("unknown --lang") << QList<QByteArray>{"--lang", "xx"} << QString() << false;
+        << QList<QByteArray>{"--lang", "zh"} << QStringLiteral("en") << english << 5;
+    QTest::newRow("unknown --lang: exit 2")
+        << QList<QByteArray>{"--lang", "fr"} << QString() << english << 2;
 }
 
-void StartupTest::language_fromCommandLineElseRemembered()
+void StartupTest::language_fromOptionElseRememberedElseLocale()
 {
     QFETCH(QList<QByteArray>, arguments);
     QFETCH(QString, remembered);
-    QFETCH(bool, english);
-    // As the program's start-up sets it, which keeps the setting beside it.
-    QCoreApplication::setOrganizationName(QStringLiteral("Some organization"));
-    InterfaceLanguage::remember(remembered);
-    // A text of the real main document, looked up as that document does;
-    // 7 for English, 5 for Chinese.
+    QFETCH(QStringList, locale);
+    QFETCH(int, exitCode);
+    const char* const variables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (int i = 0; i < 3; ++i) {
+        if (locale[i].isEmpty())
+            qunsetenv(variables[i]);
+        else
+            qputenv(variables[i], locale[i].toLatin1());
+    }
+    ProgramFolders::setProgramNames();
+    QSettings().remove(QStringLiteral("language"));
+    if (!remembered.isEmpty())
+        InterfaceLanguage::remember(remembered);
+    // A text of the real main document, looked up as that document does.
     QCOMPARE(runWith("import QtQml 2.12\n"
                      "Timer {\n"
                      "    running: true; interval: 0\n"
                      "    onTriggered: Qt.exit(qsTr(\"连接\") === \"Connect\" ? 7 : 5)\n"
                      "}\n",
                      nullptr, arguments),
-             english ? 7 : 5);
+             exitCode);
 }
 
 QTEST_APPLESS_MAIN(StartupTest)

@@ -1,5 +1,5 @@
 // The real start-up and main window with no folder that takes the log: the
-// program beside a plain file "Log", the per-user data folder below it. The
+// program beside a plain file "Log", the per-user state and data folders below it. The
 // program still comes up and says so once on standard error and in the
 // window's message line.
 #include "Startup.h"
@@ -55,8 +55,9 @@ void StartupWithoutLogTest::noWritableLogFolder_isSaidOnceOnStandardErrorAndInTh
     QFile plain(blocker);
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
-    const QString userRoot = blocker + QStringLiteral("/share/Some organization/")
-        + QStringLiteral("StartupWithoutLogTest/Log");
+    const QString stateRoot = blocker + QStringLiteral("/state/lucivo/Log");
+    const QString dataRoot = blocker + QStringLiteral("/share/lucivo/Log");
+    qputenv("XDG_STATE_HOME", (blocker + QStringLiteral("/state")).toUtf8());
     qputenv("XDG_DATA_HOME", (blocker + QStringLiteral("/share")).toUtf8());
     qputenv("XDG_CONFIG_HOME", files.filePath(QStringLiteral("config")).toUtf8());
     g_screenshotPath = files.filePath(QStringLiteral("window.png"));
@@ -77,8 +78,8 @@ void StartupWithoutLogTest::noWritableLogFolder_isSaidOnceOnStandardErrorAndInTh
     QFile::remove(blocker);
 
     QCOMPARE(exitCode, 0);
-    const QString notice =
-        QStringLiteral("无法写入日志：%1 与 %2 都不可写，本次运行没有日志").arg(blocker, userRoot);
+    const QString notice = QStringLiteral("无法写入日志：%1, %2 与 %3 都不可写，本次运行没有日志")
+                               .arg(blocker, stateRoot, dataRoot);
     QCOMPARE(g_shownMessage, notice);
     QFile errors(errorsPath);
     QVERIFY(errors.open(QIODevice::ReadOnly));
