@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>光强:</source>
-        <translation>Level:</translation>
+        <translation>Intensity:</translation>
     </message>
     <message>
         <source>开</source>
@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>时间(1-10000):</source>
-        <translation>Period:</translation>
+        <translation>Period (1–10000 ms)</translation>
     </message>
     <message>
         <source>ms</source>
@@ -53,6 +53,53 @@
     <message>
         <source>CheckBox</source>
         <translation>CheckBox</translation>
+    </message>
+</context>
+<context>
+    <name>DefaultsNotice</name>
+    <message>
+        <source> 0 </source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>不使用</source>
+        <translation>not in use</translation>
+    </message>
+    <message>
+        <source>空名称</source>
+        <translation>an empty name</translation>
+    </message>
+    <message>
+        <source> 0 秒</source>
+        <translation>0 s</translation>
+    </message>
+    <message>
+        <source>序列“%1”</source>
+        <translation>Sequence “%1”</translation>
+    </message>
+    <message>
+        <source>第 %1 个序列</source>
+        <translation>Sequence %1</translation>
+    </message>
+    <message>
+        <source>缺少 %1，按%2处理</source>
+        <translation>%1 missing, taken as %2</translation>
+    </message>
+    <message>
+        <source>%1 的值不可用，按%2处理</source>
+        <translation>%1 unusable, taken as %2</translation>
+    </message>
+    <message>
+        <source>%1第 %2 步：</source>
+        <translation>%1 step %2: </translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>（共 %1 处）</source>
+        <translation> (%1 in all)</translation>
     </message>
 </context>
 <context>
@@ -105,6 +152,29 @@
     <message>
         <source>无法写入文件 %1：%2</source>
         <translation>Could not write the file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>NumberEntry</name>
+    <message>
+        <source>%1–%2</source>
+        <translation>%1–%2</translation>
+    </message>
+    <message>
+        <source>只能输入 %1 的数字</source>
+        <translation>only a number %1</translation>
+    </message>
+    <message>
+        <source>只能输入整数</source>
+        <translation>whole numbers only</translation>
+    </message>
+    <message>
+        <source>最多一位小数</source>
+        <translation>at most one decimal</translation>
+    </message>
+    <message>
+        <source>最多 %1 位小数</source>
+        <translation>at most %1 decimals</translation>
     </message>
 </context>
 <context>
@@ -192,14 +262,6 @@
         <translation>Intensity:</translation>
     </message>
     <message>
-        <source>持续时间(s):</source>
-        <translation>Duration (s):</translation>
-    </message>
-    <message>
-        <source>等待时间(s):</source>
-        <translation>Wait (s):</translation>
-    </message>
-    <message>
         <source>添加</source>
         <translation>Add</translation>
     </message>
@@ -251,6 +313,42 @@
         <source>删除序列“%1”？</source>
         <translation>Delete sequence “%1”?</translation>
     </message>
+    <message>
+        <source>文件中没有序列，编辑器未改变</source>
+        <translation>The file holds no sequences; the editor is unchanged</translation>
+    </message>
+    <message>
+        <source>光强“%1”未被接受：%2</source>
+        <translation>Intensity “%1” not taken: %2</translation>
+    </message>
+    <message>
+        <source>先等待</source>
+        <translation>Wait</translation>
+    </message>
+    <message>
+        <source>秒，再点亮</source>
+        <translation>s, then light for</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>导入序列</source>
+        <translation>Import sequences</translation>
+    </message>
+    <message>
+        <source>编辑器中已有序列：用文件中的序列替换它们，还是追加在后面？</source>
+        <translation>The editor holds sequences: replace them with the file&apos;s, or append the file&apos;s after them?</translation>
+    </message>
+    <message>
+        <source>替换</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Append</translation>
+    </message>
 </context>
 <context>
     <name>SequenceFile</name>
@@ -273,14 +371,6 @@
     <message>
         <source>%1 不是序列文件（%2）</source>
         <translation>%1 is not a sequence file (%2)</translation>
-    </message>
-    <message>
-        <source>1 value took its default</source>
-        <translation>1 value took its default</translation>
-    </message>
-    <message>
-        <source>%1 values took their defaults</source>
-        <translation>%1 values took their defaults</translation>
     </message>
 </context>
 <context>
@@ -333,20 +423,20 @@
         <translation>Lost the connection to the board; reconnecting…</translation>
     </message>
     <message>
-        <source>光源</source>
-        <translation>LED</translation>
-    </message>
-    <message>
-        <source>激光</source>
-        <translation>Laser</translation>
-    </message>
-    <message>
         <source>全部关闭</source>
         <translation>All off</translation>
     </message>
     <message>
         <source>退出或断开时全部关闭</source>
         <translation>All off on exit or disconnect</translation>
+    </message>
+    <message>
+        <source>LED 光源</source>
+        <translation>LED board</translation>
+    </message>
+    <message>
+        <source>激光控制板</source>
+        <translation>Laser board</translation>
     </message>
 </context>
 <context>

@@ -93,14 +93,4 @@ std::optional<SequenceJson::Content> read(const QString& pathOrUrl, QString& fai
     return content;
 }
 
-QString defaultsNotice(int defaultedValueCount)
-{
-    if (defaultedValueCount == 0)
-        return QString();
-    if (defaultedValueCount == 1)
-        return QCoreApplication::translate("SequenceFile", "1 value took its default");
-    return QCoreApplication::translate("SequenceFile", "%1 values took their defaults")
-        .arg(defaultedValueCount);
-}
-
 } // namespace SequenceFile

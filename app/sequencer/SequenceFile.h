@@ -30,8 +30,4 @@ constexpr qint64 maxFileBytes = maxFileMiB * 1024 * 1024;
 // maxFileBytes or is not a sequence file (SequenceJson::read).
 std::optional<SequenceJson::Content> read(const QString& pathOrUrl, QString& failureReason);
 
-// For the operator after a read that kept defaults: "3 values took their
-// defaults"; empty for none.
-QString defaultsNotice(int defaultedValueCount);
-
 } // namespace SequenceFile

@@ -57,25 +57,27 @@ bool isStep(const QJsonValue& value)
 }
 
 // Reads the fields of one step object, each with the conversion of its type;
-// a field that is missing or of another type takes its default and is counted.
+// a field that is missing or of another type takes its default and is noted.
 class StepFields {
 public:
-    StepFields(const QJsonObject& object, int& defaultedValueCount)
+    StepFields(const QJsonObject& object, const DefaultedValue& place,
+               QVector<DefaultedValue>& defaulted)
         : m_object(object),
-          m_defaultedValueCount(defaultedValueCount)
+          m_place(place),
+          m_defaulted(defaulted)
     {
     }
 
     bool boolean(const QString& key)
     {
         const QJsonValue value = m_object.value(key);
-        return usable(value.isBool()) && value.toBool();
+        return usable(key, value.isBool()) && value.toBool();
     }
     int integer(const QString& key)
     {
         // Qt's own rule: a number without fraction within range.
         const QJsonValue value = m_object.value(key);
-        return usable(value.toInt(0) == value.toInt(1)) ? value.toInt() : 0;
+        return usable(key, value.toInt(0) == value.toInt(1)) ? value.toInt() : 0;
     }
     // A number beyond a float's range would become infinity, which the file
     // cannot carry back: it takes the default like a mistyped value.
@@ -84,12 +86,12 @@ public:
         const QJsonValue value = m_object.value(key);
         const bool fits =
             value.isDouble() && std::abs(value.toDouble()) <= std::numeric_limits<float>::max();
-        return usable(fits) ? float(value.toDouble()) : 0.0f;
+        return usable(key, fits) ? float(value.toDouble()) : 0.0f;
     }
     QString text(const QString& key)
     {
         const QJsonValue value = m_object.value(key);
-        return usable(value.isString()) ? value.toString() : QString();
+        return usable(key, value.isString()) ? value.toString() : QString();
     }
     // The milliseconds key when the object has it as an integer, else the
     // seconds key.
@@ -103,20 +105,26 @@ public:
     }
 
 private:
-    bool usable(bool isOfTheType)
+    bool usable(const QString& key, bool isOfTheType)
     {
-        if (!isOfTheType)
-            ++m_defaultedValueCount;
+        if (!isOfTheType) {
+            DefaultedValue defaulted = m_place;
+            defaulted.key = key;
+            defaulted.missing = !m_object.contains(key);
+            m_defaulted.append(defaulted);
+        }
         return isOfTheType;
     }
 
     const QJsonObject& m_object;
-    int& m_defaultedValueCount;
+    const DefaultedValue& m_place;
+    QVector<DefaultedValue>& m_defaulted;
 };
 
-SeqChannelItem stepFromObject(const QJsonObject& object, int& defaultedValueCount)
+SeqChannelItem stepFromObject(const QJsonObject& object, const DefaultedValue& place,
+                              QVector<DefaultedValue>& defaulted)
 {
-    StepFields fields(object, defaultedValueCount);
+    StepFields fields(object, place, defaulted);
     SeqChannelItem step;
     step.bUse = fields.boolean(QStringLiteral("bUse"));
     step.bFinished = fields.boolean(QStringLiteral("bFinished"));
@@ -175,7 +183,8 @@ std::optional<Content> read(const QByteArray& json, QString& refusalReason)
                                     .arg(stepIndex + 1);
                 return std::nullopt;
             }
-            steps.append(stepFromObject(stepValue.toObject(), content.defaultedValueCount));
+            const DefaultedValue place{sequenceIndex, stepIndex, QString(), true};
+            steps.append(stepFromObject(stepValue.toObject(), place, content.defaultedValues));
         }
         content.sequences.append(steps);
     }

@@ -15,11 +15,18 @@ namespace SequenceJson {
 // Qt's indented JSON text of the sequences.
 QByteArray toJson(const SequenceList& sequences);
 
+// A step value that was missing or of another type and took its default.
+struct DefaultedValue {
+    int sequenceIndex = 0;
+    int stepIndex = 0;
+    QString key;
+    bool missing = true;
+};
+
 // What a sequence file holds.
 struct Content {
     SequenceList sequences;
-    // Step values that were missing or of another type and took their defaults.
-    int defaultedValueCount = 0;
+    QVector<DefaultedValue> defaultedValues;
 };
 
 // The content of a JSON text; nothing, with the reason for the operator in

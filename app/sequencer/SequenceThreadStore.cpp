@@ -2,6 +2,7 @@
 // save and load the sequences.
 #include "SequenceThread.h"
 
+#include "DefaultsNotice.h"
 #include "EditorSequences.h"
 #include "SequenceFile.h"
 #include "SequenceRunModel.h"
@@ -64,8 +65,7 @@ bool sequenceThread::loadSequenceFile(const QString& filePath, FileLoad load)
 {
     const std::optional<SequenceJson::Content> content =
         SequenceFile::read(filePath, m_lastFileError);
-    m_lastFileNotice =
-        content ? SequenceFile::defaultsNotice(content->defaultedValueCount) : QString();
+    m_lastFileNotice = content ? DefaultsNotice::text(*content) : QString();
     if (!content)
         return false;
     if (load == FileLoad::Replace)

@@ -49,7 +49,7 @@ Rectangle {
         elide: Text.ElideRight
     }
 
-    component PanelSpinBox: ZRSpinBox {
+    component PanelEntry: NumberEntry {
         height: parent.height
         topPadding: 0
         bottomPadding: 0
@@ -60,47 +60,7 @@ Rectangle {
         leftTextColor: "white"
         rightTextColor: "white"
         mediumTextColor: "white"
-    }
-
-    // A number box that reads "." and "," alike as the decimal mark, whatever
-    // the locale. Text that is no number from minimum to maximum with at most
-    // `decimals` decimals is refused: the value stays, the frame turns red.
-    component PanelEntry: PanelSpinBox {
-        id: entry
-
-        property int decimals: 0
-        property real minimum: 0
-        property real maximum: 100
-        property bool refused: false
-        readonly property real scale: Math.pow(10, decimals)
-        readonly property real number: value / scale
-
-        function parseEntry(text) {
-            var pattern = decimals > 0 ? new RegExp("^\\s*\\d+([.,]\\d{0," + decimals + "})?\\s*$")
-                                       : /^\s*\d+\s*$/
-            if (!pattern.test(text))
-                return NaN
-            var number = Number(text.trim().replace(",", "."))
-            return number >= minimum && number <= maximum ? number : NaN
-        }
-
-        from: Math.round(minimum * scale)
-        to: Math.round(maximum * scale)
-        stepSize: scale
-        textBorderColor: refused ? "red" : root.borderColor
-        // Every text may be typed; refusing it is valueFromText's job.
-        validator: RegExpValidator {
-            regExp: /.*/
-        }
-        textFromValue: function(value) {
-            return (value / entry.scale).toFixed(entry.decimals)
-        }
-        valueFromText: function(text) {
-            var number = entry.parseEntry(text)
-            entry.refused = isNaN(number)
-            return entry.refused ? entry.value : Math.round(number * entry.scale)
-        }
-        onValueChanged: refused = false
+        frameColor: root.borderColor
     }
 
     component PanelSlider: ZRSlider {

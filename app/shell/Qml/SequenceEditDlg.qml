@@ -14,6 +14,13 @@ Dialog {
     // Time fields whose text is refused; confirming and exporting wait for none.
     property int refusedFields: 0
     readonly property real maxSeconds: 86400
+    // What "取消" gives back: the store and the list as they were when the
+    // editor opened; "确定" keeps what the editor holds.
+    property string storeWhenOpened: "[]"
+    property var listWhenOpened: []
+    property bool keepOnClose: false
+    // How the next file chosen for import meets the editor's sequences.
+    property bool importAppends: false
 
     title: qsTr("序列编辑")
     standardButtons: Dialog.NoButton
@@ -24,6 +31,20 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     focus: true
     anchors.centerIn: Overlay.overlay
+
+    onOpened: {
+        storeWhenOpened = seqThread.getSequencesForEditor()
+        listWhenOpened = listedSequences()
+        keepOnClose = false
+    }
+    onClosed: {
+        if (keepOnClose)
+            return
+        const sequences = JSON.parse(storeWhenOpened)
+        restoreStore(sequences)
+        listStoreInRunList(sequences)
+        showList(listWhenOpened)
+    }
 
     // Grey while disabled, so that a button waiting for a refused field reads as such.
     component EditorButton: ZRButton {
@@ -59,10 +80,10 @@ Dialog {
             border.width: parent.refused ? 2 : 1
             border.color: parent.refused ? "red" : (parent.activeFocus ? "#0066ff" : "#bdbdbd")
         }
-        onRefusedChanged: root.refusedFields += refused ? 1 : -1
+        onRefusedChanged: root.countRefusal(refused)
         Component.onDestruction: {
             if (refused)
-                root.refusedFields -= 1
+                root.countRefusal(false)
         }
         onEditingFinished: {
             var typed = root.parseSeconds(text, allowZero)
@@ -72,6 +93,10 @@ Dialog {
             secondsEdited(typed)
             text = Qt.binding(function() { return String(seconds) })
         }
+    }
+
+    function countRefusal(refused) {
+        refusedFields += refused ? 1 : -1
     }
 
     function parseSeconds(text, allowZero) {
@@ -129,34 +154,52 @@ Dialog {
             listModel.get(index).subNode.append(step)
     }
 
-    // Each step goes to the store under its own channel, with its times in
-    // milliseconds.
-    function rebuildStore() {
-        seqThread.clearSeq()
-        seqThread.clearChannelSeq()
+    // The list's sequences in the shape getSequencesForEditor gives them.
+    function listedSequences() {
+        const sequences = []
         for (let i = 0; i < listModel.count; ++i) {
             const sequence = listModel.get(i)
+            const steps = []
             for (let j = 0; j < sequence.subNode.count; ++j) {
                 const step = sequence.subNode.get(j)
+                steps.push({ subChannel: step.subChannel, subUse: step.subUse,
+                             subValue: step.subValue, subRunTime: step.subRunTime,
+                             subWaitTime: step.subWaitTime })
+            }
+            sequences.push({ seqName: sequence.seqName, subNode: steps })
+        }
+        return sequences
+    }
+
+    function showList(sequences) {
+        listModel.clear()
+        listModel.append(sequences)
+    }
+
+    // Each step goes to the store under its own channel, with its times in
+    // milliseconds.
+    function restoreStore(sequences) {
+        seqThread.clearSeq()
+        seqThread.clearChannelSeq()
+        for (let i = 0; i < sequences.length; ++i) {
+            const sequence = sequences[i]
+            for (let j = 0; j < sequence.subNode.length; ++j) {
+                const step = sequence.subNode[j]
                 seqThread.addChannelSeqMs(sequence.seqName, step.subChannel, step.subUse,
                                           step.subValue, Math.round(step.subRunTime * 1000),
                                           Math.round(step.subWaitTime * 1000))
             }
             seqThread.addSeq()
         }
+    }
+
+    function rebuildStore() {
+        restoreStore(listedSequences())
         listStoreInRunList(JSON.parse(seqThread.getSequencesForEditor()))
     }
 
-    // Each sequence is shown with all of its own steps, so that confirming
-    // or exporting afterwards writes the file's sequences back whole. A file
-    // that can't be read leaves the list and the store as they were.
-    function importFile(fileUrl) {
-        if (!seqThread.importSequenceFile(fileUrl)) {
-            fileMessage.text = qsTr("导入失败：") + seqThread.lastFileError()
-            return
-        }
-        // One pass: sequences of one name become one, each step keeps its channel.
-        const sequences = JSON.parse(seqThread.getSequencesForEditor())
+    // Sequences of one name become one, each step keeps its channel.
+    function mergedByName(sequences) {
         const indexByName = {}
         const shown = []
         for (let i = 0; i < sequences.length; ++i) {
@@ -169,11 +212,43 @@ Dialog {
                 shown[index].subNode = shown[index].subNode.concat(sequence.subNode)
             }
         }
-        listModel.clear()
-        listModel.append(shown)
-        sequenceCount = sequences.length + 1
-        listStoreInRunList(sequences)
+        return shown
+    }
+
+    // Each sequence is shown with all of its own steps, so that confirming
+    // or exporting afterwards writes the file's sequences back whole. A file
+    // that can't be read, or holds no sequence, leaves the list and the store
+    // as they were. Appended, the file's sequences follow the list's and the
+    // store holds both.
+    function importFile(fileUrl) {
+        const storeBefore = seqThread.getSequencesForEditor()
+        if (!seqThread.importSequenceFile(fileUrl)) {
+            fileMessage.text = qsTr("导入失败：") + seqThread.lastFileError()
+            return
+        }
+        const sequences = JSON.parse(seqThread.getSequencesForEditor())
+        if (sequences.length === 0) {
+            restoreStore(JSON.parse(storeBefore))
+            const notice = seqThread.lastFileNotice()
+            fileMessage.text = notice !== "" ? notice : qsTr("文件中没有序列，编辑器未改变")
+            return
+        }
+        if (importAppends) {
+            showList(mergedByName(listedSequences().concat(sequences)))
+            rebuildStore()
+        } else {
+            showList(mergedByName(sequences))
+            listStoreInRunList(sequences)
+        }
+        sequenceCount = seqThread.getSequenceCount() + 1
         fileMessage.text = seqThread.lastFileNotice()
+    }
+
+    function chooseImportFile(appends) {
+        importAppends = appends
+        fileDialog.selectExisting = true
+        fileDialog.title = qsTr("打开文件")
+        fileDialog.open()
     }
 
     function acceptFile(fileUrl) {
@@ -318,30 +393,53 @@ Dialog {
 
                                 // Written back only when the operator changes it, so that
                                 // a value outside the box's range keeps its own.
-                                ZRSpinBox {
+                                NumberEntry {
+                                    objectName: "stepIntensity"
                                     width: 130
                                     anchors.verticalCenter: parent.verticalCenter
-                                    from: 1
-                                    to: 100
-                                    value: model.subValue
+                                    decimals: 1
+                                    value: Math.round(model.subValue * scale)
                                     leftBackgroundColor: "transparent"
                                     rightBackgroundColor: "transparent"
                                     mediumBackgroundColor: "transparent"
                                     leftTextColor: "#696969"
                                     rightTextColor: "#696969"
                                     mediumTextColor: "#696969"
-                                    textBorderColor: "#4F4F4F"
+                                    frameColor: "#4F4F4F"
                                     Keys.priority: Keys.AfterItem
                                     Keys.onReturnPressed: event.accepted = true
                                     Keys.onEnterPressed: event.accepted = true
+                                    onRefusedChanged: root.countRefusal(refused)
+                                    Component.onDestruction: {
+                                        if (refused)
+                                            root.countRefusal(false)
+                                    }
+                                    onEntryRefused: fileMessage.text =
+                                        qsTr("光强“%1”未被接受：%2").arg(typed).arg(reason)
+                                    onEntryMended: fileMessage.text = ""
                                     onValueModified: {
-                                        model.subValue = value
-                                        console.log("model.subValue = " + value)
+                                        model.subValue = number
+                                        console.log("model.subValue = " + number)
+                                    }
+                                }
+
+                                // In the order a run carries them out.
+                                StepLabel {
+                                    text: qsTr("先等待")
+                                }
+
+                                SecondsField {
+                                    objectName: "waitTimeField"
+                                    allowZero: true
+                                    seconds: model.subWaitTime
+                                    onSecondsEdited: {
+                                        model.subWaitTime = typedSeconds
+                                        console.log("model.subWaitTime = " + typedSeconds)
                                     }
                                 }
 
                                 StepLabel {
-                                    text: qsTr("持续时间(s):")
+                                    text: qsTr("秒，再点亮")
                                 }
 
                                 SecondsField {
@@ -354,17 +452,7 @@ Dialog {
                                 }
 
                                 StepLabel {
-                                    text: qsTr("等待时间(s):")
-                                }
-
-                                SecondsField {
-                                    objectName: "waitTimeField"
-                                    allowZero: true
-                                    seconds: model.subWaitTime
-                                    onSecondsEdited: {
-                                        model.subWaitTime = typedSeconds
-                                        console.log("model.subWaitTime = " + typedSeconds)
-                                    }
+                                    text: qsTr("秒")
                                 }
                             }
                         }
@@ -401,9 +489,10 @@ Dialog {
                     objectName: "importButton"
                     text: qsTr("导入")
                     onClicked: {
-                        fileDialog.selectExisting = true
-                        fileDialog.title = qsTr("打开文件")
-                        fileDialog.open()
+                        if (listModel.count > 0)
+                            importQuestion.open()
+                        else
+                            root.chooseImportFile(false)
                     }
                 }
 
@@ -434,6 +523,7 @@ Dialog {
                     enabled: root.refusedFields === 0
                     onClicked: {
                         root.rebuildStore()
+                        root.keepOnClose = true
                         root.close()
                     }
                 }
@@ -484,6 +574,57 @@ Dialog {
                     height: 30
                     text: qsTr("取消")
                     onClicked: deleteQuestion.close()
+                }
+            }
+        }
+    }
+
+    // Asked before the file is chosen, so that the editor's sequences are
+    // never dropped without the operator's word.
+    Dialog {
+        id: importQuestion
+        objectName: "importQuestion"
+        title: qsTr("导入序列")
+        width: 420
+        height: 160
+        modal: true
+        anchors.centerIn: parent
+        standardButtons: Dialog.NoButton
+        contentItem: Column {
+            spacing: 15
+            Text {
+                text: qsTr("编辑器中已有序列：用文件中的序列替换它们，还是追加在后面？")
+                width: parent.width
+                wrapMode: Text.Wrap
+            }
+            Row {
+                spacing: 10
+                EditorButton {
+                    objectName: "importReplaceButton"
+                    width: 80
+                    height: 30
+                    text: qsTr("替换")
+                    onClicked: {
+                        importQuestion.close()
+                        root.chooseImportFile(false)
+                    }
+                }
+                EditorButton {
+                    objectName: "importAppendButton"
+                    width: 80
+                    height: 30
+                    text: qsTr("追加")
+                    onClicked: {
+                        importQuestion.close()
+                        root.chooseImportFile(true)
+                    }
+                }
+                EditorButton {
+                    objectName: "importCancelButton"
+                    width: 80
+                    height: 30
+                    text: qsTr("取消")
+                    onClicked: importQuestion.close()
                 }
             }
         }

@@ -157,7 +157,7 @@ private slots:
         const std::optional<SequenceJson::Content> content =
             SequenceJson::read(json, refusalReason);
         QVERIFY2(content, qPrintable(refusalReason));
-        QCOMPARE(content->defaultedValueCount, defaultedValueCount);
+        QCOMPARE(content->defaultedValues.size(), defaultedValueCount);
         // What was kept is written as it reads.
         const QByteArray written = SequenceJson::toJson(content->sequences);
         const std::optional<SequenceList> readBack = SequenceJson::fromJson(written);

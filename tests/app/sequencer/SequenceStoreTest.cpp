@@ -360,7 +360,9 @@ private slots:
         QCOMPARE(m_store->getSequenceCount(), 1);
         QCOMPARE(m_store->getSeqName(0, 1), QStringLiteral("f"));
         QCOMPARE(m_store->getChannelValue(0, 1), 40.0f);
-        QCOMPARE(m_store->lastFileNotice(), QStringLiteral("5 values took their defaults"));
+        QCOMPARE(m_store->lastFileNotice(),
+                 QStringLiteral("序列“f”第 1 步：缺少 bUse，按不使用处理；缺少 runTime，按 0 "
+                                "秒处理；缺少 waitTime，按 0 秒处理"));
     }
 
     void unreadableImport_keepsTheStoreAndSaysWhy_data()

@@ -98,6 +98,14 @@ private slots:
     void clear_emptiesTheLogList();
     void loopCheckBox_drivesLoopRun();
     void fileDialogFilter_selectsJsonFilesInQtsFilterForm();
+    void typedIntensity_isStoredAsShownAndTheRunSendsIt_data();
+    void typedIntensity_isStoredAsShownAndTheRunSendsIt();
+    void importedTenth_showsWithItsDecimalAndTheRunSendsIt();
+    void cancel_givesBackStoreRunListAndListAsOpened();
+    void importIntoFilledEditor_asksReplaceAppendOrCancel_data();
+    void importIntoFilledEditor_asksReplaceAppendOrCancel();
+    void importOfFileWithoutSequences_saysSoAndKeepsTheEditor();
+    void stepRow_showsWaitBeforeOnTime();
 
 private:
     QQuickItem* item(const QString& objectName);
@@ -106,10 +114,22 @@ private:
     QVariant evalInDialog(const QString& expression) const;
     void click(QQuickItem* target);
     void openEditor(int channelCount);
-    void chooseFile(const QString& buttonName, const QString& path);
+    // An import into an editor that holds sequences asks first: `answer`
+    // names the button that answers.
+    void chooseFile(const QString& buttonName, const QString& path,
+                    const QString& answer = QStringLiteral("importReplaceButton"));
+    void clickAndAnswer(QQuickItem* button, const QString& answer);
     // As the operator does: the button's click opens the file dialog, the
     // path is typed into its path field and Enter accepts it.
-    void typeIntoFileDialog(QQuickItem* button, const QString& path);
+    void typeIntoFileDialog(QQuickItem* button, const QString& path,
+                            const QString& answer = QStringLiteral("importReplaceButton"));
+    // Clicks into a field, replaces its text by typing and presses Return.
+    void typeInto(QQuickItem* field, const QString& text);
+    boardsim::BoardSimulator& connectLedBoard(int channelCount);
+    void clickStart();
+    // Confirms the editor, starts a run and waits until the board received
+    // `request`; then stops the run.
+    void confirmAndRunUntil(boardsim::BoardSimulator& board, const std::string& request);
     void unfoldSequence(int index);
     void screenshot(const QString& name);
 
@@ -507,7 +527,19 @@ void SequenceViewsTest::importOfOddFile_saysWhatBecameOfIt_data()
         << QByteArray(R"([[{"bUse": "yes", "bFinished": false, "bStarted": false, "channel": 1,
             "runTime": 2.5, "waitTime": 1, "value": "full", "seqName": "错"}],
             [{"channel": 1, "seqName": "第二"}]])")
-        << 2 << QStringLiteral("9 values took their defaults");
+        << 2
+        << QStringLiteral(
+               "序列“错”第 1 步：bUse 的值不可用，按不使用处理；runTime 的值不可用，按 0 "
+               "秒处理；intensity 的值不可用，按 0 处理（共 7 处）");
+    const QByteArray whole = R"("bUse": true, "channel": 1, "runTime": 1, "waitTime": 0)";
+    QTest::newRow("missing intensity")
+        << QByteArray("[[{" + whole + R"(, "value": 10, "seqName": "A"}, {)" + whole
+                      + R"(, "value": 20, "seqName": "A"}, {)" + whole + R"(, "seqName": "A"}]])")
+        << 1 << QStringLiteral("序列“A”第 3 步：缺少 intensity，按 0 处理");
+    QTest::newRow("missing bUse") << QByteArray(
+        R"([[{"channel": 1, "runTime": 1, "waitTime": 0, "value": 10,
+            "seqName": "B"}]])") << 1
+                                  << QStringLiteral("序列“B”第 1 步：缺少 bUse，按不使用处理");
 }
 
 void SequenceViewsTest::importOfOddFile_saysWhatBecameOfIt()
@@ -534,6 +566,22 @@ void SequenceViewsTest::importOfOddFile_saysWhatBecameOfIt()
              QString(shownMessage).replace(QStringLiteral("%1"), path));
     QVERIFY(message->isVisible());
     screenshot(QStringLiteral("sequence-editor-import-") + QTest::currentDataTag());
+    if (QTest::currentDataTag() != QByteArray("missing intensity"))
+        return;
+    QCOMPARE(m_seqThread->getChannelValue(0, 1), 10.0f);
+    QCOMPARE(evalInDialog("listModel.get(0).subNode.get(2).subValue").toDouble(), 0.0);
+    unfoldSequence(0);
+    QQuickItem* column = nullptr;
+    QMetaObject::invokeMethod(dialogItem(QStringLiteral("seqListView")), "itemAtIndex",
+                              Q_RETURN_ARG(QQuickItem*, column), Q_ARG(int, 0));
+    QList<QQuickItem*> boxes;
+    for (QQuickItem* row : column->childItems())
+        if (QQuickItem* box = findSceneItem(row, QStringLiteral("stepIntensity")))
+            boxes << box;
+    QCOMPARE(boxes.size(), 3);
+    QCOMPARE(
+        boxes.last()->property("contentItem").value<QQuickItem*>()->property("text").toString(),
+        QStringLiteral("0.0"));
 }
 
 void SequenceViewsTest::timeFields_takeSecondsWithMillisecondsOrAreRefused_data()
@@ -576,11 +624,7 @@ void SequenceViewsTest::timeFields_takeSecondsWithMillisecondsOrAreRefused()
     unfoldSequence(0);
     QQuickItem* entry = dialogItem(field);
     QVERIFY(entry && entry->isVisible());
-    click(entry);
-    QTRY_VERIFY_WITH_TIMEOUT(entry->hasActiveFocus(), eventuallyMs);
-    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-    QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, typed, Qt::NoModifier);
-    QTest::keyClick(m_window, Qt::Key_Return);
+    typeInto(entry, typed);
     QVERIFY(m_dialog->property("visible").toBool());
     QQuickItem* confirm = dialogItem(QStringLiteral("confirmButton"));
     const bool refused = storedMs < 0;
@@ -592,11 +636,7 @@ void SequenceViewsTest::timeFields_takeSecondsWithMillisecondsOrAreRefused()
         if (typed == QStringLiteral("12abc"))
             screenshot(QStringLiteral("sequence-editor-refused-time"));
         // Mended, the field is taken again.
-        click(entry);
-        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-        QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown,
-                            QStringLiteral("10"), Qt::NoModifier);
-        QTest::keyClick(m_window, Qt::Key_Return);
+        typeInto(entry, QStringLiteral("10"));
         QVERIFY(!entry->property("refused").toBool());
         storedMs = 10000;
     }
@@ -761,9 +801,25 @@ void SequenceViewsTest::fileDialogFilter_selectsJsonFilesInQtsFilterForm()
 
 // The file dialog can't be clicked: it is closed as on acceptance, and the
 // handler of its acceptance is called with the chosen file's URL.
-void SequenceViewsTest::chooseFile(const QString& buttonName, const QString& path)
+void SequenceViewsTest::clickAndAnswer(QQuickItem* button, const QString& answer)
 {
-    click(dialogItem(buttonName));
+    const bool asks = button->objectName() == QStringLiteral("importButton")
+        && evalInDialog("listModel.count").toInt() > 0;
+    click(button);
+    if (!asks)
+        return;
+    auto* question = m_dialog->findChild<QObject*>(QStringLiteral("importQuestion"));
+    QVERIFY(question);
+    QTRY_VERIFY_WITH_TIMEOUT(question->property("opened").toBool(), eventuallyMs);
+    auto* content = question->property("contentItem").value<QQuickItem*>();
+    click(findSceneItem(content, answer));
+    QTRY_VERIFY_WITH_TIMEOUT(!question->property("visible").toBool(), eventuallyMs);
+}
+
+void SequenceViewsTest::chooseFile(const QString& buttonName, const QString& path,
+                                   const QString& answer)
+{
+    clickAndAnswer(dialogItem(buttonName), answer);
     QObject* fileDialog = m_dialog->findChild<QObject*>(QStringLiteral("fileDialog"));
     QVERIFY(fileDialog);
     QTRY_VERIFY_WITH_TIMEOUT(fileDialog->property("visible").toBool(), eventuallyMs);
@@ -773,9 +829,10 @@ void SequenceViewsTest::chooseFile(const QString& buttonName, const QString& pat
                                       Q_ARG(QVariant, QUrl::fromLocalFile(path).toString())));
 }
 
-void SequenceViewsTest::typeIntoFileDialog(QQuickItem* button, const QString& path)
+void SequenceViewsTest::typeIntoFileDialog(QQuickItem* button, const QString& path,
+                                           const QString& answer)
 {
-    click(button);
+    clickAndAnswer(button, answer);
     QQuickWindow* dialogWindow = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
@@ -798,6 +855,234 @@ void SequenceViewsTest::typeIntoFileDialog(QQuickItem* button, const QString& pa
     QCOMPARE(pathField->property("text").toString(), path);
     QTest::keyClick(dialogWindow, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!dialogWindow->isVisible(), eventuallyMs);
+}
+
+void SequenceViewsTest::typeInto(QQuickItem* field, const QString& text)
+{
+    click(field);
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), eventuallyMs);
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, text, Qt::NoModifier);
+    QTest::keyClick(m_window, Qt::Key_Return);
+}
+
+boardsim::BoardSimulator& SequenceViewsTest::connectLedBoard(int channelCount)
+{
+    boardsim::BoardSimulator& board = m_simulators.start(boardsim::BoardKind::Led, channelCount);
+    m_host->setBoardType(0);
+    if (!m_host->usartConnect(QString::fromStdString(board.linkPath())))
+        qFatal("the simulated board did not connect");
+    return board;
+}
+
+void SequenceViewsTest::clickStart()
+{
+    // As the main window does on connect.
+    m_window->findChild<QObject*>(QStringLiteral("sequenceCtrlItem"))
+        ->setProperty("bConnected", true);
+    click(item(QStringLiteral("startButton")));
+}
+
+void SequenceViewsTest::confirmAndRunUntil(boardsim::BoardSimulator& board,
+                                           const std::string& request)
+{
+    click(dialogItem(QStringLiteral("confirmButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("visible").toBool(), eventuallyMs);
+    clickStart();
+    QVERIFY2(testsupport::eventuallyReceived(board, request), request.c_str());
+    click(item(QStringLiteral("stopButton")));
+    m_seqThread->sequenceStopAndWait();
+}
+
+void SequenceViewsTest::typedIntensity_isStoredAsShownAndTheRunSendsIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    // Empty: taken. Else the rule the box names; the step keeps its 15 %
+    // until 20 is typed.
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<float>("stored");
+    QTest::addColumn<QString>("request");
+    const QString range = QStringLiteral("0–100");
+    const QString oneDecimal = QStringLiteral("最多一位小数");
+    const struct {
+        const char* typed;
+        const char* shown;
+        QString reason;
+        float stored;
+        const char* request;
+    } rows[] = {
+        {"3.7", "3.7", {}, 3.7f, "@AW010037"},
+        {"7,5", "7.5", {}, 7.5f, "@AW010075"},
+        {"40.5", "40.5", {}, 40.5f, "@AW010405"},
+        {"0", "0.0", {}, 0.0f, "@AW010000"},
+        {"100", "100.0", {}, 100.0f, "@AW011000"},
+        {"-5", "-5", range, 20.0f, "@AW010200"},
+        {"101", "101", range, 20.0f, "@AW010200"},
+        {"0.05", "0.05", oneDecimal, 20.0f, "@AW010200"},
+        {"5.55", "5.55", oneDecimal, 20.0f, "@AW010200"},
+        {"12abc", "12abc", QStringLiteral("只能输入 0–100 的数字"), 20.0f, "@AW010200"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.typed) << QString::fromUtf8(row.typed) << QString::fromUtf8(row.shown)
+                                 << row.reason << row.stored << QString::fromUtf8(row.request);
+}
+
+void SequenceViewsTest::typedIntensity_isStoredAsShownAndTheRunSendsIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, reason);
+    QFETCH(float, stored);
+    QFETCH(QString, request);
+    boardsim::BoardSimulator& board = connectLedBoard(1);
+    openEditor(1);
+    click(dialogItem(QStringLiteral("addButton")));
+    unfoldSequence(0);
+    typeInto(dialogItem(QStringLiteral("waitTimeField")), QStringLiteral("0"));
+    QQuickItem* entry = dialogItem(QStringLiteral("stepIntensity"));
+    auto* field = entry->property("contentItem").value<QQuickItem*>();
+    typeInto(entry, typed);
+    QCOMPARE(field->property("text").toString(), shown);
+    QQuickItem* message = dialogItem(QStringLiteral("fileMessage"));
+    QCOMPARE(entry->property("refused").toBool(), !reason.isEmpty());
+    if (!reason.isEmpty()) {
+        QCOMPARE(entry->property("textBorderColor").value<QColor>(), QColor("red"));
+        QCOMPARE(entry->property("refusalReason").toString(), reason);
+        QCOMPARE(message->property("text").toString(),
+                 QStringLiteral("光强“%1”未被接受：%2").arg(typed, reason));
+        QVERIFY(!dialogItem(QStringLiteral("confirmButton"))->isEnabled());
+        if (typed == QStringLiteral("0.05"))
+            screenshot(QStringLiteral("sequence-editor-refused-intensity"));
+        typeInto(entry, QStringLiteral("20"));
+        QVERIFY(!entry->property("refused").toBool());
+        QCOMPARE(message->property("text").toString(), QString());
+    }
+    board.clearRequests();
+    confirmAndRunUntil(board, request.toStdString());
+    QCOMPARE(m_seqThread->getChannelValue(0, 1), stored);
+    for (const std::string& line : board.requests().lines()) {
+        if (line.rfind("@AW01", 0) == 0)
+            QCOMPARE(QString::fromStdString(line), request);
+    }
+}
+
+void SequenceViewsTest::importedTenth_showsWithItsDecimalAndTheRunSendsIt()
+{
+    const QString path = m_files.filePath(QStringLiteral("tenth.json"));
+    QVERIFY(writeJson(
+        path, QJsonDocument(QJsonArray{QJsonArray{stepObject(1, true, 3.7, 5, 0, "tenth")}})));
+    boardsim::BoardSimulator& board = connectLedBoard(1);
+    openEditor(1);
+    chooseFile(QStringLiteral("importButton"), path);
+    unfoldSequence(0);
+    QQuickItem* entry = dialogItem(QStringLiteral("stepIntensity"));
+    QCOMPARE(entry->property("contentItem").value<QQuickItem*>()->property("text").toString(),
+             QStringLiteral("3.7"));
+    confirmAndRunUntil(board, "@AW010037");
+}
+
+void SequenceViewsTest::cancel_givesBackStoreRunListAndListAsOpened()
+{
+    boardsim::BoardSimulator& board = connectLedBoard(1);
+    openEditor(1);
+    click(dialogItem(QStringLiteral("addButton")));
+    unfoldSequence(0);
+    typeInto(dialogItem(QStringLiteral("waitTimeField")), QStringLiteral("0"));
+    click(dialogItem(QStringLiteral("confirmButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("visible").toBool(), eventuallyMs);
+
+    const QString path = m_files.filePath(QStringLiteral("other.json"));
+    QVERIFY(writeJson(
+        path,
+        QJsonDocument(QJsonArray{QJsonArray{stepObject(1, true, 40, 5, 0, "imported")},
+                                 QJsonArray{stepObject(1, true, 41, 5, 0, "imported too")}})));
+    openEditor(1);
+    chooseFile(QStringLiteral("importButton"), path);
+    QCOMPARE(m_seqThread->getSequenceCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(item("runList")->property("count").toInt(), 2, eventuallyMs);
+    click(dialogItem(QStringLiteral("cancelButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("visible").toBool(), eventuallyMs);
+
+    QCOMPARE(m_seqThread->getSequenceCount(), 1);
+    QCOMPARE(m_seqThread->getSeqName(0, 1), QStringLiteral("序列1"));
+    QTRY_COMPARE_WITH_TIMEOUT(item("runList")->property("count").toInt(), 1, eventuallyMs);
+    QCOMPARE(m_runModel->data(m_runModel->index(0), SequenceRunModel::SeqRole).toString(),
+             QStringLiteral("序列1"));
+    // The run plays what the store held before: 15 %, not the file's 40 %.
+    board.clearRequests();
+    clickStart();
+    QVERIFY(testsupport::eventuallyReceived(board, "@AW010150"));
+    m_seqThread->sequenceStopAndWait();
+    QVERIFY(!testsupport::received(board, "@AW010400"));
+    m_window->findChild<QObject*>(QStringLiteral("sequenceCtrlItem"))
+        ->setProperty("bConnected", false);
+    openEditor(1);
+    QCOMPARE(evalInDialog("listModel.count").toInt(), 1);
+    QCOMPARE(evalInDialog("listModel.get(0).seqName").toString(), QStringLiteral("序列1"));
+}
+
+void SequenceViewsTest::importIntoFilledEditor_asksReplaceAppendOrCancel_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("replace") << "importReplaceButton" << QStringList{"file"};
+    QTest::newRow("append") << "importAppendButton" << QStringList{"序列1", "file"};
+    QTest::newRow("cancel") << "importCancelButton" << QStringList{"序列1"};
+}
+
+void SequenceViewsTest::importIntoFilledEditor_asksReplaceAppendOrCancel()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, names);
+    const QString path = m_files.filePath(QStringLiteral("file.json"));
+    QVERIFY(writeJson(
+        path, QJsonDocument(QJsonArray{QJsonArray{stepObject(1, true, 40, 5, 0, "file")}})));
+    openEditor(1);
+    click(dialogItem(QStringLiteral("addButton")));
+    if (answer == QStringLiteral("importCancelButton")) {
+        clickAndAnswer(dialogItem(QStringLiteral("importButton")), answer);
+        QObject* fileDialog = m_dialog->findChild<QObject*>(QStringLiteral("fileDialog"));
+        QVERIFY(!fileDialog->property("visible").toBool());
+    } else {
+        chooseFile(QStringLiteral("importButton"), path, answer);
+    }
+    QStringList shown;
+    for (int i = 0; i < evalInDialog("listModel.count").toInt(); ++i)
+        shown << evalInDialog(QStringLiteral("listModel.get(%1).seqName").arg(i)).toString();
+    QCOMPARE(shown, names);
+    if (answer != QStringLiteral("importCancelButton")) {
+        // The store holds what the editor shows, as after an import into an empty one.
+        QCOMPARE(m_seqThread->getSequenceCount(), names.size());
+        QCOMPARE(m_seqThread->getSeqName(names.size() - 1, 1), QStringLiteral("file"));
+    }
+}
+
+void SequenceViewsTest::importOfFileWithoutSequences_saysSoAndKeepsTheEditor()
+{
+    const QString path = m_files.filePath(QStringLiteral("empty.json"));
+    QVERIFY(writeJson(path, QJsonDocument(QJsonArray{})));
+    openEditor(2);
+    click(dialogItem(QStringLiteral("addButton")));
+    click(dialogItem(QStringLiteral("confirmButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("visible").toBool(), eventuallyMs);
+    openEditor(2);
+    chooseFile(QStringLiteral("importButton"), path);
+    QCOMPARE(evalInDialog("listModel.count").toInt(), 1);
+    QCOMPARE(m_seqThread->getSequenceCount(), 1);
+    QCOMPARE(m_seqThread->getSeqChannelCount(0), 2);
+    QVERIFY(!dialogItem(QStringLiteral("fileMessage"))->property("text").toString().isEmpty());
+}
+
+void SequenceViewsTest::stepRow_showsWaitBeforeOnTime()
+{
+    openEditor(1);
+    click(dialogItem(QStringLiteral("addButton")));
+    unfoldSequence(0);
+    QQuickItem* wait = dialogItem(QStringLiteral("waitTimeField"));
+    QQuickItem* onTime = dialogItem(QStringLiteral("runTimeField"));
+    QVERIFY(wait->mapToScene({}).x() < onTime->mapToScene({}).x());
+    screenshot(QStringLiteral("sequence-editor-step-order"));
 }
 
 void SequenceViewsTest::unfoldSequence(int index)
