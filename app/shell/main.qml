@@ -189,7 +189,7 @@ ApplicationWindow {
                 width: portRow.width / 10
                 height: portRow.height
                 font.pixelSize: 15
-                model: [qsTr("光源"), qsTr("激光")]
+                model: [qsTr("LED 光源"), qsTr("激光控制板")]
                 onCurrentIndexChanged: hostCtrler.setBoardType(currentIndex)
             }
 

@@ -234,8 +234,8 @@ void EnglishWindowTest::connectedBoard_showsOnlyEnglishAndNothingCutOff_data()
 {
     QTest::addColumn<QString>("boardKind");
     QTest::addColumn<bool>("laser");
-    QTest::newRow("LED board") << QStringLiteral("LED") << false;
-    QTest::newRow("laser board") << QStringLiteral("Laser") << true;
+    QTest::newRow("LED board") << QStringLiteral("LED board") << false;
+    QTest::newRow("laser board") << QStringLiteral("Laser board") << true;
 }
 
 void EnglishWindowTest::connectedBoard_showsOnlyEnglishAndNothingCutOff()
@@ -254,12 +254,16 @@ void EnglishWindowTest::connectedBoard_showsOnlyEnglishAndNothingCutOff()
     QVERIFY(QTest::qWaitFor([&] { return board.state().channels.at(0).powered; }, EventuallyMs));
     QTRY_COMPARE_WITH_TIMEOUT(firstSwitch->property("text").toString(), QStringLiteral("Off"),
                               EventuallyMs);
-    verifyShownTexts(QStringLiteral("english-connected-") + boardKind.toLower());
+    // One word for intensity, here as in the editor; the period says its range and unit.
+    QVERIFY(findShownText(item("channeItem1"), QStringLiteral("Intensity:")));
+    if (!laser)
+        QVERIFY(findShownText(item("channeItem1"), QStringLiteral("Period (1–10000 ms)")));
+    verifyShownTexts(QStringLiteral("english-connected-") + boardKind.toLower().replace(' ', '-'));
 }
 
 void EnglishWindowTest::sequenceEditor_showsOnlyEnglishAndNothingCutOff()
 {
-    QVERIFY(choose(item("lightModeCbx"), QStringLiteral("LED")));
+    QVERIFY(choose(item("lightModeCbx"), QStringLiteral("LED board")));
     QVERIFY(connectTo(*m_ledBoard));
     click(item("settingsButton"));
     QQuickItem* addButton = nullptr;
@@ -276,8 +280,11 @@ void EnglishWindowTest::sequenceEditor_showsOnlyEnglishAndNothingCutOff()
     // Unfolded, so that the step rows show their labels.
     click(findSceneItem(m_window->contentItem(), QStringLiteral("foldArrow")));
     QVERIFY(QTest::qWaitFor(
-        [this] { return findShownText(m_window->contentItem(), QStringLiteral("Duration (s):")); },
+        [this] {
+            return findShownText(m_window->contentItem(), QStringLiteral("s, then light for"));
+        },
         EventuallyMs));
+    QVERIFY(findShownText(m_window->contentItem(), QStringLiteral("Intensity:")));
     verifyShownTexts(QStringLiteral("english-editor"));
     click(findSceneItem(m_window->contentItem(), QStringLiteral("cancelButton")));
 }
