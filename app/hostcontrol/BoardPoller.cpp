@@ -106,6 +106,7 @@ bool BoardPoller::carryOutWaitingCommand()
     if (reading.isState())
         report(command->channel, reading,
                ChangedParts{true, true, reading.shutterOpen.has_value()});
+    m_reports.send();
     return true;
 }
 
@@ -145,53 +146,108 @@ bool BoardPoller::pollChannels()
     const BoardKind* kind = boardKind(m_type);
     if (!kind || m_chCount <= 0)
         return false;
+    // Every channel's intensity, then one answer for every channel's switch
+    // (and shutter) state. A halt waits for the exchange under way, not the
+    // whole cycle, and waiting commands go out between exchanges, so that a
+    // click waits for one exchange.
+    std::vector<double> currents;
     for (int channel = 1; channel <= m_chCount; ++channel) {
-        // A halt waits for the read under way, not the whole cycle. Waiting
-        // commands go out between channels, so that a click waits for one
-        // channel's reads.
         if (m_bStop)
             return true;
         if (channel > 1)
             runWaitingCommands();
-        if (!pollChannel(channel, *kind))
+        std::optional<double> current;
+        if (!exchange([&](CBaseBoard& board) {
+                current = board.readCurrentValue(channel);
+                return current.has_value();
+            }))
             return true;
+        currents.push_back(*current);
     }
+    const std::optional<std::string> switches = readStates(&CBaseBoard::readSwitchStates);
+    if (!switches)
+        return true;
+    std::optional<std::string> shutters;
+    if (kind->hasShutter && !(shutters = readStates(&CBaseBoard::readShutterStates)))
+        return true;
+    for (int channel = 1; channel <= m_chCount; ++channel) {
+        ChannelReading reading;
+        reading.current = currents[channel - 1];
+        const std::optional<bool> powered = channelState(*switches, channel);
+        // A channel the answer leaves out is no state the board told.
+        if (!powered) {
+            noteFailure("the switch states \"" + *switches + "\" leave out channel "
+                        + std::to_string(channel));
+            m_reports.send();
+            return true;
+        }
+        reading.powered = *powered;
+        if (shutters)
+            reading.shutterOpen = channelState(*shutters, channel);
+        if (!m_mailbox.holdsChannel(channel, kind->type)) {
+            // Only what changed since the last report, so that an unchanged
+            // board costs the window nothing.
+            report(channel, reading, m_reported.update(channel, reading));
+        }
+    }
+    m_reports.send();
     if (!m_bStop && !m_bPortBroken)
         emit sigPollCycleDone();
     return true;
 }
 
-bool BoardPoller::pollChannel(int channel, const BoardKind& kind)
+std::optional<std::string> BoardPoller::readStates(std::optional<std::string> (CBaseBoard::*read)())
+{
+    if (m_bStop)
+        return std::nullopt;
+    runWaitingCommands();
+    std::optional<std::string> states;
+    exchange([&](CBaseBoard& board) {
+        states = (board.*read)();
+        return states.has_value();
+    });
+    return states;
+}
+
+std::optional<bool> BoardPoller::channelState(const std::string& states, int channel)
+{
+    if (channel < 1 || std::size_t(channel) > states.size())
+        return std::nullopt;
+    return states[std::size_t(channel) - 1] == '1';
+}
+
+bool BoardPoller::exchange(const std::function<bool(CBaseBoard&)>& call)
 {
     std::lock_guard<std::mutex> lock(m_boardMutex);
-    const ChannelReading reading = readChannel(*m_pBoard, channel, kind, m_bStop);
-    for (int answered = 0; answered < reading.answeredExchanges; ++answered)
+    if (call(*m_pBoard)) {
         m_lossJudge.answered();
-    if (reading.failure) {
-        if (m_lossJudge.failed()) {
-            // What a lost board's reads gave is no state of its channels.
-            m_lostCause = *reading.failure;
-            m_bPortBroken = true;
-            m_bConnected = false;
-            if (!kind.hasShutter)
-                qDebug() << "...thread exit";
-        }
-        return false;
+        return true;
     }
-    if (reading.isState() && !m_mailbox.holdsChannel(channel, kind.type)) {
-        // Only what changed since the last report, so that an unchanged
-        // board costs the window nothing.
-        report(channel, reading, m_reported.update(channel, reading));
-    }
-    return true;
+    noteFailure(m_pBoard->lastFailureForOperator());
+    return false;
+}
+
+void BoardPoller::noteFailure(const std::string& cause)
+{
+    if (!m_lossJudge.failed())
+        return;
+    // What a lost board's reads gave is no state of its channels.
+    m_lostCause = cause;
+    m_bPortBroken = true;
+    m_bConnected = false;
+    if (!boardKind(m_type) || !boardKind(m_type)->hasShutter)
+        qDebug() << "...thread exit";
 }
 
 void BoardPoller::report(int channel, const ChannelReading& reading, const ChangedParts& parts)
 {
-    if (parts.current)
-        emit sigUpdateCurrentValue(channel, reading.current);
-    if (parts.powered)
-        emit sigUpdatePowerState(channel, reading.powered);
-    if (parts.shutter)
-        emit sigUpdateShutterState(channel, *reading.shutterOpen);
+    // The window hears a cycle's changes in one batch.
+    m_reports.add([this, channel, reading, parts] {
+        if (parts.current)
+            emit sigUpdateCurrentValue(channel, reading.current);
+        if (parts.powered)
+            emit sigUpdatePowerState(channel, reading.powered);
+        if (parts.shutter)
+            emit sigUpdateShutterState(channel, *reading.shutterOpen);
+    });
 }

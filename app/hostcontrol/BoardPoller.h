@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CommandMailbox.h"
+#include "GuiBatch.h"
 #include "LossJudge.h"
 #include "ReportedChannels.h"
 
@@ -12,8 +13,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class CBaseBoard;
@@ -90,8 +93,13 @@ private:
     // Sleeps until an operator command waits or polling is halted.
     void waitForCommand();
     void wake();
-    // False when an exchange with the board failed, which ends the cycle.
-    bool pollChannel(int channel, const BoardKind& kind);
+    // One exchange under the board lock, judged for a lost board; false
+    // when it failed, which ends the cycle.
+    bool exchange(const std::function<bool(CBaseBoard&)>& call);
+    void noteFailure(const std::string& cause);
+    // One all-channel states query, after the commands waiting.
+    std::optional<std::string> readStates(std::optional<std::string> (CBaseBoard::*read)());
+    static std::optional<bool> channelState(const std::string& states, int channel);
     // Tells the window the given parts of a channel's reading.
     void report(int channel, const ChannelReading& reading, const ChangedParts& parts);
 
@@ -123,4 +131,6 @@ private:
     ReportedChannels m_reported;
     std::mutex m_runCallerMutex;
     RunBoardCaller* m_pRunCaller = nullptr;
+    // On the GUI thread (no parent, so it stays there when the poller moves).
+    GuiBatch m_reports;
 };

@@ -5,6 +5,7 @@
 #include "Eventually.h"
 #include "PrivateSimulators.h"
 #include "QtMessageCapture.h"
+#include "QueuedSignalCounter.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -81,7 +82,7 @@ private slots:
     void noBoard_boardTypeIsEightAndCommandsCallNothing();
     void ledBoard_cycleGivesCurrentThenPowerForEveryChannel();
     void laserBoard_cycleAddsShutterForEveryChannel();
-    void eightChannelLaser_staysConnectedAndReportsShuttersOnceKnown();
+    void eightChannelLaser_staysConnectedAndReportsEveryShutter();
     void valueThenSwitchOnOtherChannel_eachReachesItsOwnChannel();
     void commandsWhileHalted_waitAndRunInPostedOrderAfterRestart();
     void controlModeAlone_goesOutAtNextPass();
@@ -101,7 +102,9 @@ private slots:
     void disconnectDuringAChannelsReads_waitsForTheReadUnderWay();
     void portScan_announcesEachSimulatorPortOnce();
     void unchangedBoard_reportsNothingAndAChangeAlone();
-    void commandDuringACycle_goesOutAfterTheChannelUnderWay();
+    void commandDuringACycle_goesOutAfterTheExchangeUnderWay();
+    void pollCycle_readsEveryIntensityAndOneAnswerForAllStates_data();
+    void pollCycle_readsEveryIntensityAndOneAnswerForAllStates();
 
 private:
     boardsim::BoardSimulator& startBoard(boardsim::BoardKind kind, int channelCount,
@@ -192,7 +195,7 @@ void HostControlTest::laserBoard_cycleAddsShutterForEveryChannel()
     QTRY_VERIFY_WITH_TIMEOUT(recorder.holdsCycle(cycle), EventuallyMs);
 }
 
-void HostControlTest::eightChannelLaser_staysConnectedAndReportsShuttersOnceKnown()
+void HostControlTest::eightChannelLaser_staysConnectedAndReportsEveryShutter()
 {
     boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Laser, 8);
     HostControl host;
@@ -202,22 +205,20 @@ void HostControlTest::eightChannelLaser_staysConnectedAndReportsShuttersOnceKnow
     QtMessageCapture log;
     QVERIFY(host.usartConnect(pathOf(board)));
 
-    // Until a shutter is set the board has told only four shutter states.
+    // Each cycle asks the board for every shutter.
     std::vector<PollEvent> cycle;
     for (int ch = 1; ch <= 8; ++ch) {
         cycle.push_back({Update::Current, ch, 0});
         cycle.push_back({Update::Power, ch, 0});
-        if (ch <= 4)
-            cycle.push_back({Update::Shutter, ch, 0});
+        cycle.push_back({Update::Shutter, ch, 0});
     }
     QTRY_VERIFY_WITH_TIMEOUT(recorder.holdsCycle(cycle), EventuallyMs);
 
-    // Then the four more shutters, and channel 7 once more after its command.
+    // Then channel 7 once more after its command, and nothing else.
     recorder.events.clear();
     host.setShutterStatus(7, true);
-    const std::vector<PollEvent> news{{Update::Shutter, 5, 0}, {Update::Shutter, 6, 0},
-                                      {Update::Current, 7, 0}, {Update::Power, 7, 0},
-                                      {Update::Shutter, 7, 1}, {Update::Shutter, 8, 0}};
+    const std::vector<PollEvent> news{
+        {Update::Current, 7, 0}, {Update::Power, 7, 0}, {Update::Shutter, 7, 1}};
     QTRY_VERIFY_WITH_TIMEOUT(
         std::all_of(news.begin(), news.end(),
                     [&](const PollEvent& e) {
@@ -225,7 +226,7 @@ void HostControlTest::eightChannelLaser_staysConnectedAndReportsShuttersOnceKnow
                     }),
         EventuallyMs);
     QVERIFY(std::none_of(recorder.events.begin(), recorder.events.end(),
-                         [](const PollEvent& e) { return e.channel <= 4; }));
+                         [](const PollEvent& e) { return e.channel != 7; }));
     QCOMPARE(connectFlags.count(), 0);
     QCOMPARE(log.count(QStringLiteral("port breaked!")), 0);
 }
@@ -631,13 +632,13 @@ void HostControlTest::unchangedBoard_reportsNothingAndAChangeAlone()
     QCOMPARE(recorder.events, (std::vector<PollEvent>{{Update::Current, 3, 42}}));
 }
 
-void HostControlTest::commandDuringACycle_goesOutAfterTheChannelUnderWay()
+void HostControlTest::commandDuringACycle_goesOutAfterTheExchangeUnderWay()
 {
     boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 8);
     HostControl host;
     QVERIFY(host.usartConnect(pathOf(board)));
     // Slow answers (within the answer timeout), so that the command surely
-    // meets the reads of channel 3.
+    // meets the read of channel 3.
     board.setAnswerDelayMs(300);
     board.clearRequests();
     QVERIFY(testsupport::eventuallyReceived(board, "@AR03"));
@@ -645,7 +646,48 @@ void HostControlTest::commandDuringACycle_goesOutAfterTheChannelUnderWay()
     QVERIFY(testsupport::eventuallyReceived(board, "@AE06T"));
     board.setAnswerDelayMs(0);
     const Lines lines = board.requests().lines();
-    const int command = indexOf(lines, "@AE06T");
-    QVERIFY(command > indexOf(lines, "@AR03"));
-    QVERIFY(!contains(Lines(lines.begin(), lines.begin() + command), "@AR04"));
+    QCOMPARE(indexOf(lines, "@AE06T"), indexOf(lines, "@AR03") + 1);
+}
+
+void HostControlTest::pollCycle_readsEveryIntensityAndOneAnswerForAllStates_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("boardType");
+    QTest::addColumn<QStringList>("statesQueries");
+    QTest::newRow("LED board: one switch answer")
+        << int(boardsim::BoardKind::Led) << 0 << QStringList{"@AB"};
+    QTest::newRow("laser board: one power and one shutter answer")
+        << int(boardsim::BoardKind::Laser) << 1 << QStringList{"@Ae", "@Ab"};
+}
+
+void HostControlTest::pollCycle_readsEveryIntensityAndOneAnswerForAllStates()
+{
+    QFETCH(int, kind);
+    QFETCH(int, boardType);
+    QFETCH(QStringList, statesQueries);
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind(kind), 8);
+    HostControl host;
+    host.setBoardType(boardType);
+    testsupport::QueuedSignalCounter cycles(&host, &HostControl::sigPollCycleDone);
+    QVERIFY(host.usartConnect(pathOf(board)));
+    QTRY_VERIFY_WITH_TIMEOUT(cycles.count() >= 1, EventuallyMs);
+    board.clearRequests();
+    const int before = cycles.count();
+    QTRY_VERIFY_WITH_TIMEOUT(cycles.count() >= before + 3, EventuallyMs);
+    host.disConnect();
+    // One whole cycle: from the first intensity read after a cycle's last
+    // states query up to the next cycle's.
+    const Lines lines = board.requests().lines();
+    const std::string last = statesQueries.last().toStdString();
+    const auto end = std::find(lines.begin(), lines.end(), last);
+    QVERIFY(end != lines.end());
+    const auto cycleEnd = std::find(end + 1, lines.end(), last);
+    QVERIFY(cycleEnd != lines.end());
+    QStringList cycle;
+    for (auto line = end + 1; line <= cycleEnd; ++line)
+        cycle.append(QString::fromStdString(*line));
+    QStringList expected;
+    for (int channel = 1; channel <= 8; ++channel)
+        expected.append(QString::asprintf("@AR%02d", channel));
+    QCOMPARE(cycle, expected + statesQueries);
 }
