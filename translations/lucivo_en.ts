@@ -372,6 +372,14 @@
         <source>%1 不是序列文件（%2）</source>
         <translation>%1 is not a sequence file (%2)</translation>
     </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>%1 中没有序列</source>
+        <translation>%1 holds no sequences</translation>
+    </message>
 </context>
 <context>
     <name>SequenceJson</name>
@@ -386,6 +394,74 @@
     <message>
         <source>第 %1 个序列的第 %2 步不是步骤对象</source>
         <translation>step %2 of sequence %1 is not a step object</translation>
+    </message>
+    <message>
+        <source>第 %1 行第 %2 列</source>
+        <translation>line %1, column %2</translation>
+    </message>
+    <message>
+        <source>对象没有结束</source>
+        <translation>the object is not closed</translation>
+    </message>
+    <message>
+        <source>缺少冒号</source>
+        <translation>a colon is missing</translation>
+    </message>
+    <message>
+        <source>数组没有结束</source>
+        <translation>the array is not closed</translation>
+    </message>
+    <message>
+        <source>缺少逗号</source>
+        <translation>a comma is missing</translation>
+    </message>
+    <message>
+        <source>不是 JSON 值</source>
+        <translation>not a JSON value</translation>
+    </message>
+    <message>
+        <source>文本在数字中途结束</source>
+        <translation>the text ends within a number</translation>
+    </message>
+    <message>
+        <source>数字无法表示</source>
+        <translation>not a number JSON can carry</translation>
+    </message>
+    <message>
+        <source>转义序列无效</source>
+        <translation>an invalid escape sequence</translation>
+    </message>
+    <message>
+        <source>不是 UTF-8</source>
+        <translation>not UTF-8</translation>
+    </message>
+    <message>
+        <source>字符串没有结束</source>
+        <translation>the string is not closed</translation>
+    </message>
+    <message>
+        <source>缺少对象</source>
+        <translation>an object is missing</translation>
+    </message>
+    <message>
+        <source>嵌套过深</source>
+        <translation>nested too deeply</translation>
+    </message>
+    <message>
+        <source>文件过大</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>数组之后还有内容</source>
+        <translation>more text after the array</translation>
+    </message>
+    <message>
+        <source>文件是空的</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

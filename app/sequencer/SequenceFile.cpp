@@ -7,6 +7,15 @@
 #include <QDebug>
 #include <QFile>
 
+#ifndef _WIN32
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace SequenceFile {
 
 QString localPath(const QString& pathOrUrl)
@@ -32,6 +41,54 @@ QString cannotWrite(const QString& path, const QString& cause)
 QString beyondSizeLimit()
 {
     return QCoreApplication::translate("SequenceFile", "超过序列文件的上限 %1 MiB").arg(maxFileMiB);
+}
+
+QString cannotOpen(const QString& path, const QString& cause)
+{
+    qDebug() << "无法打开文件" << path;
+    return QCoreApplication::translate("SequenceFile", "无法打开文件 %1：%2").arg(path, cause);
+}
+
+// Opens only a regular file, and without waiting: a FIFO would block the
+// open until a writer came, and a device or a folder is no sequence file.
+bool openRegularFile(const QString& path, QFile& file, QString& failureReason)
+{
+#ifdef _WIN32
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failureReason = cannotOpen(path, file.errorString());
+        return false;
+    }
+    return true;
+#else
+    const QByteArray nativePath = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(nativePath.constData(), &info) != 0) {
+        failureReason = cannotOpen(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    const int descriptor = S_ISREG(info.st_mode)
+        ? ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+        : -1;
+    if (S_ISREG(info.st_mode) && descriptor < 0) {
+        failureReason = cannotOpen(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    // Checked again on what was opened, in case the name was replaced meanwhile.
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        failureReason =
+            cannotOpen(path, QCoreApplication::translate("SequenceFile", "不是普通文件"));
+        return false;
+    }
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        failureReason = cannotOpen(path, file.errorString());
+        return false;
+    }
+    return true;
+#endif
 }
 
 bool warnNotWritten(const QString& path, const QString& cause, QString& failureReason)
@@ -68,15 +125,10 @@ bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& fai
 std::optional<SequenceJson::Content> read(const QString& pathOrUrl, QString& failureReason)
 {
     const QString path = localPath(pathOrUrl);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "无法打开文件" << path;
-        failureReason = QCoreApplication::translate("SequenceFile", "无法打开文件 %1：%2")
-                            .arg(path, file.errorString());
+    QFile file;
+    if (!openRegularFile(path, file, failureReason))
         return std::nullopt;
-    }
-    // One byte more than allowed tells a file that is too large, also one
-    // that has no size, such as a pipe.
+    // One byte more than allowed tells a file that is too large.
     const QByteArray json = file.read(maxFileBytes + 1);
     file.close();
     if (json.size() > maxFileBytes) {
@@ -87,9 +139,14 @@ std::optional<SequenceJson::Content> read(const QString& pathOrUrl, QString& fai
     }
     QString refusalReason;
     std::optional<SequenceJson::Content> content = SequenceJson::read(json, refusalReason);
-    if (!content)
+    if (!content) {
         failureReason = QCoreApplication::translate("SequenceFile", "%1 不是序列文件（%2）")
                             .arg(path, refusalReason);
+    } else if (content->sequences.isEmpty()) {
+        // Taken, it would empty the store without a word.
+        failureReason = QCoreApplication::translate("SequenceFile", "%1 中没有序列").arg(path);
+        content.reset();
+    }
     return content;
 }
 

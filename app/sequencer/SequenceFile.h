@@ -26,8 +26,10 @@ bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& fai
 constexpr qint64 maxFileMiB = 64;
 constexpr qint64 maxFileBytes = maxFileMiB * 1024 * 1024;
 
-// The content of the file; nothing when it can't be opened, is larger than
-// maxFileBytes or is not a sequence file (SequenceJson::read).
+// The content of the file; nothing when it is not a regular file (a FIFO,
+// a device or a folder is refused unopened), can't be opened, is larger
+// than maxFileBytes, is not a sequence file (SequenceJson::read) or holds
+// no sequence.
 std::optional<SequenceJson::Content> read(const QString& pathOrUrl, QString& failureReason);
 
 } // namespace SequenceFile

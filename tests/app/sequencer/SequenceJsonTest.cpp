@@ -52,7 +52,7 @@ private slots:
                                     "            \"channel\": 3,\n"
                                     "            \"runTime\": 10,\n"
                                     "            \"seqName\": \"序列1\",\n"
-                                    "            \"value\": 0.10000000149011612,\n"
+                                    "            \"value\": 0.1,\n"
                                     "            \"waitTime\": 2\n"
                                     "        }\n"
                                     "    ]\n"
@@ -78,7 +78,7 @@ private slots:
         QTest::newRow("tenth") << step(1, true, 0.1f, 10, 10, QStringLiteral("序列1"));
         QTest::newRow("unused") << step(8, false, 100.0f, 0, 0, QString());
         QTest::newRow("negative times") << step(-1, true, -2.5f, -3, -4, QStringLiteral("n"));
-        QTest::newRow("smallest float") << step(2, true, 1e-38f, 1, 1, QStringLiteral("s"));
+        QTest::newRow("last tenth below full") << step(2, true, 99.9f, 1, 1, QStringLiteral("s"));
     }
 
     void writtenAndRead_givesTheSameSteps()
@@ -97,8 +97,9 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("reason");
         const QString notAnArray = QStringLiteral("需要 JSON 数组");
-        QTest::newRow("not JSON") << QByteArray("[[{\"channel\": 1}]") << notAnArray;
-        QTest::newRow("empty text") << QByteArray() << notAnArray;
+        QTest::newRow("not JSON") << QByteArray("[[{\"channel\": 1}]")
+                                  << QStringLiteral("第 1 行第 18 列：数组没有结束");
+        QTest::newRow("empty text") << QByteArray(" \n") << QStringLiteral("文件是空的");
         QTest::newRow("top-level object") << QByteArray("{\"seq\": [[]]}") << notAnArray;
         QTest::newRow("numbers") << QByteArray("[1,2,3]") << QStringLiteral("第 1 个序列不是数组");
         QTest::newRow("text") << QByteArray("[\"abc\"]") << QStringLiteral("第 1 个序列不是数组");
@@ -123,6 +124,67 @@ private slots:
         QVERIFY(!SequenceJson::read(json, refusalReason));
         QCOMPARE(refusalReason, reason);
         QVERIFY(!SequenceJson::fromJson(json));
+    }
+
+    void textThatIsNotJson_isRefusedWithWhatAndWhere_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("reason");
+        const QByteArray step = "[\n  [\n    {\"channel\": 1, \"seqName\": \"";
+        QTest::newRow("truncated in a string")
+            << step + "ab" << QStringLiteral("第 3 行第 34 列：字符串没有结束");
+        QTest::newRow("truncated after a step") << QByteArray("[\n  [\n    {\"channel\": 1}\n")
+                                                << QStringLiteral("第 4 行第 1 列：数组没有结束");
+        QTest::newRow("invalid UTF-8 in a name")
+            << step + "序\xff\"}]]" << QStringLiteral("第 3 行第 33 列：不是 UTF-8");
+        QTest::newRow("overlong form of a slash")
+            << step + "\xc0\xaf\"}]]" << QStringLiteral("第 3 行第 32 列：不是 UTF-8");
+        QTest::newRow("UTF-16 with its byte order mark")
+            << QByteArray("\xff\xfe[\0[\0]\0]\0", 10)
+            << QStringLiteral("第 1 行第 1 列：不是 UTF-8");
+        QTest::newRow("NaN") << QByteArray("[[{\"value\": NaN}]]")
+                             << QStringLiteral("第 1 行第 13 列：数字无法表示");
+        QTest::newRow("deep nesting") << QByteArray(2000, '[') + QByteArray(2000, ']')
+                                      << QStringLiteral("第 1 行第 1026 列：嵌套过深");
+        QTest::newRow("trailing garbage") << QByteArray("[[{\"channel\": 1}]]\nxyz")
+                                          << QStringLiteral("第 2 行第 1 列：数组之后还有内容");
+    }
+
+    void textThatIsNotJson_isRefusedWithWhatAndWhere()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, reason);
+        QString refusalReason;
+        QVERIFY(!SequenceJson::read(json, refusalReason));
+        QCOMPARE(refusalReason, reason);
+    }
+
+    void byteOrderMarkOfUtf8_isPassedOver()
+    {
+        QString refusalReason;
+        const std::optional<SequenceJson::Content> content =
+            SequenceJson::read("\xEF\xBB\xBF[[{\"channel\": 4}]]", refusalReason);
+        QVERIFY2(content, qPrintable(refusalReason));
+        QCOMPARE(content->sequences.at(0).at(0).channel, 4);
+    }
+
+    void largeStore_isWrittenCompactAndReadsBackTheSame()
+    {
+        SequenceList sequences;
+        const SeqChannelList steps{step(1, true, 33.3f, 1, 2, QStringLiteral("序列"))};
+        const auto compactSize = [&] {
+            return QJsonDocument::fromJson(SequenceJson::toJson(sequences))
+                .toJson(QJsonDocument::Compact)
+                .size();
+        };
+        while (compactSize() <= SequenceJson::IndentedUpToBytes)
+            sequences.append(QVector<SeqChannelList>(1000, steps));
+        const QByteArray written = SequenceJson::toJson(sequences);
+        QVERIFY(!written.contains('\n'));
+        const std::optional<SequenceList> read = SequenceJson::fromJson(written);
+        QVERIFY(read);
+        QCOMPARE(read->size(), sequences.size());
+        compareSteps(read->last().at(0), steps.at(0));
     }
 
     void valuesMissingOrOfAnotherType_areCounted_data()

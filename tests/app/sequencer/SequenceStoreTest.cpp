@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "FileFaults.h"
 #include "QtMessageCapture.h"
 #include "SequenceFile.h"
@@ -5,11 +6,21 @@
 #include "SequenceThread.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +29,39 @@ QByteArray fileContent(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A reader blocked in a FIFO's open is let go after the wait ceiling by a
+// writer that comes and goes, so that a fault shows as a failure, not a hang.
+class FifoReleaser {
+public:
+    explicit FifoReleaser(const QByteArray& path)
+        : m_thread([this, path] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_done.wait_for(lock, std::chrono::milliseconds(testsupport::EventuallyMs),
+                                  [this] { return m_finished; }))
+                  return;
+              const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+              if (writer >= 0)
+                  ::close(writer);
+          })
+    {
+    }
+    ~FifoReleaser()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -382,6 +426,10 @@ private slots:
         tooLarge.replace(0, 2, "[]");
         QTest::newRow("one byte above 64 MiB")
             << tooLarge << QStringLiteral("%1 超过序列文件的上限 64 MiB");
+        QTest::newRow("no sequences") << QByteArray("[]") << QStringLiteral("%1 中没有序列");
+        QTest::newRow("truncated")
+            << QByteArray("[\n  [\n    {\"channel\": 1,\n")
+            << QStringLiteral("%1 不是序列文件（第 4 行第 1 列：对象没有结束）");
     }
 
     void unreadableImport_keepsTheStoreAndSaysWhy()
@@ -400,6 +448,86 @@ private slots:
         QCOMPARE(m_store->getSeqName(1, 1), QStringLiteral("序列2"));
         QVERIFY2(m_store->lastFileError().startsWith(reasonStart.arg(path)),
                  qPrintable(m_store->lastFileError()));
+    }
+
+    void notARegularFile_isRefusedUnopenedAndKeepsTheStore_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO without a writer") << QStringLiteral("fifo");
+        QTest::newRow("device") << QStringLiteral("device");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+
+    void notARegularFile_isRefusedUnopenedAndKeepsTheStore()
+    {
+        QFETCH(QString, kind);
+        addTwoSequences();
+        QString path = m_folder->filePath(QStringLiteral("special"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("device"))
+            path = QStringLiteral("/dev/zero");
+        else
+            QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("special")));
+        {
+            const FifoReleaser releaser(QFile::encodeName(path));
+            QVERIFY(!m_store->importSequenceFile(path));
+        }
+        QCOMPARE(m_store->lastFileError(),
+                 QStringLiteral("无法打开文件 %1：不是普通文件").arg(path));
+        QCOMPARE(m_store->getSequenceCount(), 2);
+    }
+
+    // The board takes tenths, and every tenth reads back as the same float.
+    void everyTenthFrom0_1To100_isSavedAsThatTenthAndReadBack()
+    {
+        m_store->clearSeq();
+        for (int tenths = 1; tenths <= 1000; ++tenths)
+            m_store->addChannelSeq(QStringLiteral("t"), tenths, true, float(tenths) / 10.0f, 1, 1);
+        m_store->addSeq();
+        const QString path = m_folder->filePath(QStringLiteral("tenths.json"));
+        QVERIFY(m_store->writeSequenceFile(path));
+        const QJsonArray steps = QJsonDocument::fromJson(fileContent(path)).array().at(0).toArray();
+        QCOMPARE(steps.size(), 1000);
+        QVERIFY(m_store->importSequenceFile(path));
+        for (int tenths = 1; tenths <= 1000; ++tenths) {
+            const QJsonValue written =
+                steps.at(tenths - 1).toObject().value(QStringLiteral("value"));
+            QCOMPARE(written.toDouble(), double(tenths) / 10.0);
+            QCOMPARE(m_store->getChannelValue(0, tenths), float(tenths) / 10.0f);
+        }
+    }
+
+    // Read, any file the program takes can be saved back, and reads back the same.
+    void fileJustUnderTheReadLimit_isSavedBackAndReadsBackTheSame()
+    {
+        const QByteArray sequence =
+            R"([{"bFinished":false,"bStarted":false,"bUse":true,"channel":1,"runTime":2,)"
+            R"("seqName":"s","value":12.5,"waitTime":1},{"bFinished":false,"bStarted":false,)"
+            R"("bUse":false,"channel":2,"runTime":0,"seqName":"s","value":0,"waitTime":0}])";
+        const int count = int((SequenceFile::maxFileBytes - 2) / (sequence.size() + 1));
+        QByteArray text;
+        text.reserve(int(SequenceFile::maxFileBytes));
+        text += '[';
+        for (int i = 0; i < count; ++i)
+            text += (i == 0 ? "" : ",") + sequence;
+        text += ']';
+        text += QByteArray(int(SequenceFile::maxFileBytes) - text.size(), '\n');
+        const QString in = m_folder->filePath(QStringLiteral("large.json"));
+        QFile file(in);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), SequenceFile::maxFileBytes);
+        file.close();
+        text.clear();
+
+        QVERIFY2(m_store->importSequenceFile(in), qPrintable(m_store->lastFileError()));
+        QCOMPARE(m_store->getSequenceCount(), count);
+        const QString out = m_folder->filePath(QStringLiteral("saved.json"));
+        QVERIFY2(m_store->writeSequenceFile(out), qPrintable(m_store->lastFileError()));
+        QVERIFY(m_store->importSequenceFile(out));
+        QCOMPARE(m_store->getSequenceCount(), count);
+        QCOMPARE(m_store->getChannelValue(count - 1, 1), 12.5f);
+        QCOMPARE(m_store->getChannelRunTime(count - 1, 1), 2);
     }
 
 private:

@@ -396,8 +396,8 @@ void SequenceViewsTest::importWithLongerSecondSequence_showsEveryStepAndExportsI
     const QJsonArray shortSequence{stepObject(1, true, 12.5, 3, 1, "短"),
                                    stepObject(2, false, 0, 0, 0, "短")};
     const QJsonArray longSequence{
-        stepObject(1, true, 100, 1, 0, "长"), stepObject(2, true, 33.25, 2, 1, "长"),
-        stepObject(3, false, 0, 0, 0, "长"), stepObject(4, true, 0.1f, 40, 7, "长")};
+        stepObject(1, true, 100, 1, 0, "长"), stepObject(2, true, 33.3, 2, 1, "长"),
+        stepObject(3, false, 0, 0, 0, "长"), stepObject(4, true, 0.1, 40, 7, "长")};
     const QJsonDocument original(QJsonArray{shortSequence, longSequence});
     const QString inPath = m_files.filePath(QStringLiteral("in.json"));
     QVERIFY(writeJson(inPath, original));
@@ -453,7 +453,8 @@ void SequenceViewsTest::failedImportOrExport_keepsTheListAndSaysWhy()
     QCOMPARE(evalInDialog("listModel.get(0).subNode.count").toInt(), 2);
     QCOMPARE(m_seqThread->getSequenceCount(), 1);
     QCOMPARE(message->property("text").toString(),
-             QStringLiteral("导入失败：%1 不是序列文件（需要 JSON 数组）").arg(broken));
+             QStringLiteral("导入失败：%1 不是序列文件（第 1 行第 16 列：文本在数字中途结束）")
+                 .arg(broken));
     QVERIFY(message->isVisible());
     screenshot(QStringLiteral("sequence-editor-import-failed"));
 
