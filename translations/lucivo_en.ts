@@ -467,10 +467,6 @@
 <context>
     <name>main</name>
     <message>
-        <source>LED Control</source>
-        <translation>LED Control</translation>
-    </message>
-    <message>
         <source>连接</source>
         <translation>Connect</translation>
     </message>

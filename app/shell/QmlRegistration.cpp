@@ -6,6 +6,7 @@
 #include "SequenceControl.h"
 #include "SequenceRunModel.h"
 #include "SequenceThread.h"
+#include "WindowPlacement.h"
 
 #include <QtQml>
 
@@ -19,4 +20,7 @@ void registerQmlTypes()
     qmlRegisterSingletonType<LanguageChoice>(
         "LanguageChoice", 1, 0, "LanguageChoice",
         [](QQmlEngine*, QJSEngine*) -> QObject* { return new LanguageChoice; });
+    qmlRegisterSingletonType<WindowPlacement>(
+        "WindowPlacement", 1, 0, "WindowPlacement",
+        [](QQmlEngine*, QJSEngine*) -> QObject* { return new WindowPlacement; });
 }

@@ -26,6 +26,9 @@ int runApplication(int& argc, char** argv, const QUrl& mainUrl)
     // Always on in Qt 6.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 #endif
+    // A desktop at 150 % gets 1.5, not 2, so that the window still fits it.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QGuiApplication app(argc, argv);
     moveOldSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     // Before the log root is chosen, since its notice is in the window's language.

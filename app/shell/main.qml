@@ -5,6 +5,7 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 import Qt.labs.settings 1.1
 import LanguageChoice 1.0
+import WindowPlacement 1.0
 import "ZRCustomControl"
 import "Qml"
 
@@ -21,13 +22,23 @@ ApplicationWindow {
     readonly property var channelColors: ["#9B30FF", "#00BFFF", "#00FF00", "#FF0000",
                                           "#FFEBCD", "#00CED1", "#FFFF00", "#FF00FF"]
 
+    // The designed size where the screen has room, else the screen's
+    // available area; the last size and place where that screen still is.
+    readonly property rect placement: WindowPlacement.initial(Qt.size(1660, 900))
+    // Below this the panels' labels and the sequence area's buttons no longer
+    // fit: a smaller window scrolls the layout.
+    readonly property size layoutMinimum: Qt.size(1200, 700)
+
     visible: true
-    width: 1660
-    height: 900
-    // Below this the panels' labels and the sequence area's buttons no longer fit.
-    minimumWidth: 1200
-    minimumHeight: 700
-    title: qsTr("LED Control")
+    x: placement.x
+    y: placement.y
+    width: placement.width
+    height: placement.height
+    minimumWidth: Math.min(960, placement.width)
+    minimumHeight: Math.min(540, placement.height)
+    title: connected ? "Lucivo – " + lightModeCbx.currentText + " – "
+                       + portLabel(serialComboBox.currentText)
+                     : "Lucivo"
     color: "#262626"
 
     function layOutGrid(count) {
@@ -115,7 +126,10 @@ ApplicationWindow {
 
     // Waits for the run's threads, which call hostCtrler, before the engine
     // destroys it.
-    onClosing: seqThread.sequenceStopAndWait()
+    onClosing: {
+        WindowPlacement.remember(Qt.rect(x, y, width, height))
+        seqThread.sequenceStopAndWait()
+    }
 
     Settings {
         id: settings
@@ -171,10 +185,32 @@ ApplicationWindow {
         font: serialComboBox.font
     }
 
+    // The whole layout, scrolled where the window is smaller than it needs.
+    Flickable {
+        id: windowScroll
+        objectName: "windowScroll"
+        anchors.fill: parent
+        contentWidth: Math.max(width, window.layoutMinimum.width)
+        contentHeight: Math.max(height, window.layoutMinimum.height)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: windowScroll.contentHeight > windowScroll.height ? ScrollBar.AlwaysOn
+                                                                     : ScrollBar.AlwaysOff
+        }
+        ScrollBar.horizontal: ScrollBar {
+            policy: windowScroll.contentWidth > windowScroll.width ? ScrollBar.AlwaysOn
+                                                                   : ScrollBar.AlwaysOff
+        }
+    }
+
     Column {
         id: mainColumn
-        anchors.fill: parent
-        anchors.margins: 10
+        parent: windowScroll.contentItem
+        x: 10
+        y: 10
+        width: windowScroll.contentWidth - 20
+        height: windowScroll.contentHeight - 20
         spacing: 10
 
         Row {

@@ -24,8 +24,9 @@ Dialog {
 
     title: qsTr("序列编辑")
     standardButtons: Dialog.NoButton
-    width: 900
-    height: 600
+    // Within a small window, whose whole layout scrolls.
+    width: Math.min(900, Overlay.overlay ? Overlay.overlay.width - 20 : 900)
+    height: Math.min(600, Overlay.overlay ? Overlay.overlay.height - 20 : 600)
     // Not modal, so that a run can be stopped while the editor is open.
     modal: false
     closePolicy: Popup.CloseOnEscape

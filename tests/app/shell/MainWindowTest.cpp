@@ -285,7 +285,7 @@ void MainWindowTest::mainDocument_showsTheShellsControlObjectsAndMakesNone()
     auto engine = std::make_unique<QQmlApplicationEngine>();
     QQuickWindow* window = showMainWindow(*engine, objects);
     QVERIFY(window);
-    QCOMPARE(window->title(), QStringLiteral("LED Control"));
+    QCOMPARE(window->title(), QStringLiteral("Lucivo"));
     QCOMPARE(window->size(), QSize(1660, 900));
     QCOMPARE(window->color(), QColor("#262626"));
     QVERIFY(window->findChildren<HostControl*>().isEmpty());
@@ -774,10 +774,11 @@ void MainWindowTest::stateLamps_showWhatTheBoardReports()
 
 void MainWindowTest::minimumSize_everyTextFitsWithEightChannels()
 {
-    QCOMPARE(m_window->minimumSize(), QSize(1200, 700));
+    // Smaller than the layout needs: it scrolls, and nothing is cut.
+    QCOMPARE(m_window->minimumSize(), QSize(960, 540));
     QVERIFY(connectTo(ledPort(8)));
     m_window->resize(m_window->minimumSize());
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->contentItem()->height(), 700.0, EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->contentItem()->height(), 540.0, EventuallyMs);
     saveScreenshot(QStringLiteral("minimum-size"));
     QList<QQuickItem*> pending{m_window->contentItem()};
     while (!pending.isEmpty()) {
