@@ -8,13 +8,12 @@
 #include "BoardProtocol.h"
 
 #include <cstring>
-#include <iostream>
 #include <string>
 
 namespace ZR {
 
-// Whether a command exchange prints its request and answer to stdout.
-enum class CommandTrace { Silent, Printed };
+// Whether a command exchange traces its request and answer to the core log.
+enum class CommandTrace { Silent, Traced };
 
 template <class Device>
 class BoardExchange {
@@ -31,14 +30,14 @@ public:
     {
         m_device.PurgeSerial(m_port);
         const bool sent = Send(request);
-        if (trace == CommandTrace::Printed)
-            std::cout << "RIVIV -SendSerialCommand:" << request << std::endl;
+        if (trace == CommandTrace::Traced)
+            m_device.LogMessage("RIVIV -SendSerialCommand:" + request, true);
         if (!sent)
             return false;
         std::string answer;
         const bool received = ReadLine(request, answer);
-        if (trace == CommandTrace::Printed)
-            std::cout << "RIVIV -GetSerialAnswer:" << answer << std::endl;
+        if (trace == CommandTrace::Traced)
+            m_device.LogMessage("RIVIV -GetSerialAnswer:" + answer, true);
         if (!received)
             return false;
         if (BoardProtocol::isAcknowledge(answer))

@@ -150,6 +150,9 @@ public:
     }
 
 protected:
+    // Enough significant digits for any tenths the board can give.
+    static constexpr int PercentDigits = 12;
+
     explicit CLightBoardBase(const char* description)
     {
         this->Properties().CreateProperty("Description", description, ZR::StringType, true);
@@ -256,9 +259,6 @@ private:
             return 0;
         return std::llround(std::min(durationMs, double(std::numeric_limits<int32_t>::max())));
     }
-
-    // Enough significant digits for any tenths the board can give.
-    static constexpr int PercentDigits = 12;
 
     std::string m_port = "Undefined";
     int m_channel = 0;

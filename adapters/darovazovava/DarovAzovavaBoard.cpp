@@ -3,8 +3,6 @@
 #include "BoardProtocol.h"
 #include "DarovAzovavaProtocol.h"
 
-#include <iostream>
-
 using namespace ZR::BoardProtocol;
 
 DarovAzovavaBoard::DarovAzovavaBoard()
@@ -49,7 +47,7 @@ int DarovAzovavaBoard::OnSwitch(ZR::PropertyBase* property, ZR::ActionKind kind)
         return ZR::ErrUnknown;
     int state = 0;
     if (!channelState(m_powerStates, Channel(), state)) {
-        std::cout << "get powerSt failed 1" << std::endl;
+        LogMessage("get powerSt failed 1", true);
         return ZR::ErrUnknown;
     }
     property->SetFromInt(state);
@@ -63,7 +61,7 @@ int DarovAzovavaBoard::OnCurrent(ZR::PropertyBase* property, ZR::ActionKind kind
     if (kind != ZR::AfterWrite)
         return ZR::Ok;
     const double percent = WrittenPercent(property);
-    std::cout << "----currentValue:" << percent << std::endl;
+    LogMessage("currentValue:" + ZR::formatGeneral(percent, PercentDigits), true);
     return WriteCurrent(percent) ? ZR::Ok : ZR::ErrUnknown;
 }
 

@@ -3,8 +3,6 @@
 #include "BoardProtocol.h"
 #include "ZEVEriveProtocol.h"
 
-#include <iostream>
-
 using namespace ZR::BoardProtocol;
 
 ZEVErive::ZEVErive() : CLightBoardBase<ZEVErive>("ZEVErive Rotation Mount")
@@ -34,12 +32,12 @@ void ZEVErive::CreateBoardProperties()
 
 void ZEVErive::TraceHandshakeStart()
 {
-    std::cout << "init LED start to communication" << std::endl;
+    LogMessage("init LED start to communication", true);
 }
 
 void ZEVErive::TraceHandshakeFailed()
 {
-    std::cout << "init LED failed because communication failure" << std::flush;
+    LogMessage("init LED failed because communication failure", true);
 }
 
 bool ZEVErive::RefreshSwitchStates()
@@ -89,7 +87,7 @@ int ZEVErive::OnOutputPeriod(ZR::PropertyBase* property, ZR::ActionKind kind)
 {
     if (kind == ZR::AfterWrite) {
         const int period = WrittenValue(property);
-        std::cout << "----period:" << period << std::endl;
+        LogMessage("period:" + std::to_string(period), true);
         Command(ZEVEriveProtocol::periodRequest(Channel(), period));
     }
     return ZR::Ok;
@@ -99,9 +97,9 @@ int ZEVErive::OnOutputDuty(ZR::PropertyBase* property, ZR::ActionKind kind)
 {
     if (kind == ZR::AfterWrite) {
         const int duty = WrittenValue(property);
-        std::cout << "----duty:" << duty << std::endl;
+        LogMessage("duty:" + std::to_string(duty), true);
         Command(ZEVEriveProtocol::dutyRequest(Channel(), duty, BoardType()),
-                ZR::CommandTrace::Printed);
+                ZR::CommandTrace::Traced);
     }
     return ZR::Ok;
 }

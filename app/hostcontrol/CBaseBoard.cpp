@@ -3,6 +3,8 @@
 #include "BoardKinds.h"
 #include "CZRCore.h"
 #include "CZRError.h"
+#include "CoreLogSink.h"
+#include "LogManager.h"
 
 #include <QDebug>
 
@@ -71,6 +73,9 @@ CBaseBoard::CBaseBoard(const BoardKind& kind)
       m_moduleName(kind.moduleName),
       m_deviceName(kind.deviceName)
 {
+    // Off the caller's thread: the core's delivery thread writes the lines.
+    m_pCore->getLogManager().addSink(std::make_shared<CoreLogSink>(),
+                                     zr::logging::SinkMode::Asynchronous);
 }
 
 CBaseBoard::~CBaseBoard()

@@ -43,9 +43,8 @@ TEST_P(BoardLifecycle, handshake_sendsAtBlankAndWantsOk)
 
 TEST_P(BoardLifecycle, silentBoard_fails17WithTraceAndCanRetry)
 {
-    testing::internal::CaptureStdout();
     EXPECT_EQ(initializeCode(board), 17);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), GetParam().handshakeFailureTrace);
+    EXPECT_EQ(board.traces(), GetParam().handshakeFailureTrace);
 
     board.reply("@ ", {"@OK"});
     EXPECT_EQ(initializeCode(board), 0);

@@ -18,7 +18,7 @@ struct BoardModuleInfo {
     const char* description;
     // Properties after Initialize, "Description" and "Port" included.
     unsigned propertyCount;
-    // What Initialize prints when the board does not answer the handshake.
+    // What Initialize traces when the board does not answer the handshake.
     const char* handshakeFailureTrace;
     // The query that refreshes the on/off states after SetOpen.
     const char* switchStatesQuery;
@@ -30,7 +30,7 @@ const BoardModuleInfo LedModule{"ZEVErive",
                                 "ZEVErive Rotation Mount",
                                 14,
                                 "init LED start to communication\n"
-                                "init LED failed because communication failure",
+                                "init LED failed because communication failure\n",
                                 "@AB\n"};
 const BoardModuleInfo LaserModule{
     "DarovAzovava", "DarovAzovava", LUCIVO_LASER_MODULE, "DarovAzovava Rotation Mount", 13, "",

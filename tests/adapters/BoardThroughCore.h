@@ -90,6 +90,16 @@ public:
         return lines;
     }
 
+    // The board's developer traces (its debug-only lines), each ended by a line feed.
+    std::string traces() const
+    {
+        std::string text;
+        for (const LogEntry& entry : log.find(std::string("dev:") + BoardLabel, ""))
+            if (entry.level == zr::logging::LogDebug)
+                text += entry.text + "\n";
+        return text;
+    }
+
     CZRCore core;
     LogCapture log{core};
     TestSerialScript& port;

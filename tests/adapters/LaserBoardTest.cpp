@@ -226,18 +226,16 @@ TEST_F(LaserBoard, shutterStates_comeFromTheRefreshAfterAWrite)
 TEST_F(LaserBoard, switchReadPastStates_printsTheFailure)
 {
     board.reply("@Ae", {"@1111", "@OK"});
-    testing::internal::CaptureStdout();
     board.get(5, "switch");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "get powerSt failed 1\n");
+    EXPECT_EQ(board.traces(), "get powerSt failed 1\n");
 }
 
 TEST_F(LaserBoard, commands_areNotTraced)
 {
     board.reply("@AW010500", {"@OK"});
-    testing::internal::CaptureStdout();
     board.set(1, "switch", "1");
     board.set(1, "current", "50");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "----currentValue:50\n");
+    EXPECT_EQ(board.traces(), "currentValue:50\n");
 }
 
 TEST_F(LaserBoard, allSet_keepsTheWrittenText)

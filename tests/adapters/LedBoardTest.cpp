@@ -350,18 +350,18 @@ TEST_F(LedBoard, reportedBoardType_switchesDutyToTenths)
 TEST_F(LedBoard, dutyWrite_tracesRequestAndAnswer)
 {
     board.reply("@AD010100", {"@OK"});
-    testing::internal::CaptureStdout();
+    board.log.clear();
     board.set(1, "outputDuty", "150");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "----duty:150\nRIVIV -SendSerialCommand:@AD010100\nRIVIV -GetSerialAnswer:@OK\n");
+    EXPECT_EQ(board.traces(),
+              "duty:150\nRIVIV -SendSerialCommand:@AD010100\nRIVIV -GetSerialAnswer:@OK\n");
 }
 
 TEST_F(LedBoard, otherCommands_areNotTraced)
 {
-    testing::internal::CaptureStdout();
+    board.log.clear();
     board.set(1, "switch", "1");
     board.set(1, "outputPeriod", "0");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "----period:0\n");
+    EXPECT_EQ(board.traces(), "period:0\n");
 }
 
 TEST_F(LedBoard, portAfterInitialise_isRefusedWith101AndKept)

@@ -19,8 +19,9 @@
 
 int main(int argc, char* argv[])
 {
-    // The adapters trace to standard output; what this program prints goes
-    // to the real one alone, so that --json output stays readable.
+    // Whatever a library prints goes to standard error; what this program
+    // prints goes to the real standard output alone, so that --json output
+    // stays readable.
     const int outputFd = dup(STDOUT_FILENO);
     dup2(STDERR_FILENO, STDOUT_FILENO);
     QFile outputFile;
