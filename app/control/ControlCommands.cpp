@@ -30,23 +30,23 @@ const int MaxChannels = 8;
 
 MethodOutcome invalid(const ParamReader& reader)
 {
-    return MethodOutcome{{}, reader.error(), 0};
+    return MethodOutcome{{}, reader.error(), std::nullopt};
 }
 
 MethodOutcome refused(int code, const QString& reason, const QString& message,
                       const QString& detail = QString())
 {
-    return MethodOutcome{{}, rpc::Error{code, message, reason, detail}, 0};
+    return MethodOutcome{{}, rpc::Error{code, message, reason, detail}, std::nullopt};
 }
 
 MethodOutcome invalidParams(const QString& message)
 {
-    return MethodOutcome{{}, rpc::Error{rpc::InvalidParams, message, {}, {}}, 0};
+    return MethodOutcome{{}, rpc::Error{rpc::InvalidParams, message, {}, {}}, std::nullopt};
 }
 
 MethodOutcome done(const QJsonObject& result = {})
 {
-    return MethodOutcome{result, std::nullopt, 0};
+    return MethodOutcome{result, std::nullopt, std::nullopt};
 }
 
 // Methods without parameters refuse any, as the others refuse unknown ones.
@@ -98,12 +98,15 @@ ControlCommands::ControlCommands(const ControlObjects& objects, QObject* parent)
     connect(&m_run, &RunWatch::logLine, this, [this](const QString& line) {
         emit notification(QStringLiteral("sequence.log"), {{"line", line}});
     });
+    connect(&m_run, &RunWatch::finished, this, [this](const QJsonObject& end) {
+        emit notification(QStringLiteral("sequence.finished"), end);
+    });
 }
 
 const QStringList& ControlCommands::eventKinds()
 {
-    static const QStringList kinds{"channel.changed", "board.lost", "board.restored",
-                                   "sequence.progress", "sequence.log"};
+    static const QStringList kinds{"channel.changed",   "board.lost",   "board.restored",
+                                   "sequence.progress", "sequence.log", "sequence.finished"};
     return kinds;
 }
 
@@ -139,7 +142,7 @@ void ControlCommands::call(const QString& method, const QJsonObject& params, con
     const Method* entry = findMethod(method);
     if (!entry) {
         reply(MethodOutcome{
-            {}, rpc::Error{rpc::MethodNotFound, "unknown method " + method, {}, {}}, 0});
+            {}, rpc::Error{rpc::MethodNotFound, "unknown method " + method, {}, {}}, std::nullopt});
         return;
     }
     // The window is closing: the objects the methods call are going.
@@ -149,11 +152,11 @@ void ControlCommands::call(const QString& method, const QJsonObject& params, con
         return;
     }
     const MethodOutcome outcome = (this->*entry->handler)(params);
-    if (outcome.error || outcome.readBackChannel == 0) {
+    if (outcome.error || !outcome.readBackChannel) {
         reply(outcome);
         return;
     }
-    new ReadBack(m_board, outcome.readBackChannel, m_run.running(), reply, this);
+    new ReadBack(m_board, *outcome.readBackChannel, outcome.result, m_run.running(), reply, this);
 }
 
 MethodOutcome ControlCommands::call(const QString& method, const QJsonObject& params)
@@ -312,7 +315,7 @@ MethodOutcome ControlCommands::channelsOff(const QJsonObject& params)
         return notConnected();
     // As the window's all-off button: a run stops first, or it would switch on again.
     m_objects.sequencer->switchAllOff();
-    return done({{"channels", m_board.channelCount()}});
+    return MethodOutcome{{{"channels", m_board.channelCount()}}, std::nullopt, 0};
 }
 
 MethodOutcome ControlCommands::sequenceLoad(const QJsonObject& params)
@@ -379,7 +382,13 @@ MethodOutcome ControlCommands::sequenceStart(const QJsonObject& params)
     if (!m_board.connected())
         return notConnected();
     m_objects.sequencer->setLoopRun(loop.value_or(false));
+    const int endsBefore = m_run.endCount();
     m_objects.sequencer->sequenceStart();
+    // The sequencer checks the run against the board and refuses at once.
+    if (m_run.endCount() != endsBefore && m_run.lastEnd().reason == RunEndReason::Refused)
+        return refused(rpc::SequenceRefused, QStringLiteral("refused"),
+                       QStringLiteral("the run was refused before it started"),
+                       m_run.lastEnd().detail);
     return done(m_run.stateJson());
 }
 

@@ -23,9 +23,9 @@
 struct MethodOutcome {
     QJsonObject result;
     std::optional<rpc::Error> error;
-    // Not 0: the answer is the channel's state once the board has been read
-    // after the command (ReadBack.h).
-    int readBackChannel = 0;
+    // Set: the answer waits until the board has been read after the command
+    // (ReadBack.h); a channel's answer is then its state as read.
+    std::optional<int> readBackChannel;
 };
 
 class ControlCommands : public QObject {

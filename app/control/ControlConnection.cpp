@@ -163,7 +163,7 @@ void ControlConnection::continueJob()
         const rpc::Request& request = *parsed.request;
         // An unknown method is said before anything about its parameters.
         if (request.paramsFault && ControlCommands::hasMethod(request.method)) {
-            finishRequest(parsed, MethodOutcome{{}, request.paramsFault, 0});
+            finishRequest(parsed, MethodOutcome{{}, request.paramsFault, std::nullopt});
             continue;
         }
         m_awaitingAnswer = true;

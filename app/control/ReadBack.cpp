@@ -2,11 +2,12 @@
 
 #include "ControlCommands.h"
 
-ReadBack::ReadBack(BoardStateCache& board, int channel, bool runHoldsBoard, Reply reply,
-                   QObject* parent)
+ReadBack::ReadBack(BoardStateCache& board, int channel, const QJsonObject& result,
+                   bool runHoldsBoard, Reply reply, QObject* parent)
     : QObject(parent),
       m_board(board),
       m_channel(channel),
+      m_result(result),
       m_passesDue(board.completedPasses() + PassesToWait),
       m_reply(std::move(reply))
 {
@@ -14,7 +15,7 @@ ReadBack::ReadBack(BoardStateCache& board, int channel, bool runHoldsBoard, Repl
         if (m_board.completedPasses() >= m_passesDue)
             answer();
     });
-    if (runHoldsBoard) {
+    if (runHoldsBoard && channel > 0) {
         // The value and the switch state are told one after the other;
         // answering after the first lets the second arrive first.
         connect(&m_board, &BoardStateCache::channelRead, this, [this](int channel) {
@@ -42,8 +43,9 @@ void ReadBack::answer()
                                      QStringLiteral("the board was lost before it was read back"),
                                      QStringLiteral("board_lost"),
                                      {}},
-                          0});
+                          std::nullopt});
         return;
     }
-    m_reply(MethodOutcome{m_board.channelJson(m_channel), std::nullopt, 0});
+    m_reply(MethodOutcome{m_channel > 0 ? m_board.channelJson(m_channel) : m_result, std::nullopt,
+                          std::nullopt});
 }

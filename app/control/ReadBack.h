@@ -8,6 +8,7 @@
 
 #include "BoardStateCache.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QTimer>
 
@@ -26,13 +27,16 @@ public:
     using Reply = std::function<void(const MethodOutcome&)>;
 
     // Deletes itself once it has answered.
-    ReadBack(BoardStateCache& board, int channel, bool runHoldsBoard, Reply reply, QObject* parent);
+    // `channel` 0: the whole board, answered with `result` once read.
+    ReadBack(BoardStateCache& board, int channel, const QJsonObject& result, bool runHoldsBoard,
+             Reply reply, QObject* parent);
 
 private:
     void answer();
 
     BoardStateCache& m_board;
     int m_channel;
+    QJsonObject m_result;
     int m_passesDue;
     Reply m_reply;
     QTimer m_timeout;

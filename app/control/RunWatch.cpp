@@ -3,6 +3,8 @@
 #include "LoggerMode.h"
 #include "SequenceThread.h"
 
+#include <QJsonArray>
+
 RunWatch::RunWatch(const ControlObjects& objects, QObject* parent)
     : QObject(parent),
       m_sequencer(*objects.sequencer)
@@ -14,6 +16,11 @@ RunWatch::RunWatch(const ControlObjects& objects, QObject* parent)
     connect(&m_sequencer, &sequenceThread::sigUpdateProgress, this, [this](int progress) {
         m_progress = progress;
         emit progressed(stateJson());
+    });
+    connect(&m_sequencer, &sequenceThread::sigRunEnded, this, [this](const RunEnd& end) {
+        m_lastEnd = end;
+        ++m_endCount;
+        emit finished(runEndJson(end));
     });
     // The run log the window shows is the one the socket sends.
     LoggerMode* runLog = objects.runLog;
@@ -43,4 +50,14 @@ QString sequenceNameOf(sequenceThread& sequencer, int index)
             return name;
     }
     return QString();
+}
+
+QJsonObject runEndJson(const RunEnd& end)
+{
+    QJsonArray switchedOff;
+    for (const int channel : end.switchedOff)
+        switchedOff.append(channel);
+    return {{"reason", runEndReasonName(end.reason)},
+            {"detail", end.detail},
+            {"switched_off", switchedOff}};
 }

@@ -1,7 +1,9 @@
 """The real Lucivo window on a private virtual X server, the board simulator
 as its board, and the simulator's request log to judge by."""
 
+import contextlib
 import os
+import signal
 import socket
 import subprocess
 import tempfile
@@ -55,6 +57,12 @@ class Simulator:
     def wait_for_request(self, request):
         wait_for(lambda: request in self.requests(), f"the board receives {request!r}")
 
+    def unplug(self):
+        self.process.send_signal(signal.SIGUSR1)
+
+    def replug(self):
+        self.process.send_signal(signal.SIGUSR2)
+
     def stop(self):
         self.process.terminate()
         self.process.wait(timeout=EVENTUALLY_S)
@@ -70,17 +78,23 @@ class Window:
             env=env, start_new_session=True)
         wait_for(lambda: answers(self.socket_path), "the window serves its control socket")
 
-    def stop(self):
-        os.killpg(self.process.pid, 15)
+    def kill(self):
+        """Ends the window at once, as a crash would."""
+        os.killpg(self.process.pid, signal.SIGKILL)
         self.process.wait(timeout=EVENTUALLY_S)
 
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            self.process.wait(timeout=EVENTUALLY_S)
 
-@pytest.fixture(scope="module")
-def scene():
+
+@contextlib.contextmanager
+def started_scene():
+    """A simulator and a window of their own, in a private runtime folder."""
     with tempfile.TemporaryDirectory() as runtime, tempfile.TemporaryDirectory() as config:
         os.chmod(runtime, 0o700)
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=config)
-        os.environ["XDG_RUNTIME_DIR"] = runtime
         simulator = Simulator(env, config)
         window = Window(env)
         try:
@@ -88,6 +102,13 @@ def scene():
         finally:
             window.stop()
             simulator.stop()
+
+
+@pytest.fixture(scope="module")
+def scene():
+    with started_scene() as (simulator, window):
+        os.environ["XDG_RUNTIME_DIR"] = str(simulator.link.parent.parent.parent)
+        yield simulator, window
 
 
 @pytest.fixture

@@ -9,8 +9,9 @@ from pathlib import Path
 
 import pytest
 
-from conftest import EVENTUALLY_S, answers, wait_for
-from lucivo import Lucivo, LucivoError
+from conftest import BIN_DIR, EVENTUALLY_S, SOURCE_DIR, answers, started_scene, wait_for
+from lucivo import (Lucivo, LucivoError, LucivoRunError, NotConnected, Refused, RunFailed, Sequence,
+                    WindowGone)
 
 
 def test_channel_switches_and_intensity_reach_the_board(board):
@@ -48,9 +49,12 @@ def test_run_carries_out_the_file_and_returns_its_log(board):
         json.dump(sequence, file)
     try:
         start = len(board.requests())
-        lines = Lucivo().connect().run(file.name)
+        report = Lucivo().connect().run(file.name)
     finally:
         os.unlink(file.name)
+    assert report.ok and report.reason == "completed"
+    lines = report.lines
+    assert all(isinstance(s.lateness_ms, float) for s in report.switches if s.planned is not None)
     assert any("Channel:1 open" in line for line in lines)
     assert any("Channel:2 close" in line for line in lines)
     sent = board.requests()[start:]
@@ -59,11 +63,18 @@ def test_run_carries_out_the_file_and_returns_its_log(board):
     assert sent.index("@AE01T") < sent.index("@AE01F")
 
 
-def test_refusals_raise_with_the_programs_reason(board):
+def test_refusals_raise_with_their_code_and_reason(board):
     light = Lucivo().connect()
-    with pytest.raises(LucivoError) as out_of_range:
-        light.channel(9).on()
-    assert out_of_range.value.code == -32004
+    for number in (0, -1, 9, 2.0, True):
+        with pytest.raises(ValueError):
+            light.channel(number)
+    with pytest.raises(ValueError):
+        light.channel(1).set(intensity=float("nan"))
+    with pytest.raises(Refused) as out_of_range:
+        light.call("channel.set", {"channel": 9, "on": True})
+    assert (out_of_range.value.code, out_of_range.value.reason) == (-32004, "channel_unsupported")
+    # The board it has is no fault to ask for again.
+    assert light.connect_board(str(board.link), board="led")["connected"] is True
     with pytest.raises(LucivoError) as wrong_type:
         light.call("channel.set", {"channel": 1, "intensity": "bright"})
     assert wrong_type.value.code == -32602
@@ -88,3 +99,107 @@ def test_a_forwarded_socket_path_reaches_the_window(board, tmp_path):
     finally:
         bridge.terminate()
         bridge.wait(timeout=EVENTUALLY_S)
+
+
+def test_a_ramp_reads_back_every_step_at_once(board):
+    with Lucivo() as light:
+        channel = light.channel(4)
+        for tenths in range(0, 1001, 125):
+            taken = channel.set(intensity=tenths / 10, on=True)
+            assert taken["intensity"] == tenths / 10 and taken["on"] is True
+            assert channel.intensity == tenths / 10
+            assert f"@AW04{tenths:04d}" in board.requests()
+        assert channel.is_on is True
+
+
+def test_inline_sequences_run_and_their_faults_are_named(board):
+    light = Lucivo().connect()
+    start = len(board.requests())
+    report = light.run([Sequence("expose").step(channel=5, intensity=12.5, on=0.2, wait=0.1)
+                        .step(channel=6, intensity=30, on=0.1)])
+    assert report.ok
+    sent = board.requests()[start:]
+    for request in ("@AW050125", "@AE05T", "@AE05F", "@AW060300", "@AE06T", "@AE06F"):
+        assert request in sent
+    with pytest.raises(Refused) as refused:
+        light.load([[{"seqName": "bad", "channel": 12, "bUse": True, "value": 5}]])
+    assert refused.value.code == -32006
+    assert 'sequence 1 ("bad"), step 1: "channel" must be a whole number from 1 to 8' in refused.value.detail
+
+
+def test_run_raises_when_the_board_is_unplugged_and_its_end_is_said(board):
+    light = Lucivo(timeout=30).connect()
+    long_run = [Sequence("long").step(channel=1, intensity=25, on=0.2).step(channel=2, intensity=35, on=30, wait=0.5)]
+    threading.Timer(0.3, board.unplug).start()
+    try:
+        with pytest.raises(RunFailed) as failure:
+            light.run(long_run, timeout=60)
+    finally:
+        board.replug()
+    assert isinstance(failure.value, LucivoRunError)
+    assert failure.value.reason in ("switch_failed", "board_lost")
+    wait_for(lambda: light.state()["connected"], "the window reconnects the board")
+
+
+def test_a_stop_this_client_asks_for_returns_the_report(board):
+    light = Lucivo().connect()
+    threading.Timer(0.5, light.stop).start()
+    report = light.run([Sequence("long").step(channel=7, intensity=10, on=60)], timeout=60)
+    assert report.reason == "stopped" and report.switched_off == [7]
+    board.wait_for_request("@AE07F")
+
+
+def test_leaving_with_all_off_on_exit_leaves_the_board_dark(board):
+    with pytest.raises(KeyError):
+        with Lucivo(all_off_on_exit=True) as light:
+            light.channel(1).on()
+            light.channel(8).set(intensity=60, on=True)
+            raise KeyError("the script fails half-way")
+    with Lucivo() as light:
+        assert not any(channel["on"] for channel in light.state()["channels"])
+    for request in ("@AE01F", "@AE08F"):
+        board.wait_for_request(request)
+
+
+def test_a_half_closing_shell_client_gets_its_answer(board):
+    request = '{"jsonrpc":"2.0","id":7,"method":"channel.set","params":{"channel":3,"on":true}}'
+    out = subprocess.run(["socat", "-t2", "-", f"UNIX-CONNECT:{Lucivo().path}"], input=request + "\n",
+                         capture_output=True, text=True, timeout=EVENTUALLY_S, check=True).stdout
+    answer = json.loads(out)
+    assert answer["id"] == 7 and answer["result"]["on"] is True
+    board.wait_for_request("@AE03T")
+
+
+def test_the_socket_is_found_by_the_override_and_in_the_usual_order(scene, monkeypatch):
+    _, window = scene
+    monkeypatch.setenv("LUCIVO_SOCKET", str(window.socket_path))
+    monkeypatch.setenv("XDG_RUNTIME_DIR", "/nonexistent")
+    assert Lucivo().connect().state()["connected"] in (True, False)
+    cli = subprocess.run([str(BIN_DIR / "lucivo-cli"), "--json", "ports"], capture_output=True, text=True,
+                         timeout=EVENTUALLY_S)
+    assert cli.returncode == 0, cli.stderr
+    monkeypatch.delenv("LUCIVO_SOCKET")
+    monkeypatch.delenv("XDG_RUNTIME_DIR")
+    from lucivo import client
+    monkeypatch.setattr(client, "_private_folder", lambda path: path == f"/run/user/{os.getuid()}")
+    assert client.default_socket_path() == f"/run/user/{os.getuid()}/lucivo/control.sock"
+    monkeypatch.setattr(client, "_private_folder", lambda path: False)
+    assert client.default_socket_path() == f"/tmp/lucivo-{os.getuid()}/control.sock"
+
+
+def test_a_window_killed_during_a_run_raises_window_gone():
+    with started_scene() as (simulator, window):
+        light = Lucivo(str(window.socket_path), timeout=30).connect()
+        light.connect_board(str(simulator.link), board="led")
+        threading.Timer(1.0, window.kill).start()
+        with pytest.raises(WindowGone):
+            light.run([Sequence("long").step(channel=1, intensity=20, on=60)], timeout=60)
+        with pytest.raises(WindowGone):
+            light.state()
+
+
+def test_the_readme_example_runs_twice_in_a_row(board):
+    readme = (SOURCE_DIR / "README.md").read_text()
+    example = readme.split("```python\n", 1)[1].split("```", 1)[0]
+    for _ in range(2):
+        exec(compile(example, "README.md", "exec"), {})

@@ -69,7 +69,8 @@ MethodOutcome SocketLink::call(const QString& method, const QJsonObject& params)
         loop.exec();
     if (m_answer)
         return *std::exchange(m_answer, std::nullopt);
-    return MethodOutcome{{}, rpc::Error{rpc::Refused, QStringLiteral("the window did not answer")}};
+    return MethodOutcome{
+        {}, rpc::Error{rpc::Refused, QStringLiteral("the window did not answer")}, std::nullopt};
 }
 
 void SocketLink::settle()
@@ -110,7 +111,8 @@ void SocketLink::readLines()
                 m_answer = MethodOutcome{message.result,
                                          message.kind == rpc::Message::Kind::Error
                                              ? std::optional<rpc::Error>(message.error)
-                                             : std::nullopt};
+                                             : std::nullopt,
+                                         std::nullopt};
             break;
         case rpc::Message::Kind::Unreadable:
             break;

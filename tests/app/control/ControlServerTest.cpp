@@ -77,6 +77,8 @@ private slots:
     void batch_getsAnArrayOfAnswersAndNoneForNotifications();
     void idleClient_isClosedAndASubscriberStays();
     void channelSet_answersWithWhatTheBoardTookAndStateShowsIt();
+    void sequenceFinished_saysTheEndWithItsReasonAndWhatWasSwitchedOff_data();
+    void sequenceFinished_saysTheEndWithItsReasonAndWhatWasSwitchedOff();
 
 private:
     QJsonObject connectLed();
@@ -252,7 +254,7 @@ void ControlServerTest::events_reportChangesAndALostAndRestoredBoard()
 {
     connectLed();
     RpcClient watcher(socketPath());
-    QCOMPARE(watcher.result("events.subscribe").value("kinds").toArray().size(), 5);
+    QCOMPARE(watcher.result("events.subscribe").value("kinds").toArray().size(), 6);
     RpcClient client(socketPath());
     client.result("channel.set", parse(R"({"channel":3,"on":true})"));
     QVERIFY(watcher.waitForNotification("channel.changed", [](const QJsonObject& channel) {
@@ -708,6 +710,52 @@ void ControlServerTest::channelSet_answersWithWhatTheBoardTookAndStateShowsIt()
                  QJsonValue(percent));
         QCOMPARE(m_board->state().channels[1].intensityTenths, qRound(percent * 10));
     }
+}
+
+void ControlServerTest::sequenceFinished_saysTheEndWithItsReasonAndWhatWasSwitchedOff_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("runsOut") << ""
+                             << "completed";
+    QTest::newRow("sequenceStop") << "sequence.stop"
+                                  << "stopped";
+    QTest::newRow("channelsOff") << "channels.off"
+                                 << "all_off";
+}
+
+void ControlServerTest::sequenceFinished_saysTheEndWithItsReasonAndWhatWasSwitchedOff()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, reason);
+    connectLed();
+    RpcClient client(socketPath());
+    client.result("events.subscribe", parse(R"({"kinds":["sequence.finished","sequence.log"]})"));
+    const QJsonValue longRun = parse(R"({"s":[[{"seqName":"long","channel":3,"bUse":true,
+        "value":20,"waitTime":0,"runTime":600}]]})")
+                                   .value("s");
+    const QJsonValue shortRun = parse(R"({"s":[[{"seqName":"short","channel":3,"bUse":true,
+        "value":20,"waitTime":0,"runTimeMs":100}]]})")
+                                    .value("s");
+    client.result("sequence.load", {{"sequences", ending.isEmpty() ? shortRun : longRun}});
+    client.result("sequence.start");
+    if (!ending.isEmpty()) {
+        QVERIFY(client.waitForNotification("sequence.log", [](const QJsonObject& params) {
+            return params.value("line").toString().contains("Channel:3 open");
+        }));
+        QCOMPARE(client.call(ending).kind, rpc::Message::Kind::Result);
+    }
+    QJsonObject end;
+    QVERIFY(client.waitForNotification("sequence.finished", [&](const QJsonObject& params) {
+        end = params;
+        return true;
+    }));
+    QCOMPARE(end.value("reason").toString(), reason);
+    QVERIFY(end.contains("detail"));
+    QVERIFY(end.value("switched_off").isArray());
+    if (!ending.isEmpty())
+        QCOMPARE(end.value("switched_off").toArray(), QJsonArray{3});
+    QVERIFY(QTest::qWaitFor([&] { return !m_board->state().channels[2].powered; }, EventuallyMs));
 }
 
 QTEST_GUILESS_MAIN(ControlServerTest)
