@@ -34,36 +34,46 @@ BoardStateCache& BoardStateCache::of(HostControl& host)
 
 BoardStateCache::BoardStateCache(HostControl& host) : QObject(&host), m_host(host)
 {
-    // The poll thread and the run's executor report from their own threads.
+    // Reports come in the host's batches on this thread, and are taken at
+    // once, before the end of the pass they belong to is heard; one from
+    // another thread is queued.
     connect(
         &host, &HostControl::sigUpdateCurrentValue, this,
         [this](int channel, double value) {
             update(channel, &ChannelRecord::intensity, value);
             emit channelRead(channel);
         },
-        Qt::QueuedConnection);
+        Qt::AutoConnection);
     connect(
         &host, &HostControl::sigUpdatePowerState, this,
         [this](int channel, bool on) {
             update(channel, &ChannelRecord::on, on);
             emit channelRead(channel);
         },
-        Qt::QueuedConnection);
+        Qt::AutoConnection);
     // Polling reports only what changed; a finished cycle asked every channel.
+    // Counted where it ends, on the poll thread, so that a caller can tell
+    // the passes still to come from those already queued for this thread.
     connect(
         &host, &HostControl::sigPollCycleDone, this,
         [this] {
-            const QDateTime polledAt = QDateTime::currentDateTimeUtc();
-            for (ChannelRecord& record : m_channels)
-                record.polledAt = polledAt;
-            ++m_completedPasses;
-            emit passCompleted();
+            const int pass = ++m_endedPasses;
+            QMetaObject::invokeMethod(
+                this,
+                [this, pass] {
+                    const QDateTime polledAt = QDateTime::currentDateTimeUtc();
+                    for (ChannelRecord& record : m_channels)
+                        record.polledAt = polledAt;
+                    m_completedPasses = pass;
+                    emit passCompleted();
+                },
+                Qt::QueuedConnection);
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
     connect(
         &host, &HostControl::sigUpdateShutterState, this,
         [this](int channel, bool open) { update(channel, &ChannelRecord::shutter, open); },
-        Qt::QueuedConnection);
+        Qt::AutoConnection);
     connect(&host, &HostControl::sigBoardConnected, this, &BoardStateCache::onConnected);
     connect(&host, &HostControl::sigBoardDisconnected, this, &BoardStateCache::onDisconnected);
     connect(&host, &HostControl::sigConnectFlag, this, &BoardStateCache::onConnectFlag);
@@ -118,7 +128,6 @@ void BoardStateCache::onConnected(const QString& port, int boardType)
     m_port = port;
     m_boardType = boardType;
     m_channels.assign(static_cast<std::size_t>(std::max(0, m_host.getBoardType())), {});
-    m_completedPasses = 0;
 }
 
 void BoardStateCache::onDisconnected()

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -48,9 +49,12 @@ public:
                    std::optional<bool> pwm);
     const ChannelRecord& channel(int channel) const { return m_channels.at(channel - 1); }
 
-    // Polling passes reported since the connection, so that a caller can wait
-    // until the commands it posted have gone out.
+    // Polling passes this thread has heard of, and those the poll thread has
+    // ended (some may still be on their way here), so that a caller can wait
+    // until the commands it posted have gone out: two passes after
+    // endedPasses(), the board has been read after them.
     int completedPasses() const { return m_completedPasses; }
+    int endedPasses() const { return m_endedPasses; }
 
 signals:
     void channelChanged(int channel);
@@ -76,4 +80,5 @@ private:
     QString m_port;
     std::vector<ChannelRecord> m_channels;
     int m_completedPasses = 0;
+    std::atomic<int> m_endedPasses{0};
 };

@@ -8,7 +8,7 @@ ReadBack::ReadBack(BoardStateCache& board, int channel, const QJsonObject& resul
       m_board(board),
       m_channel(channel),
       m_result(result),
-      m_passesDue(board.completedPasses() + PassesToWait),
+      m_passesDue(board.endedPasses() + PassesToWait),
       m_reply(std::move(reply))
 {
     connect(&m_board, &BoardStateCache::passCompleted, this, [this] {

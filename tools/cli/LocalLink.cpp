@@ -25,7 +25,7 @@ void LocalLink::settle()
     if (!board.connected())
         return;
     // Commands go out at the start of a pass: two passes on, they are out.
-    const int settledAt = board.completedPasses() + 2;
+    const int settledAt = board.endedPasses() + 2;
     QEventLoop loop;
     QTimer timeout;
     connect(&board, &BoardStateCache::passCompleted, &loop, [&] {
