@@ -5,12 +5,14 @@
 std::vector<PlannedSwitch> planSequence(const SeqChannelList& steps)
 {
     std::vector<PlannedSwitch> plan;
-    for (const SeqChannelItem& step : steps) {
+    for (int index = 0; index < steps.size(); ++index) {
+        const SeqChannelItem& step = steps.at(index);
         if (!step.bUse)
             continue;
         const qint64 onMs = std::max<qint64>(0, step.waitTimeMs);
-        plan.push_back({true, step.channel, step.value, onMs});
-        plan.push_back({false, step.channel, step.value, std::max(onMs, onMs + step.runTimeMs)});
+        plan.push_back({true, step.channel, step.value, onMs, index});
+        plan.push_back(
+            {false, step.channel, step.value, std::max(onMs, onMs + step.runTimeMs), index});
     }
     std::stable_sort(plan.begin(), plan.end(), [](const PlannedSwitch& a, const PlannedSwitch& b) {
         return a.dueMs < b.dueMs;
@@ -21,4 +23,17 @@ std::vector<PlannedSwitch> planSequence(const SeqChannelList& steps)
 qint64 plannedLengthMs(const std::vector<PlannedSwitch>& plan)
 {
     return plan.empty() ? 0 : std::max<qint64>(0, plan.back().dueMs);
+}
+
+PlannedRun planRun(const SequenceList& sequences)
+{
+    PlannedRun run;
+    for (int index = 0; index < sequences.size(); ++index) {
+        const std::vector<PlannedSwitch> plan = planSequence(sequences.at(index));
+        run.sequenceStartMs.push_back(run.lengthMs);
+        for (const PlannedSwitch& planned : plan)
+            run.switches.push_back({index, planned, run.lengthMs + planned.dueMs});
+        run.lengthMs += plannedLengthMs(plan);
+    }
+    return run;
 }

@@ -10,6 +10,8 @@ struct PlannedSwitch {
     int channel = 0;
     float value = 0.0f;
     qint64 dueMs = 0;
+    // The step's place in its sequence.
+    int step = 0;
 };
 
 // The switches of one sequence in the order they go out: by due time, those
@@ -21,3 +23,19 @@ std::vector<PlannedSwitch> planSequence(const SeqChannelList& steps);
 // When the sequence ends and the next one starts: its last switch; 0 when
 // nothing is switched.
 qint64 plannedLengthMs(const std::vector<PlannedSwitch>& plan);
+
+// One switch of a run's pass, from the pass's start.
+struct RunSwitch {
+    int sequence = 0;
+    PlannedSwitch planned;
+    qint64 atMs = 0;
+};
+
+// A pass over every sequence as the run carries it out: each sequence starts
+// when the one before it was planned to end.
+struct PlannedRun {
+    std::vector<RunSwitch> switches;
+    std::vector<qint64> sequenceStartMs;
+    qint64 lengthMs = 0;
+};
+PlannedRun planRun(const SequenceList& sequences);

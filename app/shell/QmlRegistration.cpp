@@ -6,6 +6,7 @@
 #include "SequenceControl.h"
 #include "SequenceRunModel.h"
 #include "SequenceThread.h"
+#include "TimelineItem.h"
 #include "WindowPlacement.h"
 
 #include <QtQml>
@@ -17,6 +18,7 @@ void registerQmlTypes()
     qmlRegisterType<SequenceRunModel>("SequenceRunModel", 1, 0, "SequenceRunModel");
     qmlRegisterType<LoggerMode>("LoggerMode", 1, 0, "LoggerMode");
     qmlRegisterType<sequenceThread>("SequenceThread", 1, 0, "SequenceThread");
+    qmlRegisterType<TimelineItem>("Timeline", 1, 0, "TimelineView");
     qmlRegisterSingletonType<LanguageChoice>(
         "LanguageChoice", 1, 0, "LanguageChoice",
         [](QQmlEngine*, QJSEngine*) -> QObject* { return new LanguageChoice; });

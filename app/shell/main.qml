@@ -387,6 +387,7 @@ ApplicationWindow {
             SequenceCtrlItem {
                 id: sequenceCtrlItem
                 objectName: "sequenceCtrlItem"
+                channelColors: window.channelColors
             }
         }
     }

@@ -10,6 +10,8 @@ Row {
 
     property int chanelCount: 8
     property bool bConnected: false
+    // The panels' colours, one per channel, for the timelines.
+    property var channelColors: []
     property bool running: false
     // The names of the run's sequences by position, as the run took them.
     property var runNames: []
@@ -317,6 +319,7 @@ Row {
     SequenceEditDlg {
         id: sequenceEditDlg
         objectName: "sequenceEditDlg"
+        channelColors: root.channelColors
     }
 
     Connections {

@@ -10,9 +10,12 @@ Dialog {
     id: root
 
     property int chanelCount: 8
+    property var channelColors: []
     property int sequenceCount: 1
     // Time fields whose text is refused; confirming and exporting wait for none.
     property int refusedFields: 0
+    // The step of the current sequence that a click on the timeline chose; -1 none.
+    property int selectedStep: -1
     readonly property real maxSeconds: 86400
     // What "取消" gives back: the store and the list as they were when the
     // editor opened; "确定" keeps what the editor holds.
@@ -98,6 +101,46 @@ Dialog {
 
     function countRefusal(refused) {
         refusedFields += refused ? 1 : -1
+    }
+
+    // The list as the timeline reads it, a short while after the last edit.
+    function timelineOutdated() {
+        timelineRefresh.restart()
+    }
+
+    function editedSequencesJson() {
+        const sequences = []
+        for (let i = 0; i < listModel.count; ++i) {
+            const sequence = listModel.get(i)
+            const steps = []
+            for (let j = 0; j < sequence.subNode.count; ++j) {
+                const step = sequence.subNode.get(j)
+                steps.push({ subChannel: step.subChannel, subUse: step.subUse,
+                             subValue: step.subValue, subRunTime: step.subRunTime,
+                             subWaitTime: step.subWaitTime })
+            }
+            sequences.push({ seqName: sequence.seqName, subNode: steps })
+        }
+        return JSON.stringify(sequences)
+    }
+
+    function selectStep(sequence, step) {
+        seqListView.currentIndex = sequence
+        seqListView.positionViewAtIndex(sequence, ListView.Contain)
+        if (seqListView.currentItem)
+            seqListView.currentItem.folded = false
+        selectedStep = step
+    }
+
+    Timer {
+        id: timelineRefresh
+        interval: 150
+        onTriggered: editorTimeline.sequencesJson = root.editedSequencesJson()
+    }
+
+    Connections {
+        target: listModel
+        function onCountChanged() { root.timelineOutdated() }
     }
 
     function parseSeconds(text, allowZero) {
@@ -368,10 +411,26 @@ Dialog {
                             model: subNode
 
                             Row {
+                                objectName: "stepRow"
+                                readonly property bool selected:
+                                    sequenceColumn.ListView.isCurrentItem && root.selectedStep === index
+                                // Any field of the step, so the timeline follows every edit.
+                                readonly property var stepState: [model.subChannel, model.subUse,
+                                    model.subValue, model.subRunTime, model.subWaitTime]
+
                                 visible: !sequenceColumn.folded
                                 height: 40
                                 spacing: 5
                                 leftPadding: 10
+                                onStepStateChanged: root.timelineOutdated()
+
+                                // Marks the step a click on the timeline chose.
+                                Rectangle {
+                                    width: 4
+                                    height: 30
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    color: parent.selected ? "#00BFFF" : "transparent"
+                                }
 
                                 // A channel the board lacks is kept, and said to be lacking.
                                 CheckBox {
@@ -459,6 +518,16 @@ Dialog {
                         }
                     }
                 }
+            }
+
+            SequenceTimeline {
+                id: editorTimeline
+                objectName: "editorTimeline"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 170
+                channelCount: root.chanelCount
+                channelColors: root.channelColors
+                onBarClicked: root.selectStep(sequence, step)
             }
 
             RowLayout {

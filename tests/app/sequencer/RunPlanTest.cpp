@@ -83,6 +83,25 @@ private slots:
         QCOMPARE(plannedLengthMs(planned), lengthMs);
     }
 
+    void runPlan_startsEachSequenceWhereThePreviousWasPlannedToEnd()
+    {
+        SequenceList sequences{stepsOf({{1, true, 1000, 500}, {2, true, 0, 250}}),
+                               stepsOf({{3, false, 0, 9000}}), stepsOf({{4, true, 100, 100}})};
+        const PlannedRun run = planRun(sequences);
+        QCOMPARE(run.sequenceStartMs, (std::vector<qint64>{0, 1500, 1500}));
+        QCOMPARE(run.lengthMs, qint64(1700));
+        QStringList switches;
+        for (const RunSwitch& planned : run.switches)
+            switches.append(QStringLiteral("s%1.%2%3@%4")
+                                .arg(planned.sequence)
+                                .arg(planned.planned.step)
+                                .arg(planned.planned.bOpen ? "on" : "off")
+                                .arg(planned.atMs));
+        QCOMPARE(switches.join(' '),
+                 QStringLiteral(
+                     "s0.1on@0 s0.1off@250 s0.0on@1000 s0.0off@1500 s2.0on@1600 s2.0off@1700"));
+    }
+
     void lateness_givesMedianAndLargest_data()
     {
         QTest::addColumn<QVector<double>>("latenessMs");

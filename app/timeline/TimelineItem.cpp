@@ -1,0 +1,338 @@
+#include "TimelineItem.h"
+
+#include "TimelineSource.h"
+#include "WholeFileSave.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double MinSpanMs = 10.0;
+constexpr double ClickSlopPx = 4.0;
+constexpr double WheelStepFactor = 1.25;
+// The span shown before there is anything to show.
+constexpr double EmptySpanMs = 10000.0;
+
+QPointF positionOf(const QMouseEvent* event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return event->position();
+#else
+    return event->localPos();
+#endif
+}
+
+QPointF positionOf(const QHoverEvent* event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return event->position();
+#else
+    return event->posF();
+#endif
+}
+
+QString seconds(double ms)
+{
+    return QString::number(ms / 1000.0, 'f', 3);
+}
+
+} // namespace
+
+TimelineItem::TimelineItem(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptHoverEvents(true);
+    setAntialiasing(true);
+}
+
+void TimelineItem::paint(QPainter* painter)
+{
+    paintTimeline(*painter, geometry(), m_layout, m_marks, style(), m_nowMs);
+}
+
+void TimelineItem::setSequencesJson(const QString& json)
+{
+    if (json == m_sequencesJson)
+        return;
+    m_sequencesJson = json;
+    relayout();
+}
+
+void TimelineItem::setChannelCount(int count)
+{
+    if (count == m_channelCount)
+        return;
+    m_channelCount = count;
+    relayout();
+}
+
+void TimelineItem::setChannelColors(const QVariantList& colors)
+{
+    m_channelColors = colors;
+    emit channelColorsChanged();
+    update();
+}
+
+void TimelineItem::setNowMs(double ms)
+{
+    if (ms == m_nowMs)
+        return;
+    m_nowMs = ms;
+    // The now-line stays in view while the run moves on.
+    if (ms >= 0 && (ms < m_viewStartMs || ms > m_viewStartMs + m_viewSpanMs))
+        setView(ms - m_viewSpanMs * 0.1, m_viewSpanMs);
+    emit nowMsChanged();
+    update();
+}
+
+void TimelineItem::fitAll()
+{
+    m_fitted = true;
+    setView(0.0, m_layout.lengthMs > 0 ? double(m_layout.lengthMs) * 1.02 : EmptySpanMs);
+}
+
+void TimelineItem::showFrom(double startMs)
+{
+    m_fitted = false;
+    setView(startMs, m_viewSpanMs);
+}
+
+void TimelineItem::zoomAt(double x, double factor)
+{
+    if (factor <= 0)
+        return;
+    const TimelineGeometry current = geometry();
+    const double anchorMs = current.msForX(x);
+    const double span = std::max(MinSpanMs, m_viewSpanMs / factor);
+    const double share = (x - current.plot().left()) / std::max(current.plot().width(), 1.0);
+    m_fitted = false;
+    setView(anchorMs - share * span, span);
+}
+
+double TimelineItem::xForMs(double ms) const
+{
+    return geometry().xForMs(ms);
+}
+
+QRectF TimelineItem::barRect(int sequence, int step) const
+{
+    for (const TimelineBar& bar : m_layout.bars) {
+        if (bar.sequence == sequence && bar.step == step)
+            return geometry().barRect(bar);
+    }
+    return QRectF();
+}
+
+void TimelineItem::markSwitch(int sequence, int step, bool on, double latenessMs, bool failed,
+                              const QString& reason)
+{
+    for (const TimelineBar& bar : m_layout.bars) {
+        if (bar.sequence != sequence || bar.step != step)
+            continue;
+        const double plannedMs = double(on ? bar.onMs : bar.offMs);
+        m_marks.push_back({sequence, step, on, bar.row, plannedMs + std::max(0.0, latenessMs),
+                           latenessMs, failed, reason});
+        emit marksChanged();
+        update();
+        return;
+    }
+}
+
+void TimelineItem::clearMarks()
+{
+    if (m_marks.empty())
+        return;
+    m_marks.clear();
+    emit marksChanged();
+    update();
+}
+
+bool TimelineItem::exportImage(const QUrl& file)
+{
+    QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+    const QSize size(std::max(1, int(width())), std::max(1, int(height())));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintTimeline(painter,
+                      TimelineGeometry(QRectF(QPointF(0, 0), QSizeF(size)), m_layout.rowCount(),
+                                       m_viewStartMs, m_viewSpanMs),
+                      m_layout, m_marks, style(), m_nowMs);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QString cause;
+    const SaveResult result = saveWholeFile(path, png, cause);
+    m_lastError = result == SaveResult::Saved
+        ? QString()
+        : tr("导出失败：无法写入文件 %1：%2").arg(path, cause);
+    emit lastErrorChanged();
+    return result == SaveResult::Saved;
+}
+
+void TimelineItem::wheelEvent(QWheelEvent* event)
+{
+    const int notches = event->angleDelta().y() / 120;
+    if (notches == 0) {
+        event->ignore();
+        return;
+    }
+    zoomAt(event->position().x(), std::pow(WheelStepFactor, notches));
+    event->accept();
+}
+
+void TimelineItem::mousePressEvent(QMouseEvent* event)
+{
+    m_pressAt = positionOf(event);
+    m_pressStartMs = m_viewStartMs;
+    m_dragging = false;
+    event->accept();
+}
+
+void TimelineItem::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF at = positionOf(event);
+    if (!m_dragging && std::abs(at.x() - m_pressAt.x()) < ClickSlopPx)
+        return;
+    m_dragging = true;
+    const double msPerPx = m_viewSpanMs / std::max(geometry().plot().width(), 1.0);
+    m_fitted = false;
+    setView(m_pressStartMs - (at.x() - m_pressAt.x()) * msPerPx, m_viewSpanMs);
+}
+
+void TimelineItem::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragging) {
+        if (const TimelineBar* bar = barAt(positionOf(event)))
+            emit barClicked(bar->sequence, bar->step);
+    }
+    m_dragging = false;
+}
+
+void TimelineItem::hoverMoveEvent(QHoverEvent* event)
+{
+    const QPointF at = positionOf(event);
+    if (const TimelineMark* mark = markAt(at))
+        setHoverText(describe(*mark));
+    else if (const TimelineBar* bar = barAt(at))
+        setHoverText(describe(*bar));
+    else
+        setHoverText(QString());
+}
+
+void TimelineItem::hoverLeaveEvent(QHoverEvent*)
+{
+    setHoverText(QString());
+}
+
+TimelineGeometry TimelineItem::geometry() const
+{
+    return TimelineGeometry(QRectF(0, 0, width(), height()), m_layout.rowCount(), m_viewStartMs,
+                            m_viewSpanMs);
+}
+
+TimelineStyle TimelineItem::style() const
+{
+    TimelineStyle style;
+    for (const QVariant& color : m_channelColors)
+        style.channelColors.append(QColor(color.toString()));
+    for (int channel = 1; channel <= m_layout.channels; ++channel)
+        style.rowLabels << tr("通道 %1").arg(channel);
+    if (m_layout.hasForeignRow)
+        style.rowLabels << tr("板卡无此通道");
+    return style;
+}
+
+void TimelineItem::relayout()
+{
+    m_layout = layoutTimeline(sequencesFromEditorJson(m_sequencesJson.toUtf8()), m_channelCount);
+    m_marks.clear();
+    emit layoutChanged();
+    emit marksChanged();
+    if (m_fitted)
+        fitAll();
+    update();
+}
+
+void TimelineItem::setView(double startMs, double spanMs)
+{
+    if (startMs == m_viewStartMs && spanMs == m_viewSpanMs)
+        return;
+    m_viewStartMs = startMs;
+    m_viewSpanMs = spanMs;
+    emit viewChanged();
+    update();
+}
+
+const TimelineBar* TimelineItem::barAt(const QPointF& point) const
+{
+    const TimelineGeometry current = geometry();
+    const int row = current.rowAt(point.y());
+    if (row < 0 || point.x() < current.plot().left())
+        return nullptr;
+    // The whole row's height picks a bar, however low its intensity.
+    for (const TimelineBar& bar : m_layout.bars) {
+        if (bar.row != row)
+            continue;
+        const QRectF rect = current.barRect(bar);
+        if (point.x() >= rect.left() && point.x() <= rect.right())
+            return &bar;
+    }
+    return nullptr;
+}
+
+const TimelineMark* TimelineItem::markAt(const QPointF& point) const
+{
+    const TimelineGeometry current = geometry();
+    const int row = current.rowAt(point.y());
+    for (const TimelineMark& mark : m_marks) {
+        if (mark.row == row && std::abs(current.xForMs(mark.atMs) - point.x()) <= 3.0)
+            return &mark;
+    }
+    return nullptr;
+}
+
+QString TimelineItem::describe(const TimelineBar& bar) const
+{
+    const QString name = m_layout.sequences.at(std::size_t(bar.sequence)).name;
+    return tr("序列“%1”第 %2 步：通道 %3，光强 %4%，%5 s 开，%6 s 关")
+        .arg(name)
+        .arg(bar.step + 1)
+        .arg(bar.channel)
+        .arg(QString::number(double(bar.intensity), 'f', 1), seconds(double(bar.onMs)),
+             seconds(double(bar.offMs)));
+}
+
+QString TimelineItem::describe(const TimelineMark& mark) const
+{
+    const QString name = m_layout.sequences.at(std::size_t(mark.sequence)).name;
+    const QString which = mark.on ? tr("开") : tr("关");
+    if (mark.failed)
+        return tr("序列“%1”第 %2 步%3失败：%4")
+            .arg(name)
+            .arg(mark.step + 1)
+            .arg(which, mark.reason);
+    return tr("序列“%1”第 %2 步%3：%4 s，晚 %5 ms")
+        .arg(name)
+        .arg(mark.step + 1)
+        .arg(which, seconds(mark.atMs), QString::number(mark.latenessMs, 'f', 1));
+}
+
+void TimelineItem::setHoverText(const QString& text)
+{
+    if (text == m_hoverText)
+        return;
+    m_hoverText = text;
+    emit hoverChanged();
+}

@@ -1,0 +1,107 @@
+// The timeline view: every channel a row, every used step a bar from its
+// switch-on to its switch-off, zoomed with the wheel and panned by dragging;
+// during a run a now-line and the switches the run carried out.
+#pragma once
+
+#include "TimelineLayout.h"
+#include "TimelinePainter.h"
+
+#include <QQuickPaintedItem>
+#include <QUrl>
+#include <QVariantList>
+
+class TimelineItem : public QQuickPaintedItem {
+    Q_OBJECT
+    // The editor's list as JSON text (see TimelineSource.h).
+    Q_PROPERTY(QString sequencesJson READ sequencesJson WRITE setSequencesJson NOTIFY layoutChanged)
+    Q_PROPERTY(int channelCount READ channelCount WRITE setChannelCount NOTIFY layoutChanged)
+    Q_PROPERTY(QVariantList channelColors READ channelColors WRITE setChannelColors NOTIFY
+                   channelColorsChanged)
+    Q_PROPERTY(double viewStartMs READ viewStartMs NOTIFY viewChanged)
+    Q_PROPERTY(double viewSpanMs READ viewSpanMs NOTIFY viewChanged)
+    Q_PROPERTY(double lengthMs READ lengthMs NOTIFY layoutChanged)
+    // Below 0: no now-line.
+    Q_PROPERTY(double nowMs READ nowMs WRITE setNowMs NOTIFY nowMsChanged)
+    Q_PROPERTY(int markCount READ markCount NOTIFY marksChanged)
+    Q_PROPERTY(QString hoverText READ hoverText NOTIFY hoverChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+public:
+    explicit TimelineItem(QQuickItem* parent = nullptr);
+
+    void paint(QPainter* painter) override;
+
+    QString sequencesJson() const { return m_sequencesJson; }
+    void setSequencesJson(const QString& json);
+    int channelCount() const { return m_channelCount; }
+    void setChannelCount(int count);
+    QVariantList channelColors() const { return m_channelColors; }
+    void setChannelColors(const QVariantList& colors);
+    double viewStartMs() const { return m_viewStartMs; }
+    double viewSpanMs() const { return m_viewSpanMs; }
+    double lengthMs() const { return double(m_layout.lengthMs); }
+    double nowMs() const { return m_nowMs; }
+    void setNowMs(double ms);
+    int markCount() const { return int(m_marks.size()); }
+    QString hoverText() const { return m_hoverText; }
+    QString lastError() const { return m_lastError; }
+
+    // Shows the whole pass.
+    Q_INVOKABLE void fitAll();
+    // Keeps the span, moves the start.
+    Q_INVOKABLE void showFrom(double startMs);
+    Q_INVOKABLE void zoomAt(double x, double factor);
+    Q_INVOKABLE double xForMs(double ms) const;
+    // In item coordinates; empty when the step has no bar.
+    Q_INVOKABLE QRectF barRect(int sequence, int step) const;
+    // A switch of step `step` of sequence `sequence` in the current pass, at
+    // its planned time plus its lateness.
+    Q_INVOKABLE void markSwitch(int sequence, int step, bool on, double latenessMs, bool failed,
+                                const QString& reason);
+    Q_INVOKABLE void clearMarks();
+    // The picture as shown, as a PNG of the item's size, saved as a whole.
+    Q_INVOKABLE bool exportImage(const QUrl& file);
+
+signals:
+    void layoutChanged();
+    void channelColorsChanged();
+    void viewChanged();
+    void nowMsChanged();
+    void marksChanged();
+    void hoverChanged();
+    void lastErrorChanged();
+    void barClicked(int sequence, int step);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+
+private:
+    TimelineGeometry geometry() const;
+    TimelineStyle style() const;
+    void relayout();
+    void setView(double startMs, double spanMs);
+    const TimelineBar* barAt(const QPointF& point) const;
+    const TimelineMark* markAt(const QPointF& point) const;
+    QString describe(const TimelineBar& bar) const;
+    QString describe(const TimelineMark& mark) const;
+    void setHoverText(const QString& text);
+
+    QString m_sequencesJson;
+    int m_channelCount = 8;
+    QVariantList m_channelColors;
+    TimelineLayout m_layout;
+    std::vector<TimelineMark> m_marks;
+    double m_viewStartMs = 0.0;
+    double m_viewSpanMs = 1000.0;
+    double m_nowMs = -1.0;
+    bool m_fitted = true;
+    QPointF m_pressAt;
+    double m_pressStartMs = 0.0;
+    bool m_dragging = false;
+    QString m_hoverText;
+    QString m_lastError;
+};
