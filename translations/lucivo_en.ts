@@ -465,6 +465,56 @@
     </message>
 </context>
 <context>
+    <name>SequenceTimeline</name>
+    <message>
+        <source>显示全部</source>
+        <translation>Show all</translation>
+    </message>
+    <message>
+        <source>导出时间线</source>
+        <translation>Export timeline</translation>
+    </message>
+    <message>
+        <source>PNG 图像 (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+</context>
+<context>
+    <name>TimelineItem</name>
+    <message>
+        <source>导出失败：无法写入文件 %1：%2</source>
+        <translation>Export failed: cannot write the file %1: %2</translation>
+    </message>
+    <message>
+        <source>通道 %1</source>
+        <translation>Channel %1</translation>
+    </message>
+    <message>
+        <source>板卡无此通道</source>
+        <translation>Not on the board</translation>
+    </message>
+    <message>
+        <source>序列“%1”第 %2 步：通道 %3，光强 %4%，%5 s 开，%6 s 关</source>
+        <translation>Sequence “%1” step %2: channel %3, intensity %4%, on at %5 s, off at %6 s</translation>
+    </message>
+    <message>
+        <source>开</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>关</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>序列“%1”第 %2 步%3失败：%4</source>
+        <translation>Sequence “%1” step %2 %3 failed: %4</translation>
+    </message>
+    <message>
+        <source>序列“%1”第 %2 步%3：%4 s，晚 %5 ms</source>
+        <translation>Sequence “%1” step %2 %3: %4 s, %5 ms late</translation>
+    </message>
+</context>
+<context>
     <name>main</name>
     <message>
         <source>连接</source>

@@ -83,8 +83,6 @@ void paintBars(QPainter& painter, const TimelineGeometry& geometry, const Timeli
             painter.fillRect(rect, QBrush(color, Qt::DiagCrossPattern));
         else
             painter.fillRect(rect, color);
-        painter.setPen(color.lighter(130));
-        painter.drawRect(rect.adjusted(0, 0, -1, -1));
     }
 }
 
@@ -167,13 +165,12 @@ int TimelineGeometry::rowAt(double y) const
 QRectF TimelineGeometry::barRect(const TimelineBar& bar) const
 {
     const QRectF row = rowRect(bar.row);
-    const double full = row.height() * 0.8;
-    // The bar's height tells its intensity; a dark step still shows.
-    const double height =
-        std::max(MinBarHeightPx, full * std::clamp(double(bar.intensity), 0.0, 100.0) / 100.0);
+    // The bar's height tells its intensity; a step at 0 % still shows.
+    const double share = 0.35 + 0.5 * std::clamp(double(bar.intensity), 0.0, 100.0) / 100.0;
+    const double height = std::max(MinBarHeightPx, row.height() * share);
     const double left = xForMs(double(bar.onMs));
     const double right = std::max(left + 1.0, xForMs(double(bar.offMs)));
-    return QRectF(left, row.bottom() - row.height() * 0.1 - height, right - left, height);
+    return QRectF(left, row.bottom() - row.height() * 0.08 - height, right - left, height);
 }
 
 QColor latenessColor(double latenessMs, bool failed)

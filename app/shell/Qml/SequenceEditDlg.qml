@@ -524,7 +524,7 @@ Dialog {
                 id: editorTimeline
                 objectName: "editorTimeline"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 170
+                Layout.preferredHeight: 200
                 channelCount: root.chanelCount
                 channelColors: root.channelColors
                 onBarClicked: root.selectStep(sequence, step)

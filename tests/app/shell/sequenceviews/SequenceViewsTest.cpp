@@ -10,6 +10,8 @@
 
 #include "ControlObjectSet.h"
 #include "ControlObjectsInQml.h"
+#include "RunPlan.h"
+#include "TimelineSource.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -107,6 +109,11 @@ private slots:
     void importOfFileWithoutSequences_saysSoAndKeepsTheEditor();
     void stepRow_showsWaitBeforeOnTime();
 
+    void editorTimeline_drawsEachStepFromItsPlannedSwitchOnToItsSwitchOff();
+    void editorTimeline_followsAnEditBeforeConfirmAndAClickSelectsTheStep();
+    void timeline_zoomsAroundTheMouseAndPansByDragging();
+    void timelineExport_writesAPngOfTheViewsSize();
+
 private:
     QQuickItem* item(const QString& objectName);
     QQuickItem* dialogItem(const QString& objectName);
@@ -132,6 +139,10 @@ private:
     void confirmAndRunUntil(boardsim::BoardSimulator& board, const std::string& request);
     void unfoldSequence(int index);
     void screenshot(const QString& name);
+    // Imports the three-sequence timeline file into an open editor.
+    void importTimelineFile();
+    // The window's pixel where a timeline row shows the time ms.
+    QPoint timelinePoint(QQuickItem* timeline, double ms, int row, double heightShare = 0.75);
 
     testsupport::PrivateSimulators m_simulators;
     QTemporaryDir m_files;
@@ -786,6 +797,163 @@ void SequenceViewsTest::openEditor(int channelCount)
     click(item(QStringLiteral("settingsButton")));
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog->property("opened").toBool(), eventuallyMs);
     QCOMPARE(m_dialog->property("chanelCount").toInt(), channelCount);
+}
+
+void SequenceViewsTest::importTimelineFile()
+{
+    auto step = [](int channel, double value, int waitMs, int runMs, const QString& name) {
+        QJsonObject object = stepObject(channel, true, value, runMs / 1000, waitMs / 1000, name);
+        object.insert(QStringLiteral("runTimeMs"), runMs);
+        object.insert(QStringLiteral("waitTimeMs"), waitMs);
+        return object;
+    };
+    const QJsonDocument file(
+        QJsonArray{QJsonArray{step(1, 12.5, 0, 1000, "一"), step(3, 50, 500, 1000, "一")},
+                   QJsonArray{step(2, 100, 250, 500, "二")},
+                   QJsonArray{step(9, 40, 0, 750, "三"), step(8, 80, 250, 250, "三")}});
+    const QString path = m_files.filePath(QStringLiteral("timeline.json"));
+    QVERIFY(writeJson(path, file));
+    QObject* area = m_window->findChild<QObject*>(QStringLiteral("sequenceCtrlItem"));
+    area->setProperty("channelColors",
+                      QVariantList{"#9B30FF", "#00BFFF", "#00FF00", "#FF0000", "#FFEBCD", "#00CED1",
+                                   "#FFFF00", "#FF00FF"});
+    openEditor(8);
+    chooseFile(QStringLiteral("importButton"), path);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        dialogItem(QStringLiteral("timelineView"))->property("lengthMs").toDouble(), 3000.0,
+        eventuallyMs);
+}
+
+QPoint SequenceViewsTest::timelinePoint(QQuickItem* timeline, double ms, int row,
+                                        double heightShare)
+{
+    // The view's own layout: a label column of 84, a name strip of 18 on
+    // top, an axis of 20 below, the rows evenly between.
+    const double plotLeft = 84.0;
+    const double plotWidth = timeline->width() - plotLeft;
+    const int rows =
+        timeline->property("sequencesJson").toString().contains("\"subChannel\":9") ? 9 : 8;
+    const double rowHeight = (timeline->height() - 38.0) / rows;
+    const double startMs = timeline->property("viewStartMs").toDouble();
+    const double spanMs = timeline->property("viewSpanMs").toDouble();
+    const QPointF local(plotLeft + (ms - startMs) * plotWidth / spanMs,
+                        18.0 + rowHeight * (row + heightShare));
+    return timeline->mapToScene(local).toPoint();
+}
+
+void SequenceViewsTest::editorTimeline_drawsEachStepFromItsPlannedSwitchOnToItsSwitchOff()
+{
+    importTimelineFile();
+    QQuickItem* timeline = dialogItem(QStringLiteral("timelineView"));
+    settle();
+    const QImage image = m_window->grabWindow();
+    const QStringList colours{"#9b30ff", "#00bfff", "#00ff00", "#ff0000",
+                              "#ffebcd", "#00ced1", "#ffff00", "#ff00ff"};
+    const PlannedRun run =
+        planRun(sequencesFromEditorJson(m_seqThread->getSequencesForEditor().toUtf8()));
+    QCOMPARE(run.switches.size(), std::size_t(10));
+    screenshot(QStringLiteral("editor-timeline"));
+    for (const RunSwitch& planned : run.switches) {
+        const int channel = planned.planned.channel;
+        const int row = channel <= 8 ? channel - 1 : 8;
+        // Just inside the bar on its side of the switch, and just outside it.
+        const double insideMs = planned.planned.bOpen ? planned.atMs + 15 : planned.atMs - 15;
+        const double outsideMs = planned.planned.bOpen ? planned.atMs - 15 : planned.atMs + 15;
+        const QColor inside = image.pixelColor(timelinePoint(timeline, insideMs, row));
+        const QColor outside = image.pixelColor(timelinePoint(timeline, outsideMs, row));
+        const QString what =
+            QStringLiteral("sequence %1 channel %2 %3 at %4 ms: inside %5, outside %6")
+                .arg(planned.sequence)
+                .arg(channel)
+                .arg(planned.planned.bOpen ? "on" : "off")
+                .arg(planned.atMs)
+                .arg(inside.name(), outside.name());
+        if (channel <= 8) {
+            QVERIFY2(inside.name() == colours.at(channel - 1), qPrintable(what));
+            QVERIFY2(outside.name() != colours.at(channel - 1), qPrintable(what));
+        } else {
+            // A channel the board lacks: its own row, its bar hatched in red.
+            auto hatchPixels = [&](double ms) {
+                const QPoint centre = timelinePoint(timeline, ms, row);
+                int count = 0;
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -4; dy <= 4; ++dy)
+                        count += image.pixelColor(centre + QPoint(dx, dy)).name() == "#ff6060";
+                return count;
+            };
+            QVERIFY2(hatchPixels(insideMs) > 0, qPrintable(what));
+            QVERIFY2(hatchPixels(outsideMs) == 0, qPrintable(what));
+        }
+    }
+}
+
+void SequenceViewsTest::editorTimeline_followsAnEditBeforeConfirmAndAClickSelectsTheStep()
+{
+    importTimelineFile();
+    QQuickItem* timeline = dialogItem(QStringLiteral("timelineView"));
+    unfoldSequence(1);
+    QQuickItem* list = dialogItem(QStringLiteral("seqListView"));
+    QQuickItem* column = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, column),
+                              Q_ARG(int, 1));
+    QQuickItem* waitField = findSceneItem(column, QStringLiteral("waitTimeField"));
+    click(waitField);
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    for (const char typed : QByteArray("0.75"))
+        QTest::keyClick(m_window, typed);
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    // Sequence 二 now waits 750 ms after sequence 一's end at 1500 ms; nothing confirmed.
+    QTRY_COMPARE_WITH_TIMEOUT(timeline->property("lengthMs").toDouble(), 3500.0, eventuallyMs);
+    QCOMPARE(m_seqThread->getChannelWaitTimeMs(1, 2), qint64(250));
+
+    // A click on channel 3's bar (sequence 一, step 2) selects that step's row.
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, timelinePoint(timeline, 1000, 2));
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("currentIndex").toInt(), 0, eventuallyMs);
+    QCOMPARE(m_dialog->property("selectedStep").toInt(), 1);
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, column),
+                              Q_ARG(int, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(findSceneItem(column, QStringLiteral("runTimeField"))->isVisible(),
+                             eventuallyMs);
+}
+
+void SequenceViewsTest::timeline_zoomsAroundTheMouseAndPansByDragging()
+{
+    importTimelineFile();
+    QQuickItem* timeline = dialogItem(QStringLiteral("timelineView"));
+    const double spanBefore = timeline->property("viewSpanMs").toDouble();
+    const QPoint at = timelinePoint(timeline, 1000, 0);
+    QWheelEvent wheel(QPointF(at), QPointF(m_window->mapToGlobal(at)), QPoint(), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(m_window, &wheel);
+    QTRY_VERIFY_WITH_TIMEOUT(timeline->property("viewSpanMs").toDouble() < spanBefore * 0.7,
+                             eventuallyMs);
+    // The time under the mouse stays under it.
+    QCOMPARE(qRound(double(timelinePoint(timeline, 1000, 0).x())), at.x());
+
+    const double startBefore = timeline->property("viewStartMs").toDouble();
+    const double msPerPx = timeline->property("viewSpanMs").toDouble() / (timeline->width() - 84.0);
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, at);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(m_window, at + QPoint(-10 * step, 0));
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, at + QPoint(-100, 0));
+    QCOMPARE(qRound(timeline->property("viewStartMs").toDouble() - startBefore),
+             qRound(100 * msPerPx));
+    // A drag selects nothing.
+    QCOMPARE(m_dialog->property("selectedStep").toInt(), -1);
+}
+
+void SequenceViewsTest::timelineExport_writesAPngOfTheViewsSize()
+{
+    importTimelineFile();
+    QQuickItem* timeline = dialogItem(QStringLiteral("timelineView"));
+    const QString path = m_files.filePath(QStringLiteral("timeline-export"));
+    typeIntoFileDialog(dialogItem(QStringLiteral("timelineExportButton")), path);
+    const QString written = path + QStringLiteral(".png");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(written), eventuallyMs);
+    QImage image;
+    QVERIFY(image.load(written, "PNG"));
+    QCOMPARE(image.size(), QSize(int(timeline->width()), int(timeline->height())));
+    QCOMPARE(dialogItem(QStringLiteral("timelineMessage"))->property("text").toString(), QString());
 }
 
 void SequenceViewsTest::fileDialogFilter_selectsJsonFilesInQtsFilterForm()
