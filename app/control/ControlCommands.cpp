@@ -80,7 +80,7 @@ ControlCommands::ControlCommands(const ControlObjects& objects, QObject* parent)
     : QObject(parent),
       m_objects(objects),
       m_host(objects.host),
-      m_board(BoardStateCache::of(*objects.host)),
+      m_board(*objects.channels),
       m_run(objects)
 {
     connect(&m_board, &BoardStateCache::channelChanged, this, [this](int channel) {

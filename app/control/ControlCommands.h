@@ -31,7 +31,7 @@ struct MethodOutcome {
 class ControlCommands : public QObject {
     Q_OBJECT
 public:
-    // `objects` must hold a host control object and a sequencer.
+    // `objects` must hold a host control object, its channel model and a sequencer.
     explicit ControlCommands(const ControlObjects& objects, QObject* parent = nullptr);
 
     using Reply = std::function<void(const MethodOutcome&)>;
@@ -78,6 +78,6 @@ private:
     ControlObjects m_objects;
     // Null once the window's host control object has gone at the end.
     QPointer<HostControl> m_host;
-    BoardStateCache& m_board;
+    BoardStateCache m_board;
     RunWatch m_run;
 };

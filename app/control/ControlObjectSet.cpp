@@ -2,6 +2,7 @@
 
 ControlObjectSet::ControlObjectSet()
 {
+    channels.follow(host);
     sequencer.setDeviceControl(&host);
     sequencer.setLogMode(&runLog);
     sequencer.setSequenceRunModel(&runList);

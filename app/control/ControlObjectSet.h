@@ -3,6 +3,7 @@
 // scene, the socket) must go before this set does.
 #pragma once
 
+#include "ChannelStateModel.h"
 #include "ControlObjects.h"
 #include "HostControl.h"
 #include "LoggerMode.h"
@@ -17,10 +18,11 @@ public:
     ControlObjectSet(const ControlObjectSet&) = delete;
     ControlObjectSet& operator=(const ControlObjectSet&) = delete;
 
-    ControlObjects objects() { return {&host, &sequencer, &runLog, &runList}; }
+    ControlObjects objects() { return {&host, &sequencer, &runLog, &runList, &channels}; }
 
     // Declared in this order so that the sequencer, which calls the others,
-    // goes first.
+    // goes first, and the channel model after host control's threads ended.
+    ChannelStateModel channels;
     HostControl host;
     LoggerMode runLog;
     SequenceRunModel runList;

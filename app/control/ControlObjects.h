@@ -1,7 +1,8 @@
-// The window's control objects that the control socket drives; the QML
-// engine (or the command line's own set-up) owns them.
+// The window's control objects that the control socket drives; a
+// ControlObjectSet owns them.
 #pragma once
 
+class ChannelStateModel;
 class HostControl;
 class LoggerMode;
 class SequenceRunModel;
@@ -12,4 +13,5 @@ struct ControlObjects {
     sequenceThread* sequencer = nullptr;
     LoggerMode* runLog = nullptr;
     SequenceRunModel* runList = nullptr;
+    ChannelStateModel* channels = nullptr;
 };

@@ -95,7 +95,7 @@ bool BoardPoller::carryOutWaitingCommand()
     std::lock_guard<std::mutex> lock(m_boardMutex);
     if (!m_pBoard)
         return true;
-    carryOut(*m_pBoard, *command);
+    carryOutAndTell(*command);
     // Polling is held during a run: the panel hears what the board did from
     // here, read back, not what was clicked.
     const BoardKind* kind = boardKind(m_type);
@@ -133,7 +133,7 @@ void BoardPoller::runWaitingCommands()
         if (!command)
             return;
         std::lock_guard<std::mutex> lock(m_boardMutex);
-        carryOut(*m_pBoard, *command);
+        carryOutAndTell(*command);
         // The panel may show what was clicked; the next read tells it what
         // the board did, even when that is what it did before.
         m_reported.forget(command->channel);
@@ -237,6 +237,13 @@ void BoardPoller::noteFailure(const std::string& cause)
     m_bConnected = false;
     if (!boardKind(m_type) || !boardKind(m_type)->hasShutter)
         qDebug() << "...thread exit";
+}
+
+void BoardPoller::carryOutAndTell(const HostCommand& command)
+{
+    const bool accepted = carryOut(*m_pBoard, command);
+    if (command.channel != 0)
+        emit sigChannelCommandDone(command.channel, accepted);
 }
 
 void BoardPoller::report(int channel, const ChannelReading& reading, const ChangedParts& parts)

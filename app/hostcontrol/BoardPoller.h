@@ -81,6 +81,8 @@ signals:
     void sigUpdatePowerState(int channel, bool State);
     void sigUpdateShutterState(int channel, bool State);
     void sigPollCycleDone();
+    // An operator command for channel went out; accepted unless the board turned it down.
+    void sigChannelCommandDone(int channel, bool accepted);
     void pollingStarted();
     // A polling pass ended, by a halt or because the board was lost.
     void pollingEnded();
@@ -100,6 +102,8 @@ private:
     // One all-channel states query, after the commands waiting.
     std::optional<std::string> readStates(std::optional<std::string> (CBaseBoard::*read)());
     static std::optional<bool> channelState(const std::string& states, int channel);
+    // Carries the command out and tells whether the board took it.
+    void carryOutAndTell(const HostCommand& command);
     // Tells the window the given parts of a channel's reading.
     void report(int channel, const ChannelReading& reading, const ChangedParts& parts);
 

@@ -25,38 +25,32 @@ bool boardHandles(int boardType, CommandKind kind)
     return false;
 }
 
-void carryOut(CBaseBoard& board, const HostCommand& command)
+bool carryOut(CBaseBoard& board, const HostCommand& command)
 {
     const int channel = command.channel;
     const PulseSettings& pulse = command.pulse;
     switch (command.kind) {
     case CommandKind::Value:
-        board.setChanelCurrentValue(channel, command.value);
-        break;
+        return board.setChanelCurrentValue(channel, command.value);
     case CommandKind::Open:
-        board.lightOpen(channel);
-        break;
+        return board.lightOpen(channel);
     case CommandKind::Close:
-        board.closeChannel(channel);
-        break;
+        return board.closeChannel(channel);
     case CommandKind::Duty:
-        board.setChannelDuty(channel, pulse.duty);
-        break;
-    case CommandKind::DutyTime:
-        board.setDutyEnable(channel, false, pulse.duty, pulse.periodMs);
-        board.setDutyEnable(channel, pulse.enabled, pulse.duty, pulse.periodMs);
-        break;
-    case CommandKind::DutySwitch:
-        board.setDutyEnable(channel, pulse.enabled, pulse.duty, pulse.periodMs);
-        break;
-    case CommandKind::ControlMode:
-        board.setContolMode(command.controlMode);
-        break;
-    case CommandKind::ShutterOpen:
-        board.setShutterPower(channel, true);
-        break;
-    case CommandKind::ShutterClose:
-        board.setShutterPower(channel, false);
-        break;
+        return board.setChannelDuty(channel, pulse.duty);
+    case CommandKind::DutyTime: {
+        // Both go out, whatever the first gave.
+        const bool disabled = board.setDutyEnable(channel, false, pulse.duty, pulse.periodMs);
+        return board.setDutyEnable(channel, pulse.enabled, pulse.duty, pulse.periodMs) && disabled;
     }
+    case CommandKind::DutySwitch:
+        return board.setDutyEnable(channel, pulse.enabled, pulse.duty, pulse.periodMs);
+    case CommandKind::ControlMode:
+        return board.setContolMode(command.controlMode);
+    case CommandKind::ShutterOpen:
+        return board.setShutterPower(channel, true);
+    case CommandKind::ShutterClose:
+        return board.setShutterPower(channel, false);
+    }
+    return false;
 }

@@ -34,5 +34,6 @@ struct HostCommand {
 
 bool boardHandles(int boardType, CommandKind kind);
 
-// Results are not passed on: failures show in the log and in the next poll.
-void carryOut(CBaseBoard& board, const HostCommand& command);
+// False when the board did not take the command; what went wrong is in the
+// log, and the next poll shows what the board does.
+bool carryOut(CBaseBoard& board, const HostCommand& command);

@@ -25,6 +25,8 @@ HostControl::HostControl(QObject* parent)
             &HostControl::sigUpdateShutterState, Qt::DirectConnection);
     connect(&m_poller, &BoardPoller::sigPollCycleDone, this, &HostControl::sigPollCycleDone,
             Qt::DirectConnection);
+    connect(&m_poller, &BoardPoller::sigChannelCommandDone, this,
+            &HostControl::sigChannelCommandDone, Qt::DirectConnection);
     // Queued: the poll thread emits it, and a halt that waits for the pass
     // must not run the handler inside that wait.
     connect(&m_poller, &BoardPoller::pollingEnded, this, &HostControl::onPollingEnded,

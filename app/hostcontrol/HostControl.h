@@ -19,6 +19,9 @@ class RunBoardCaller;
 
 class HostControl : public QObject {
     Q_OBJECT
+    // Connected to a board that answers: set by an explicit connect and a
+    // reconnection, cleared by a disconnect and a loss.
+    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
 public:
     explicit HostControl(QObject* parent = nullptr);
     // Halts polling, sets the control mode to 0, unloads the devices.
@@ -64,6 +67,7 @@ public:
     // Channels of the connected board, 0 before a connect.
     int channelCount() const { return m_poller.channelCount(); }
 
+    bool connected() const { return m_connected; }
     // A board that was connected and then lost is being reconnected.
     bool reconnecting() const { return m_reconnector.active(); }
     // The poll thread is reading the board.
@@ -95,6 +99,9 @@ signals:
     // A polling cycle read every channel; the channel signals say only what
     // changed, this says that the board was asked.
     void sigPollCycleDone();
+    // An operator command for channel went out; accepted unless the board turned it down.
+    void sigChannelCommandDone(int channel, bool accepted);
+    void connectedChanged();
 
 private:
     // True, with the reason kept, while a sequence run holds the board.
@@ -109,9 +116,11 @@ private:
     bool reconnectBoard();
     void onBoardBack(const QString& port);
     void onPollingEnded();
+    void setConnected(bool connected);
 
     bool m_bSequenceStatus = false;
     bool m_bAllOffOnRelease = false;
+    bool m_connected = false;
     QString m_portName;
     QString m_connectError;
     QThread m_pollThread;

@@ -8,6 +8,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 bool HostControl::usartConnect(QString usart)
 {
     if (refusedDuringRun())
@@ -18,6 +20,7 @@ bool HostControl::usartConnect(QString usart)
     m_poller.clearBreak();
     m_reconnector.cancel();
     m_poller.setConnected(false);
+    setConnected(false);
     m_poller.replaceBoard(nullptr);
     const int type = m_poller.boardType();
     m_poller.replaceBoard(createBoard(type));
@@ -43,6 +46,7 @@ bool HostControl::usartConnect(QString usart)
     m_portName = usart;
     m_poller.setConnected(true);
     m_poller.resume();
+    setConnected(true);
     emit sigBoardConnected(usart, type);
     return true;
 }
@@ -63,6 +67,7 @@ bool HostControl::disConnect()
     }
     m_connectError.clear();
     m_portWatcher.resume();
+    setConnected(false);
     emit sigBoardDisconnected();
     return true;
 }
@@ -87,6 +92,7 @@ void HostControl::onBoardBack(const QString& port)
     m_poller.clearBreak();
     m_poller.setConnected(true);
     m_poller.resume();
+    setConnected(true);
     emit sigConnectFlag(port, true);
 }
 
@@ -99,6 +105,7 @@ void HostControl::onPollingEnded()
     // A run that started meanwhile may be calling the board.
     m_poller.withBoard([](CBaseBoard* board) { return board->unloadDevices(); });
     m_reconnector.boardLost(m_portName);
+    setConnected(false);
     emit sigConnectFlag(m_portName, false);
     qDebug() << "port breaked!";
 }
@@ -145,4 +152,10 @@ void HostControl::switchEverythingOff()
         if (!board.setShutterPower(channel, false))
             return;
     }
+}
+
+void HostControl::setConnected(bool connected)
+{
+    if (std::exchange(m_connected, connected) != connected)
+        emit connectedChanged();
 }

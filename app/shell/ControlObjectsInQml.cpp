@@ -10,4 +10,5 @@ void exposeControlObjects(QQmlContext& context, ControlObjectSet& objects)
     context.setContextProperty(QStringLiteral("seqThread"), &objects.sequencer);
     context.setContextProperty(QStringLiteral("sequenceRunModel"), &objects.runList);
     context.setContextProperty(QStringLiteral("loggerMode"), &objects.runLog);
+    context.setContextProperty(QStringLiteral("channelStates"), &objects.channels);
 }

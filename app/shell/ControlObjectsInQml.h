@@ -1,5 +1,5 @@
 // Hands the program's control objects to a QML scene under the names its
-// documents use: hostCtrler, seqThread, sequenceRunModel, loggerMode.
+// documents use: hostCtrler, seqThread, sequenceRunModel, loggerMode, channelStates.
 #pragma once
 
 class ControlObjectSet;

@@ -17,7 +17,7 @@ ApplicationWindow {
     // 1 to 8 leaves it as it is.
     property int gridLayoutCount: 8
     property bool panelsEnabled: false
-    readonly property bool connected: serialControl.text === qsTr("断开")
+    readonly property bool connected: hostCtrler.connected
     property bool portChosenByOperator: false
     readonly property var channelColors: ["#9B30FF", "#00BFFF", "#00FF00", "#FF0000",
                                           "#FFEBCD", "#00CED1", "#FFFF00", "#FF00FF"]
@@ -88,7 +88,7 @@ ApplicationWindow {
     // The window follows the host control's connection signals, so that a
     // connection made through the control socket shows here as well.
     function connectOrDisconnect() {
-        if (serialControl.text === qsTr("连接")) {
+        if (!hostCtrler.connected) {
             if (!hostCtrler.usartConnect(serialComboBox.currentText))
                 connectionMessage.text = qsTr("连接失败：") + hostCtrler.lastConnectError()
         } else {
@@ -103,7 +103,6 @@ ApplicationWindow {
             serialComboBox.currentIndex = index
         connectionMessage.text = ""
         settings.lastPort = port
-        serialControl.text = qsTr("断开")
         selectControlMode(qsTr("串口控制光强"))
         serialComboBox.enabled = false
         lightModeCbx.enabled = false
@@ -116,7 +115,6 @@ ApplicationWindow {
 
     function showDisconnected() {
         connectionMessage.text = ""
-        serialControl.text = qsTr("连接")
         sequenceCtrlItem.bConnected = false
         panelsEnabled = false
         selectControlMode(qsTr("旋钮控制光强"))
@@ -164,10 +162,8 @@ ApplicationWindow {
                 if (index >= 0)
                     serialComboBox.currentIndex = index
                 serialComboBox.enabled = false
-                serialControl.text = qsTr("断开")
                 connectionMessage.text = ""
             } else {
-                serialControl.text = qsTr("连接")
                 serialComboBox.enabled = true
                 connectionMessage.text = qsTr("与板卡的连接已断开，正在重新连接…")
             }
@@ -251,7 +247,7 @@ ApplicationWindow {
                 objectName: "serialControl"
                 width: portRow.width / 10
                 height: portRow.height
-                text: qsTr("连接")
+                text: hostCtrler.connected ? qsTr("断开") : qsTr("连接")
                 font.bold: true
                 font.pixelSize: 15
                 visible: true
@@ -369,6 +365,7 @@ ApplicationWindow {
                             board: lightModeCbx.currentIndex
                             borderColor: modelData
                             channelNumber: index + 1
+                            channelState: channelStates.channels[index]
                             buttonEnable: window.panelsEnabled && channelNumber <= window.channelCount
                         }
                     }

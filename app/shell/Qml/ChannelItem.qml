@@ -11,14 +11,17 @@ Rectangle {
     property var borderColor: ""
     property int channelNumber: 1
     property bool buttonEnable: false
-    property real lightSliderCurValue: 0
-    property var lightPowerState: qsTr("关")
+    // The channel's row of the channel model: what the board last reported.
+    property QtObject channelState: null
+    readonly property real lightSliderCurValue: channelState ? channelState.intensity : 0
 
     readonly property bool laserBoard: board === 1
     // What the board last reported: 1 on, 0 off, -1 not known (nothing
-    // reported since the panel was enabled).
-    property int reportedPower: -1
-    property int reportedShutter: -1
+    // reported since the board last began to answer).
+    readonly property int reportedPower: channelState && channelState.known
+                                         ? (channelState.on ? 1 : 0) : -1
+    readonly property int reportedShutter: channelState && channelState.shutterKnown
+                                           ? (channelState.shutter ? 1 : 0) : -1
     // The board's last reported intensity; the slider's while it is dragged.
     readonly property real shownIntensity: lightSlider.pressed ? lightSlider.value
                                                                : lightSliderCurValue
@@ -26,12 +29,6 @@ Rectangle {
     readonly property int periodMs: Math.trunc(spinbox.number)
     readonly property int dutyPercent: Math.trunc(dutySlider.value)
     readonly property real onTimeMs: periodMs * dutyPercent / 100
-
-    // A disabled panel knows nothing of its board until it reports again.
-    onButtonEnableChanged: {
-        reportedPower = -1
-        reportedShutter = -1
-    }
 
     color: "#000000"
     radius: 5
@@ -189,13 +186,14 @@ Rectangle {
                 id: switchControl
                 objectName: "switchControl"
                 width: parent.slot
-                text: root.lightPowerState
+                // Offers what the board's state calls for; it changes when the
+                // board reports the new state.
+                text: root.reportedPower === 0 ? qsTr("开") : qsTr("关")
                 buttonTextColor: root.borderColor
                 enabled: !root.pulseWidthOn
-                // The text changes when the board reports the new state.
                 onClicked: {
                     console.log("Channel Number:", root.channelNumber)
-                    if (text === qsTr("开"))
+                    if (root.reportedPower === 0)
                         hostCtrler.setChannelSwitch(root.channelNumber)
                     else
                         hostCtrler.setCloseChannel(root.channelNumber)
@@ -222,9 +220,9 @@ Rectangle {
                 id: shutterControl
                 objectName: "shutterControl"
                 width: parent.slot
-                text: root.lightPowerState
+                text: root.reportedShutter === 0 ? qsTr("开") : qsTr("关")
                 buttonTextColor: root.borderColor
-                onClicked: hostCtrler.setShutterStatus(root.channelNumber, text === qsTr("开"))
+                onClicked: hostCtrler.setShutterStatus(root.channelNumber, root.reportedShutter === 0)
             }
             StateLamp {
                 objectName: "shutterLamp"
@@ -327,28 +325,6 @@ Rectangle {
                 width: parent.slot * 1.5
                 text: (root.periodMs - root.onTimeMs).toFixed(1) + qsTr(" ms")
             }
-        }
-    }
-
-    Connections {
-        target: hostCtrler
-        // Reports still queued when the panel was disabled come from a board
-        // that is gone.
-        function onSigUpdatePowerState(channel, State) {
-            if (channel !== root.channelNumber || !root.buttonEnable)
-                return
-            switchControl.text = State ? qsTr("关") : qsTr("开")
-            root.reportedPower = State ? 1 : 0
-        }
-        function onSigUpdateShutterState(channel, State) {
-            if (channel !== root.channelNumber || !root.buttonEnable)
-                return
-            shutterControl.text = State ? qsTr("关") : qsTr("开")
-            root.reportedShutter = State ? 1 : 0
-        }
-        function onSigUpdateCurrentValue(i, cValue) {
-            if (i === root.channelNumber)
-                root.lightSliderCurValue = cValue
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "QmlRegistration.h"
 #include "SceneItems.h"
 
+#include "ChannelStateModel.h"
 #include "ControlObjectSet.h"
 
 #include <QQmlApplicationEngine>
@@ -101,6 +102,8 @@ private slots:
     void typedEntry_reachesTheBoardOrIsRefused_data();
     void typedEntry_reachesTheBoardOrIsRefused();
     void intensity_boxSliderAndTextFollowTheBoardAndStepFromIt();
+    void boardChange_reachesItsChannelsRowAndPanelOnly_data();
+    void boardChange_reachesItsChannelsRowAndPanelOnly();
 
 private:
     QQuickItem* item(const char* objectName) const;
@@ -1013,4 +1016,67 @@ void MainWindowTest::intensity_boxSliderAndTextFollowTheBoardAndStepFromIt()
 }
 
 QTEST_MAIN(MainWindowTest)
+void MainWindowTest::boardChange_reachesItsChannelsRowAndPanelOnly_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("LED board") << 0 << ledPort(4);
+    QTest::newRow("laser board") << 1 << laserPort();
+}
+
+void MainWindowTest::boardChange_reachesItsChannelsRowAndPanelOnly()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, port);
+    const bool laser = kind == 1;
+    boardsim::BoardSimulator& shown = board(port);
+    const ChannelStateModel& model = m_objects->channels;
+    auto row = [&](int channel) { return model.channels().at(channel - 1); };
+    // Every row as the board holds its channel.
+    auto rowsMatchTheBoard = [&] {
+        const boardsim::BoardState state = shown.state();
+        for (int channel = 1; channel <= 4; ++channel) {
+            const boardsim::ChannelState& held = state.channels[channel - 1];
+            const QObject* reported = row(channel);
+            if (!reported->property("known").toBool()
+                || reported->property("on").toBool() != held.powered
+                || reported->property("intensity").toDouble() != held.intensityTenths / 10.0
+                || (laser && reported->property("shutter").toBool() != held.shutterOpen))
+                return false;
+        }
+        return true;
+    };
+    selectBoardKind(kind);
+    QVERIFY(connectTo(port));
+    QCOMPARE(model.count(), 4);
+    QVERIFY(testsupport::eventually(rowsMatchTheBoard));
+    std::vector<std::unique_ptr<QSignalSpy>> otherRows;
+    for (int channel : {1, 2, 4})
+        otherRows.push_back(std::make_unique<QSignalSpy>(row(channel), SIGNAL(changed())));
+    QSignalSpy changedChannels(&model, &ChannelStateModel::channelChanged);
+
+    // Turned at the board, as its knob would.
+    boardsim::BoardState state = shown.state();
+    state.channels[2].powered = true;
+    state.channels[2].intensityTenths = 420;
+    shown.setState(state);
+    QVERIFY(testsupport::eventually(rowsMatchTheBoard));
+    const int settledAt = model.completedPasses() + 2;
+    QVERIFY(testsupport::eventually([&] { return model.completedPasses() >= settledAt; }));
+    for (const auto& spy : otherRows)
+        QVERIFY(spy->isEmpty());
+    for (const QList<QVariant>& change : qAsConst(changedChannels))
+        QCOMPARE(change.first().toInt(), 3);
+    QCOMPARE(lampColor(3, "powerLamp"), QColor("#00FF00"));
+    QCOMPARE(findSceneItem(panel(3), QStringLiteral("switchControl"))->property("text").toString(),
+             QStringLiteral("关"));
+    for (int channel : {1, 2, 4}) {
+        QCOMPARE(lampColor(channel, "powerLamp"), QColor(Qt::transparent));
+        QCOMPARE(findSceneItem(panel(channel), QStringLiteral("switchControl"))
+                     ->property("text")
+                     .toString(),
+                 QStringLiteral("开"));
+    }
+}
+
 #include "MainWindowTest.moc"
