@@ -37,6 +37,8 @@ Commands:
                                  then show every planned switch against what
                                  happened; exit 0 only when all were carried out
   watch                          print the state, then every change until Ctrl-C
+  check FILE                     check a sequence file without running it: every
+                                 fault by sequence, step and field
 
 Options:
   --json                         machine-readable output, one JSON object a line
@@ -115,7 +117,8 @@ std::optional<CliOptions> parseCliArguments(const QStringList& arguments, QStrin
     static const QList<std::pair<QString, CliOptions::Command>> commands{
         {"ports", CliOptions::Command::Ports}, {"state", CliOptions::Command::State},
         {"set", CliOptions::Command::Set},     {"off", CliOptions::Command::Off},
-        {"run", CliOptions::Command::Run},     {"watch", CliOptions::Command::Watch}};
+        {"run", CliOptions::Command::Run},     {"watch", CliOptions::Command::Watch},
+        {"check", CliOptions::Command::Check}};
     const QString name = positional.value(0);
     const auto command = std::find_if(commands.begin(), commands.end(),
                                       [&](const auto& entry) { return entry.first == name; });
@@ -125,10 +128,10 @@ std::optional<CliOptions> parseCliArguments(const QStringList& arguments, QStrin
         return std::nullopt;
     }
     options.command = command->second;
-    const int wanted =
-        options.command == CliOptions::Command::Set || options.command == CliOptions::Command::Run
-        ? 2
-        : 1;
+    const bool takesArgument = options.command == CliOptions::Command::Set
+        || options.command == CliOptions::Command::Run
+        || options.command == CliOptions::Command::Check;
+    const int wanted = takesArgument ? 2 : 1;
     if (positional.size() != wanted) {
         fault = wanted == 2 ? name + QStringLiteral(" needs one argument")
                             : name + QStringLiteral(" takes no argument");
@@ -149,7 +152,8 @@ std::optional<CliOptions> parseCliArguments(const QStringList& arguments, QStrin
         }
     }
     // The window reads the file in its own working folder.
-    if (options.command == CliOptions::Command::Run)
+    if (options.command == CliOptions::Command::Run
+        || options.command == CliOptions::Command::Check)
         options.file = QFileInfo(positional[1]).absoluteFilePath();
     return options;
 }

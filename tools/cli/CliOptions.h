@@ -7,7 +7,7 @@
 #include <optional>
 
 struct CliOptions {
-    enum class Command { Ports, State, Set, Off, Run, Watch };
+    enum class Command { Ports, State, Set, Off, Run, Watch, Check };
     Command command = Command::State;
     bool json = false;
     // Where to find the window's control socket; empty for the usual place.

@@ -1,7 +1,10 @@
 #include "CliSession.h"
 
 #include "CliOutput.h"
+#include "SequenceCheck.h"
 #include "SequenceFile.h"
+
+#include <QFile>
 
 #include <QJsonArray>
 
@@ -42,8 +45,10 @@ int CliSession::execute()
         return run();
     case CliOptions::Command::Watch:
         return watch();
+    case CliOptions::Command::Check:
+        return check();
     }
-    return 1;
+    return Failed;
 }
 
 void CliSession::interrupt()
@@ -60,13 +65,18 @@ std::optional<QJsonObject> CliSession::ask(const QString& method, const QJsonObj
     const MethodOutcome outcome = m_link.call(method, params);
     if (!outcome.error)
         return outcome.result;
-    if (m_options.json)
-        m_out << jsonLine(
-            {{"error",
-              QJsonObject{{"code", outcome.error->code}, {"message", outcome.error->message}}}})
+    if (m_options.json) {
+        QJsonObject error{{"code", outcome.error->code}, {"message", outcome.error->message}};
+        if (!outcome.error->reason.isEmpty())
+            error.insert("reason", outcome.error->reason);
+        if (!outcome.error->detail.isEmpty())
+            error.insert("detail", outcome.error->detail);
+        m_out << jsonLine({{"error", error}}) << '\n';
+    } else {
+        m_err << "lucivo-cli: " << method << ": " << outcome.error->message
+              << (outcome.error->detail.isEmpty() ? QString() : ": " + outcome.error->detail)
               << '\n';
-    else
-        m_err << "lucivo-cli: " << method << ": " << outcome.error->message << '\n';
+    }
     m_out.flush();
     m_err.flush();
     return std::nullopt;
@@ -78,50 +88,65 @@ void CliSession::printResult(const QJsonObject& result, const QString& text)
     m_out.flush();
 }
 
-bool CliSession::ensureBoard()
+void CliSession::printFault(const QString& reason, const QString& message, const QString& detail)
+{
+    if (m_options.json) {
+        QJsonObject error{{"reason", reason}, {"message", message}};
+        if (!detail.isEmpty())
+            error.insert("detail", detail);
+        m_out << jsonLine({{"error", error}}) << '\n';
+    } else {
+        m_err << "lucivo-cli: " << message << (detail.isEmpty() ? QString() : ": " + detail)
+              << '\n';
+    }
+    m_out.flush();
+    m_err.flush();
+}
+
+std::optional<int> CliSession::missingBoard()
 {
     const std::optional<QJsonObject> state = ask(QStringLiteral("board.state"));
     if (!state)
-        return false;
+        return Failed;
     if (state->value("connected").toBool())
-        return true;
+        return std::nullopt;
     if (m_options.port.isEmpty()) {
-        m_err << "lucivo-cli: no board is connected; give --port and --board\n";
-        m_err.flush();
-        return false;
+        printFault(QStringLiteral("not_connected"),
+                   QStringLiteral("no board is connected; give --port and --board"));
+        return NoWindowOrBoard;
     }
     if (!ask(QStringLiteral("board.connect"),
              {{"port", m_options.port}, {"board", m_options.board}}))
-        return false;
+        return NoWindowOrBoard;
     // The first values are those of the first pass.
     m_link.settle();
-    return true;
+    return std::nullopt;
 }
 
 int CliSession::ports()
 {
     const std::optional<QJsonObject> result = ask(QStringLiteral("ports.list"));
     if (!result)
-        return 1;
+        return Failed;
     printResult(*result, portsText(*result));
     return 0;
 }
 
 int CliSession::state()
 {
-    if (!ensureBoard())
-        return 1;
+    if (const std::optional<int> status = missingBoard())
+        return *status;
     const std::optional<QJsonObject> result = ask(QStringLiteral("board.state"));
     if (!result)
-        return 1;
+        return Failed;
     printResult(*result, stateText(*result));
     return 0;
 }
 
 int CliSession::set()
 {
-    if (!ensureBoard())
-        return 1;
+    if (const std::optional<int> status = missingBoard())
+        return *status;
     QJsonObject params{{"channel", m_options.channel}};
     if (m_options.on)
         params.insert("on", *m_options.on);
@@ -137,7 +162,7 @@ int CliSession::set()
         params.insert("shutter", *m_options.shutter);
     const std::optional<QJsonObject> result = ask(QStringLiteral("channel.set"), params);
     if (!result)
-        return 1;
+        return Failed;
     m_link.settle();
     printResult(*result, QStringLiteral("channel %1 set\n").arg(m_options.channel));
     return 0;
@@ -145,11 +170,11 @@ int CliSession::set()
 
 int CliSession::off()
 {
-    if (!ensureBoard())
-        return 1;
+    if (const std::optional<int> status = missingBoard())
+        return *status;
     const std::optional<QJsonObject> result = ask(QStringLiteral("channels.off"));
     if (!result)
-        return 1;
+        return Failed;
     m_link.settle();
     printResult(*result,
                 QStringLiteral("%1 channels off\n").arg(result->value("channels").toInt()));
@@ -158,8 +183,10 @@ int CliSession::off()
 
 int CliSession::watch()
 {
-    if (!ensureBoard() || !ask(QStringLiteral("events.subscribe")))
-        return 1;
+    if (const std::optional<int> status = missingBoard())
+        return *status;
+    if (!ask(QStringLiteral("events.subscribe")))
+        return Failed;
     // What the changes start from; subscribed before, so none is missed.
     const std::optional<QJsonObject> start = ask(QStringLiteral("board.state"));
     if (!start)
@@ -181,38 +208,96 @@ int CliSession::run()
     QString reason;
     const std::optional<SequenceJson::Content> content = SequenceFile::read(m_options.file, reason);
     if (!content) {
-        m_err << "lucivo-cli: " << reason << '\n';
-        m_err.flush();
-        return 1;
+        QFile file(m_options.file);
+        const SequenceCheck check = file.open(QIODevice::ReadOnly)
+            ? checkSequenceText(file.readAll())
+            : SequenceCheck{std::nullopt, {file.errorString()}, {}, 0};
+        printFault(QStringLiteral("file_refused"),
+                   QStringLiteral("%1 is refused").arg(m_options.file), check.faults.join("; "));
+        return Failed;
     }
     m_report = std::make_unique<RunReport>(content->sequences, std::max(m_options.passes, 1));
-    if (!ensureBoard())
-        return 1;
+    if (const std::optional<int> status = missingBoard())
+        return *status;
     connect(&m_link, &ControlLink::notified, this, &CliSession::onRunNotification);
     if (!ask(QStringLiteral("events.subscribe"),
-             {{"kinds", QJsonArray{"sequence.progress", "sequence.log"}}})
+             {{"kinds", QJsonArray{"sequence.progress", "sequence.log", "sequence.finished"}}})
         || !ask(QStringLiteral("sequence.load"), {{"path", m_options.file}}))
-        return 1;
+        return Failed;
+    bool refused = false;
     for (int pass = 1; !m_interrupted && (m_options.passes == 0 || pass <= m_options.passes);
          ++pass) {
         if (pass > m_report->passes())
             m_report->addPass();
         m_runEnded = false;
-        if (!ask(QStringLiteral("sequence.start"), {{"loop", false}}))
+        m_runEnd = {};
+        if (!ask(QStringLiteral("sequence.start"), {{"loop", false}})) {
+            refused = true;
             break;
+        }
         drawProgress();
         // The end of this pass's start is already read: only its end ends the wait.
         if (!m_runEnded)
             m_waiting.exec();
+        const QString ended = m_runEnd.value("reason").toString();
+        if (!ended.isEmpty() && ended != QLatin1String("completed"))
+            break;
     }
     if (m_terminal && !m_options.json)
         m_out << '\n';
-    if (m_options.json)
-        m_out << jsonLine(m_report->json()) << '\n';
-    else
+    const QString ended = refused ? QStringLiteral("refused") : m_runEnd.value("reason").toString();
+    if (m_options.json) {
+        QJsonObject report = m_report->json();
+        report.insert("end", m_runEnd.isEmpty() ? QJsonObject{{"reason", ended}} : m_runEnd);
+        m_out << jsonLine(report) << '\n';
+    } else {
         m_out << m_report->table();
+        if (!ended.isEmpty() && ended != QLatin1String("completed"))
+            m_out << "run ended: " << ended
+                  << (m_runEnd.value("detail").toString().isEmpty()
+                          ? QString()
+                          : ": " + m_runEnd.value("detail").toString())
+                  << '\n';
+    }
     m_out.flush();
-    return m_report->allCarriedOut() && !m_interrupted ? 0 : 1;
+    if (m_interrupted)
+        return Interrupted;
+    return m_report->allCarriedOut() && !refused
+            && (ended.isEmpty() || ended == QLatin1String("completed"))
+        ? Done
+        : Failed;
+}
+
+int CliSession::check()
+{
+    QFile file(m_options.file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printFault(QStringLiteral("file_refused"),
+                   QStringLiteral("cannot open %1").arg(m_options.file), file.errorString());
+        return Failed;
+    }
+    const SequenceCheck check = checkSequenceText(file.read(SequenceFile::maxFileBytes + 1));
+    if (m_options.json) {
+        m_out << jsonLine({{"file", m_options.file},
+                           {"ok", check.faults.isEmpty()},
+                           {"switches", check.switches},
+                           {"faults", QJsonArray::fromStringList(check.faults)},
+                           {"notices", QJsonArray::fromStringList(check.notices)}})
+              << '\n';
+    } else {
+        for (const QString& fault : check.faults)
+            m_out << m_options.file << ": " << fault << '\n';
+        for (const QString& notice : check.notices)
+            m_out << m_options.file << ": note: " << notice << '\n';
+        if (check.faults.isEmpty())
+            m_out << m_options.file << ": "
+                  << QStringLiteral("%1 sequences, %2 switches")
+                         .arg(check.sequences->size())
+                         .arg(check.switches)
+                  << '\n';
+    }
+    m_out.flush();
+    return check.faults.isEmpty() ? Done : Failed;
 }
 
 void CliSession::onRunNotification(const QString& method, const QJsonObject& params)
@@ -226,7 +311,8 @@ void CliSession::onRunNotification(const QString& method, const QJsonObject& par
         else
             m_out << (m_terminal ? QStringLiteral("\r\33[K") : QString()) << line << '\n';
         drawProgress();
-    } else if (method == QLatin1String("sequence.progress") && !params.value("running").toBool()) {
+    } else if (method == QLatin1String("sequence.finished")) {
+        m_runEnd = params;
         m_runEnded = true;
         m_waiting.quit();
     }

@@ -34,12 +34,14 @@ InterruptNotifier::InterruptNotifier(QObject* parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 InterruptNotifier::~InterruptNotifier()
 {
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
     m_notifier.reset();
     close(interruptPipe[0]);
     close(interruptPipe[1]);

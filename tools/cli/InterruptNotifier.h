@@ -1,5 +1,5 @@
-// Ctrl-C (SIGINT) and SIGTERM as a Qt signal on the event loop, so that the
-// command line can stop a run cleanly instead of dying in the middle of it.
+// Ctrl-C (SIGINT), SIGTERM and SIGHUP (a closed terminal) as a Qt signal on the event loop, so that
+// the command line can stop a run cleanly instead of dying in the middle of it.
 #pragma once
 
 #include <QObject>

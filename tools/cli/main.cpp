@@ -1,6 +1,7 @@
 // lucivo-cli: the light source from scripts and terminals, through the
 // window's control socket or, without a window, directly on a port.
 #include "CliOptions.h"
+#include "CliOutput.h"
 #include "CliSession.h"
 #include "ControlSocketPath.h"
 #include "InterruptNotifier.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTextStream>
 
@@ -55,14 +57,29 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    const QString socketPath =
-        options->socketPath.isEmpty() ? controlSocketPath() : options->socketPath;
-    std::unique_ptr<ControlLink> link = SocketLink::open(socketPath);
+    // --socket, else $LUCIVO_SOCKET, else where the window serves.
+    QString socketPath = options->socketPath;
+    if (socketPath.isEmpty())
+        socketPath = qEnvironmentVariable("LUCIVO_SOCKET");
+    if (socketPath.isEmpty())
+        socketPath = controlSocketPath();
+    std::unique_ptr<ControlLink> link;
+    if (options->command != CliOptions::Command::Check)
+        link = SocketLink::open(socketPath);
     if (!link) {
-        if (options->port.isEmpty() && options->command != CliOptions::Command::Ports) {
-            err << "lucivo-cli: no Lucivo window answers on " << socketPath
-                << "; give --port and --board to drive a board directly\n";
-            return 1;
+        if (options->port.isEmpty() && options->command != CliOptions::Command::Ports
+            && options->command != CliOptions::Command::Check) {
+            const QString message =
+                QStringLiteral("no Lucivo window answers on %1; give --port and --board to drive "
+                               "a board directly")
+                    .arg(socketPath);
+            if (options->json)
+                out << jsonLine(
+                    {{"error", QJsonObject{{"reason", "no_window"}, {"message", message}}}})
+                    << '\n';
+            else
+                err << "lucivo-cli: " << message << '\n';
+            return CliSession::NoWindowOrBoard;
         }
         link = std::make_unique<LocalLink>();
     }

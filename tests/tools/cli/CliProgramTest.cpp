@@ -6,6 +6,7 @@
 #include "PrivateSimulators.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -71,7 +72,9 @@ private slots:
     void watch_printsTheStateThenEachChangeUntilCtrlC();
     void direct_drivesTheBoardWithoutAWindow();
     void direct_runWithAFailedSwitch_endsWithAFailureStatus();
-    void ctrlC_stopsTheRunAndSwitchesItsLitChannelsOff();
+    void signal_stopsTheRunAndSwitchesItsLitChannelsOff_data();
+    void signal_stopsTheRunAndSwitchesItsLitChannelsOff();
+    void check_namesEveryFaultAndEndsWithItsStatus();
 
 private:
     QString socketPath() const { return m_simulators.runtimeFolder() + "/lucivo/control.sock"; }
@@ -187,8 +190,17 @@ void CliProgramTest::direct_drivesTheBoardWithoutAWindow()
 
     const CliRun noWindow =
         runCli({"--socket", QDir(m_simulators.runtimeFolder()).filePath("none.sock"), "state"});
-    QCOMPARE(noWindow.exitCode, 1);
+    QCOMPARE(noWindow.exitCode, 3);
     QVERIFY(noWindow.err.contains("give --port and --board"));
+    const CliRun noWindowJson = runCli(
+        {"--json", "--socket", QDir(m_simulators.runtimeFolder()).filePath("none.sock"), "state"});
+    QCOMPARE(noWindowJson.exitCode, 3);
+    QCOMPARE(QJsonDocument::fromJson(noWindowJson.out.toUtf8())
+                 .object()
+                 .value("error")
+                 .toObject()
+                 .value("reason"),
+             QJsonValue("no_window"));
 }
 
 void CliProgramTest::direct_runWithAFailedSwitch_endsWithAFailureStatus()
@@ -207,10 +219,20 @@ void CliProgramTest::direct_runWithAFailedSwitch_endsWithAFailureStatus()
                                "--port", "flaky-sim", "run", writeSequenceFile(m_files, ShortRun)});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.contains("FAILED") || run.out.contains("not reached"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("run ended: "), qPrintable(run.out));
 }
 
-void CliProgramTest::ctrlC_stopsTheRunAndSwitchesItsLitChannelsOff()
+void CliProgramTest::signal_stopsTheRunAndSwitchesItsLitChannelsOff_data()
 {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("ctrlC") << int(SIGINT);
+    QTest::newRow("terminate") << int(SIGTERM);
+    QTest::newRow("terminalClosed") << int(SIGHUP);
+}
+
+void CliProgramTest::signal_stopsTheRunAndSwitchesItsLitChannelsOff()
+{
+    QFETCH(int, signalNumber);
     QProcess process;
     process.start(cliProgram(),
                   {"--socket", QDir(m_simulators.runtimeFolder()).filePath("none.sock"), "--port",
@@ -226,13 +248,30 @@ void CliProgramTest::ctrlC_stopsTheRunAndSwitchesItsLitChannelsOff()
         EventuallyMs));
     // The run logs a switch-on as it sends it.
     QVERIFY(QTest::qWaitFor([&] { return m_board->state().channels[3].powered; }, EventuallyMs));
-    ::kill(pid_t(process.processId()), SIGINT);
+    ::kill(pid_t(process.processId()), signalNumber);
     QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, EventuallyMs));
     out += QString::fromUtf8(process.readAllStandardOutput());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.exitCode(), 130);
     QVERIFY2(out.contains("not reached"), qPrintable(out));
     QVERIFY(!m_board->state().channels[3].powered);
+}
+
+void CliProgramTest::check_namesEveryFaultAndEndsWithItsStatus()
+{
+    const CliRun good = runCli({"check", writeSequenceFile(m_files, ShortRun)});
+    QCOMPARE(good.exitCode, 0);
+    QVERIFY2(good.out.contains("1 sequences, 4 switches"), qPrintable(good.out));
+    const CliRun bad = runCli({"--json", "check", writeSequenceFile(m_files, R"([[{"seqName":"a",
+        "channel":9,"bUse":true,"value":250},{"seqName":"a","channel":2,"value":10}]])")});
+    QCOMPARE(bad.exitCode, 1);
+    const QJsonObject report = QJsonDocument::fromJson(bad.out.toUtf8()).object();
+    QCOMPARE(report.value("ok"), QJsonValue(false));
+    QCOMPARE(report.value("faults").toArray().size(), 2);
+    QVERIFY(report.value("faults").toArray().at(0).toString().startsWith(
+        R"(sequence 1 ("a"), step 1: "channel")"));
+    QVERIFY(report.value("notices").toVariant().toStringList().contains(
+        R"(sequence 1 ("a"), step 2: "bUse" is missing: taken as false, so the step is skipped)"));
 }
 
 QTEST_GUILESS_MAIN(CliProgramTest)
