@@ -39,6 +39,8 @@ Commands:
   watch                          print the state, then every change until Ctrl-C
   check FILE                     check a sequence file without running it: every
                                  fault by sequence, step and field
+  plan FILE                      the switches a run of FILE makes and when, from
+                                 its start (no window or board needed)
 
 Options:
   --json                         machine-readable output, one JSON object a line
@@ -118,7 +120,7 @@ std::optional<CliOptions> parseCliArguments(const QStringList& arguments, QStrin
         {"ports", CliOptions::Command::Ports}, {"state", CliOptions::Command::State},
         {"set", CliOptions::Command::Set},     {"off", CliOptions::Command::Off},
         {"run", CliOptions::Command::Run},     {"watch", CliOptions::Command::Watch},
-        {"check", CliOptions::Command::Check}};
+        {"check", CliOptions::Command::Check}, {"plan", CliOptions::Command::Plan}};
     const QString name = positional.value(0);
     const auto command = std::find_if(commands.begin(), commands.end(),
                                       [&](const auto& entry) { return entry.first == name; });
@@ -128,10 +130,10 @@ std::optional<CliOptions> parseCliArguments(const QStringList& arguments, QStrin
         return std::nullopt;
     }
     options.command = command->second;
-    const bool takesArgument = options.command == CliOptions::Command::Set
-        || options.command == CliOptions::Command::Run
-        || options.command == CliOptions::Command::Check;
-    const int wanted = takesArgument ? 2 : 1;
+    const bool takesFile = options.command == CliOptions::Command::Run
+        || options.command == CliOptions::Command::Check
+        || options.command == CliOptions::Command::Plan;
+    const int wanted = options.command == CliOptions::Command::Set || takesFile ? 2 : 1;
     if (positional.size() != wanted) {
         fault = wanted == 2 ? name + QStringLiteral(" needs one argument")
                             : name + QStringLiteral(" takes no argument");
@@ -152,8 +154,7 @@ std::optional<CliOptions> parseCliArguments(const QStringList& arguments, QStrin
         }
     }
     // The window reads the file in its own working folder.
-    if (options.command == CliOptions::Command::Run
-        || options.command == CliOptions::Command::Check)
+    if (takesFile)
         options.file = QFileInfo(positional[1]).absoluteFilePath();
     return options;
 }

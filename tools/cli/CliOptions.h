@@ -7,7 +7,7 @@
 #include <optional>
 
 struct CliOptions {
-    enum class Command { Ports, State, Set, Off, Run, Watch, Check };
+    enum class Command { Ports, State, Set, Off, Run, Watch, Check, Plan };
     Command command = Command::State;
     bool json = false;
     // Where to find the window's control socket; empty for the usual place.
@@ -25,7 +25,7 @@ struct CliOptions {
     std::optional<bool> pwm;
     std::optional<bool> shutter;
 
-    // run
+    // run, plan
     QString file;
     int passes = 1; // 0: until stopped
 };

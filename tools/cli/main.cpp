@@ -7,6 +7,7 @@
 #include "InterruptNotifier.h"
 #include "LocalLink.h"
 #include "LucivoVersion.h"
+#include "PlanCommand.h"
 #include "SocketLink.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,9 @@ int main(int argc, char* argv[])
         err << "lucivo-cli: " << fault << "\n\n" << CliUsage;
         return 2;
     }
+
+    if (options->command == CliOptions::Command::Plan)
+        return printPlan(options->file, options->json, out, err);
 
     // --socket, else $LUCIVO_SOCKET, else where the window serves.
     QString socketPath = options->socketPath;

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{"valueMissing", {"state", "--port"}, false},
                     ArgumentCase{"boardLamp", {"state", "--board", "lamp"}, false},
                     ArgumentCase{"runNoFile", {"run"}, false},
+                    ArgumentCase{"plan", {"plan", "seq.json"}, true},
+                    ArgumentCase{"planNoFile", {"plan"}, false},
                     ArgumentCase{"negativeLoop", {"run", "f.json", "--loop", "-1"}, false},
                     ArgumentCase{"extraArgument", {"off", "now"}, false}),
     testsupport::ParamName());

@@ -75,6 +75,7 @@ private slots:
     void signal_stopsTheRunAndSwitchesItsLitChannelsOff_data();
     void signal_stopsTheRunAndSwitchesItsLitChannelsOff();
     void check_namesEveryFaultAndEndsWithItsStatus();
+    void plan_printsEverySwitchFromTheRunsStartWithoutAWindow();
 
 private:
     QString socketPath() const { return m_simulators.runtimeFolder() + "/lucivo/control.sock"; }
@@ -272,6 +273,35 @@ void CliProgramTest::check_namesEveryFaultAndEndsWithItsStatus()
         R"(sequence 1 ("a"), step 1: "channel")"));
     QVERIFY(report.value("notices").toVariant().toStringList().contains(
         R"(sequence 1 ("a"), step 2: "bUse" is missing: taken as false, so the step is skipped)"));
+}
+
+void CliProgramTest::plan_printsEverySwitchFromTheRunsStartWithoutAWindow()
+{
+    // The second sequence starts where the first was planned to end; 33.3 % is
+    // printed as the tenths the board takes.
+    const QString path = writeSequenceFile(m_files, R"([
+        [{"seqName":"a","channel":1,"bUse":true,"value":33.3,"waitTime":0,"runTime":1},
+         {"seqName":"a","channel":2,"bUse":false,"value":60,"waitTime":0,"runTime":9}],
+        [{"seqName":"b","channel":4,"bUse":true,"value":5,"waitTime":0,"waitTimeMs":250,
+          "runTime":0,"runTimeMs":500}]])");
+    const CliRun plan = runCli({"--json", "plan", path});
+    QCOMPARE(plan.exitCode, 0);
+    QStringList switches;
+    for (const QString& line : plan.out.trimmed().split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line.toUtf8()).object();
+        switches << QStringLiteral("%1.%2 ch%3 %4@%5 %6")
+                        .arg(entry.value("sequence").toString())
+                        .arg(entry.value("step").toInt())
+                        .arg(entry.value("channel").toInt())
+                        .arg(entry.value("switch").toString())
+                        .arg(entry.value("at_ms").toDouble())
+                        .arg(entry.value("intensity").toDouble());
+    }
+    QCOMPARE(switches,
+             (QStringList{"a.1 ch1 on@0 33.3", "a.1 ch1 off@1000 33.3", "b.1 ch4 on@1250 5",
+                          "b.1 ch4 off@1750 5"}));
+    QVERIFY(runCli({"plan", path}).out.contains("4 switches over 1.750 s"));
+    QCOMPARE(runCli({"plan", m_files.filePath("missing.json")}).exitCode, 1);
 }
 
 QTEST_GUILESS_MAIN(CliProgramTest)
