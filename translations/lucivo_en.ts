@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>CLog</name>
+    <message>
+        <source>日志写入失败：%1</source>
+        <translation>Log writing failed: %1</translation>
+    </message>
+    <message>
+        <source>日志恢复</source>
+        <translation>Log writing works again</translation>
+    </message>
+</context>
+<context>
     <name>ChannelItem</name>
     <message>
         <source>关</source>

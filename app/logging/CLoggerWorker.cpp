@@ -3,8 +3,12 @@
 #include "LogCleanup.h"
 #include "LogDayFolder.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+
+#include <utility>
 
 CLoggerWorker::CLoggerWorker(const QString& logRoot, const QString& appName, QObject* parent,
                              LogClock clock)
@@ -13,8 +17,12 @@ CLoggerWorker::CLoggerWorker(const QString& logRoot, const QString& appName, QOb
       m_sLogRoot(logRoot),
       m_sAppName(appName),
       m_dayDirDate(m_clock().date()),
-      m_file(this)
+      m_file(this),
+      m_retryTimer(this)
 {
+    m_retryTimer.setInterval(retryMs);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &CLoggerWorker::writePending);
     m_sFileName = newFileName();
     prepareLogFile();
     cleanUp();
@@ -42,11 +50,45 @@ void CLoggerWorker::onLogMsg(const QString& sLogMsg)
 {
     followDayChange();
     rotateWhenFull();
+    const QByteArray line = sLogMsg.toUtf8();
+    if (m_pending.size() + line.size() <= maxPendingBytes)
+        m_pending += line;
+    else
+        ++m_droppedLines;
+    writePending();
+}
+
+// What the file did not take stays pending, within its bound, and goes out
+// with the next write that works.
+void CLoggerWorker::writePending()
+{
     ensureFileOpen();
-    if (!m_file.isOpen())
+    bool written = m_file.isOpen();
+    while (written && !m_pending.isEmpty()) {
+        const qint64 chunk = m_file.write(m_pending);
+        written = chunk > 0;
+        if (written)
+            m_pending.remove(0, int(chunk));
+    }
+    noteWriteOutcome(written);
+}
+
+void CLoggerWorker::noteWriteOutcome(bool written)
+{
+    if (!written)
+        m_retryTimer.start();
+    if (written == !m_writeFailing)
         return;
-    m_file.write(sLogMsg.toUtf8());
-    m_file.flush();
+    m_writeFailing = !written;
+    const QString text = m_writeFailing
+        ? QCoreApplication::translate("CLog", "日志写入失败：%1").arg(m_file.errorString())
+        : QCoreApplication::translate("CLog", "日志恢复");
+    // To the terminal (and to the file, once it takes lines again).
+    qWarning().noquote() << text;
+    if (!m_writeFailing && m_droppedLines > 0)
+        qWarning() << "log: lines beyond the kept" << maxPendingBytes
+                   << "bytes were lost:" << std::exchange(m_droppedLines, 0);
+    emit writeNotice(text);
 }
 
 QString CLoggerWorker::dayDirFor(const QDate& day) const
@@ -122,9 +164,12 @@ void CLoggerWorker::ensureFileOpen()
 
 void CLoggerWorker::openForAppend()
 {
-    if (m_file.open(QIODevice::ReadWrite | QIODevice::Append))
+    // Unbuffered: a failed write is seen at once, with the system's cause.
+    const QIODevice::OpenMode mode =
+        QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered;
+    if (m_file.open(mode))
         return;
     // The day folder may have gone behind the program's back as well as the file.
     QDir().mkpath(QFileInfo(m_file.fileName()).path());
-    m_file.open(QIODevice::ReadWrite | QIODevice::Append);
+    m_file.open(mode);
 }

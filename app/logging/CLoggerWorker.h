@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class CLoggerWorker : public QObject {
     Q_OBJECT
@@ -25,10 +26,29 @@ public:
     // Thread-safe: hands one line to the writer thread, waking it when it was idle.
     void queueLine(const QString& sLogMsg);
 
+    // While writing fails, a retry this often writes what was kept back, up
+    // to this many bytes; lines beyond are counted and said as lost.
+    static constexpr int retryMs = 1000;
+    static constexpr int maxPendingBytes = 1024 * 1024;
+
+    // Before the writer thread starts: writing is known to fail and was said
+    // elsewhere, so only its recovery is said.
+    void setFailureSaid(bool said) { m_writeFailing = said; }
+    // In the writer thread, before it ends: no more retries.
+    void stopRetrying() { m_retryTimer.stop(); }
+
 public slots:
     void onLogMsg(const QString& sLogMsg);
 
+signals:
+    // Once when writing starts to fail ("日志写入失败：<cause>") and once
+    // when it works again ("日志恢复"); also said on the terminal.
+    void writeNotice(QString text);
+
 private:
+    void writePending();
+    // Notes whether the last write reached the file, telling each change once.
+    void noteWriteOutcome(bool written);
     void writeQueuedLines();
     QString dayDirFor(const QDate& day) const;
     QString newFileName() const;
@@ -46,4 +66,8 @@ private:
     QString m_sFileName;
     QFile m_file;
     LogLineInbox m_inbox;
+    QByteArray m_pending;
+    int m_droppedLines = 0;
+    bool m_writeFailing = false;
+    QTimer m_retryTimer;
 };

@@ -38,7 +38,7 @@ int runApplication(int& argc, char** argv, const QUrl& mainUrl)
 
     const LogRootChoice logRoot =
         chooseLogRoot(ProgramFolders::logRootCandidates(QCoreApplication::applicationDirPath()));
-    CLog::init(logRoot.root, QStringLiteral("ZEVUVUzuzuve"));
+    CLog::init(logRoot.root, QStringLiteral("ZEVUVUzuzuve"), !logRoot.notice.isEmpty());
     // With no log file this reaches standard error only, and the window.
     if (!logRoot.notice.isEmpty())
         qWarning().noquote() << logRoot.notice;
@@ -49,6 +49,7 @@ int runApplication(int& argc, char** argv, const QUrl& mainUrl)
     ControlObjectSet controlObjects;
     QQmlApplicationEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("logNotice"), logRoot.notice);
+    engine.rootContext()->setContextProperty(QStringLiteral("appLog"), CLog::front());
     exposeControlObjects(*engine.rootContext(), controlObjects);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, &app,

@@ -306,6 +306,11 @@ ApplicationWindow {
                 text: typeof logNotice === "string" ? logNotice : ""
                 width: portRow.width * 2.5 / 10 - 7 * portRow.spacing
                 height: portRow.height
+                // The log file stops taking lines (a full disk), or takes them again.
+                Connections {
+                    target: typeof appLog === "object" ? appLog : null
+                    function onSigWriteNotice(text) { connectionMessage.text = text }
+                }
             }
 
             // The language of the texts from the next start on; the names

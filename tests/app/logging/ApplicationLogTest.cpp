@@ -1,6 +1,10 @@
 #include "CLog.h"
+#include "Eventually.h"
+#include "FileFaults.h"
 
 #include <QtTest>
+
+#include <cstdio>
 
 #include <memory>
 #include <thread>
@@ -20,6 +24,7 @@ private slots:
     void unknownMessageType_getsNoLine();
     void burstFromSeveralThreads_isWrittenCompletelyInOrderPerThread();
     void afterShutdown_messagesNoLongerReachTheFile();
+    void fullDisk_isSaidOnceWithItsCauseAndSoIsTheRecovery();
 
 private:
     QStringList writtenLines() const;
@@ -156,6 +161,78 @@ void ApplicationLogTest::afterShutdown_messagesNoLongerReachTheFile()
     const QStringList lines = writtenLines();
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines[0].contains("kept"));
+}
+
+// The log's folder on a small file system of its own, filled up by another
+// file while the program goes on logging, then given room again.
+void ApplicationLogTest::fullDisk_isSaidOnceWithItsCauseAndSoIsTheRecovery()
+{
+    // The log starts again in the child, on the small file system.
+    CLog::shutdown();
+    const QString small = m_tempDir->filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkpath(small));
+    const QString terminal = m_tempDir->filePath(QStringLiteral("terminal.txt"));
+    const auto expect = [](bool condition, const char* what) {
+        if (!condition)
+            std::printf("on the full log disk: %s\n", what);
+        return condition;
+    };
+    // Every log file's text, in the day folders.
+    const auto fileHolds = [&](const char* text) {
+        QByteArray all;
+        for (const QFileInfo& day : QDir(small).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QFileInfo& name : QDir(day.filePath()).entryInfoList(QDir::Files)) {
+                QFile log(name.filePath());
+                if (log.open(QIODevice::ReadOnly))
+                    all += log.readAll();
+            }
+        return all.contains(text);
+    };
+    const std::optional<bool> passed =
+        testsupport::inChildWithTmpfs(small.toStdString(), 64 * 1024, [&] {
+            std::freopen(QFile::encodeName(terminal).constData(), "w", stderr);
+            setvbuf(stderr, nullptr, _IONBF, 0);
+            CLog::init(small, QStringLiteral("App"));
+            QStringList notices;
+            QObject::connect(CLog::front(), &CLog::sigWriteNotice,
+                             [&](const QString& text) { notices << text; });
+            qDebug("before the disk is full");
+            if (!expect(
+                    testsupport::eventually([&] { return fileHolds("before the disk is full"); }),
+                    "the first line was not written"))
+                return false;
+            QFile filler(QDir(small).filePath(QStringLiteral("filler")));
+            filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+            while (filler.write(QByteArray(512, 'x')) == 512) {}
+            for (int line = 0; line < 100; ++line)
+                qDebug("while full %d", line);
+            const QString failed = QStringLiteral("日志写入失败：No space left on device");
+            if (!expect(testsupport::eventually([&] { return !notices.isEmpty(); }),
+                        "the full disk was not said"))
+                return false;
+            filler.remove();
+            qDebug("after room came back");
+            const bool recovered =
+                expect(testsupport::eventually([&] {
+                           return notices.size() == 2 && fileHolds("after room came back");
+                       }),
+                       "the recovery was not said, or the line not written");
+            CLog::shutdown();
+            QFile said(terminal);
+            said.open(QIODevice::ReadOnly);
+            const QString terminalText = QString::fromUtf8(said.readAll());
+            return recovered
+                && expect(notices == QStringList({failed, QStringLiteral("日志恢复")}),
+                          qPrintable(notices.join(" | ")))
+                && expect(terminalText.count(failed) == 1, "the terminal did not get it once")
+                && expect(terminalText.count(QStringLiteral("日志恢复")) == 1,
+                          "the terminal did not get the recovery once")
+                && expect(fileHolds("while full 0") && fileHolds("while full 99"),
+                          "lines logged while full were lost");
+        });
+    if (!passed)
+        QSKIP("no file system can be mounted here (needs root or user namespaces)");
+    QVERIFY(*passed);
 }
 
 QTEST_GUILESS_MAIN(ApplicationLogTest)
