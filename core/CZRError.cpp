@@ -1,5 +1,13 @@
 #include "CZRError.h"
 
+#include "Quoted.h"
+
+std::string deviceFaultMessage(const DeviceFault& fault)
+{
+    return "Error in device " + quoted(fault.label) + ": " + fault.text + " ("
+        + std::to_string(fault.code) + ")";
+}
+
 CZRError::CZRError(const char* text, int code)
     : message_(text ? text : "(null message)"),
       code_(code)
@@ -21,11 +29,27 @@ CZRError::CZRError(const std::string& text, const CZRError& cause) : CZRError(te
 {
 }
 
+CZRError::CZRError(const DeviceFault& fault)
+    : message_(deviceFaultMessage(fault)),
+      code_(zr::CoreErrGeneric),
+      deviceFault_(fault)
+{
+}
+
+CZRError::CZRError(const DeviceFault& fault, const CZRError& cause)
+    : message_(deviceFaultMessage(fault)),
+      code_(zr::CoreErrGeneric),
+      cause_(std::make_unique<CZRError>(cause)),
+      deviceFault_(fault)
+{
+}
+
 CZRError::CZRError(const CZRError& other)
     : std::exception(other),
       message_(other.message_),
       code_(other.code_),
-      cause_(other.cause_ ? std::make_unique<CZRError>(*other.cause_) : nullptr)
+      cause_(other.cause_ ? std::make_unique<CZRError>(*other.cause_) : nullptr),
+      deviceFault_(other.deviceFault_)
 {
 }
 
@@ -35,6 +59,7 @@ CZRError& CZRError::operator=(const CZRError& other)
         message_ = other.message_;
         code_ = other.code_;
         cause_ = other.cause_ ? std::make_unique<CZRError>(*other.cause_) : nullptr;
+        deviceFault_ = other.deviceFault_;
     }
     return *this;
 }
@@ -77,4 +102,9 @@ int CZRError::getSpecificCode() const
 const CZRError* CZRError::getCause() const
 {
     return cause_.get();
+}
+
+const DeviceFault* CZRError::getDeviceFault() const
+{
+    return deviceFault_ ? &*deviceFault_ : nullptr;
 }

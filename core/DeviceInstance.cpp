@@ -55,16 +55,15 @@ void DeviceInstance::check(int code) const
         return;
     // What a port told the device is the cause of the device's own failure.
     const std::unique_ptr<CZRError> portFailure = PortFailureRecord::take();
-    const CZRError error = portFailure ? CZRError(deviceErrorText(code), *portFailure)
-                                       : CZRError(deviceErrorText(code), zr::CoreErrGeneric);
+    const DeviceFault fault = deviceFault(code);
+    const CZRError error = portFailure ? CZRError(fault, *portFailure) : CZRError(fault);
     coreLogger_(LogError, error.getFullMessage());
     throw error;
 }
 
-std::string DeviceInstance::deviceErrorText(int code) const
+DeviceFault DeviceInstance::deviceFault(int code) const
 {
-    return "Error in device " + quoted(label_) + ": " + getErrorText(code) + " ("
-        + std::to_string(code) + ")";
+    return DeviceFault{label_, getErrorText(code), code};
 }
 
 void DeviceInstance::initialize()

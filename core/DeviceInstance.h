@@ -3,6 +3,7 @@
 // device code into a logged CZRError.
 #pragma once
 
+#include "CZRError.h"
 #include "Device.h"
 #include "Logger.h"
 
@@ -45,8 +46,8 @@ public:
     void setCallback(ZR::Core* callback);
     int logMessage(const char* text, bool debugOnly) const;
 
-    // "Error in device <label>: <text> (<code>)"
-    std::string deviceErrorText(int code) const;
+    // The label and the device's text for the code.
+    DeviceFault deviceFault(int code) const;
 
 protected:
     // A non-zero code is logged at error level and thrown.

@@ -12,13 +12,14 @@ std::shared_ptr<SerialInstance> CZRCore::getSerialPort(const char* portLabel) co
 
 void CZRCore::throwPortError(const DeviceInstance& port, const char* portLabel, int code) const
 {
-    std::string text;
+    DeviceFault fault;
     {
         std::lock_guard<std::recursive_mutex> moduleLock(port.moduleLock());
-        text = port.deviceErrorText(code);
+        fault = port.deviceFault(code);
     }
-    logDeviceError(portLabel, text);
-    throw CZRError(text, zr::CoreErrGeneric);
+    const CZRError error(fault);
+    logDeviceError(portLabel, error.getMessage());
+    throw error;
 }
 
 void CZRCore::setSerialProperties(const char* portLabel, const char* answerTimeout,

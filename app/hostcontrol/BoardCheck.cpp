@@ -25,7 +25,7 @@ BoardCheck checkBoard(CBaseBoard& board, const BoardKind& kind)
     } else if (check.channelCount < kind.minChannels || check.channelCount > kind.maxChannels) {
         check.refusal = mismatch(QCoreApplication::translate("HostControl", "板卡报告 %1 个通道")
                                      .arg(check.channelCount));
-    } else if (board.getChannelSwitchState(1) == -1) {
+    } else if (!board.readSwitchState(1)) {
         // Each kind asks for its switch states in its own words; another
         // board does not answer them.
         check.refusal = mismatch(QString::fromStdString(board.lastFailureForOperator()));

@@ -4,9 +4,8 @@
 #include "CZRCore.h"
 #include "CZRError.h"
 #include "CoreLogSink.h"
+#include "LogCategories.h"
 #include "LogManager.h"
-
-#include <QDebug>
 
 #include <stdexcept>
 #include <vector>
@@ -22,19 +21,6 @@ std::string causeOf(const std::exception& error)
     return coreError ? coreError->getFullMessage() : std::string(error.what());
 }
 
-// A device's error text from the core: 'Error in device "label": text (code)'.
-bool deviceText(const std::string& message, std::string& text)
-{
-    const std::string prefix = "Error in device \"";
-    const std::size_t labelEnd = message.find("\": ", prefix.size());
-    const std::size_t codeStart = message.rfind(" (");
-    if (message.rfind(prefix, 0) != 0 || labelEnd == std::string::npos
-        || codeStart == std::string::npos || codeStart < labelEnd + 3)
-        return false;
-    text = message.substr(labelEnd + 3, codeStart - labelEnd - 3);
-    return true;
-}
-
 // The board's own account of the failure (its text names the answer and
 // the request after "; ") and the port's text that caused it, without the
 // core's wrapping; the whole chain when it holds no device's text.
@@ -45,9 +31,8 @@ std::string operatorCauseOf(const std::exception& error)
         return error.what();
     std::vector<std::string> texts;
     for (const CZRError* level = coreError; level; level = level->getCause()) {
-        std::string text;
-        if (deviceText(level->getMessage(), text))
-            texts.push_back(text);
+        if (const DeviceFault* fault = level->getDeviceFault())
+            texts.push_back(fault->text);
     }
     if (texts.empty())
         return coreError->getFullMessage();
@@ -119,35 +104,22 @@ std::optional<double> CBaseBoard::readCurrentValue(int channel)
     return read ? std::optional<double>(value) : std::nullopt;
 }
 
-int CBaseBoard::getChannelSwitchState(int channel)
+std::optional<bool> CBaseBoard::readSwitchState(int channel)
 {
-    return readChannelState(channel, "switch", [](const std::string& cause) {
-        qDebug() << "-2************error =====" << cause.c_str();
-    });
+    return readChannelState(channel, "switch", warnFailure("CBaseBoard::readSwitchState"));
 }
 
-int CBaseBoard::getShutterPowerState(int channel)
+std::optional<bool> CBaseBoard::readShutterState(int channel)
 {
     return readChannelState(channel, "shutter", ignoreFailure);
 }
 
 bool CBaseBoard::setShutterPower(int channel, bool state)
 {
-    const bool selected = guarded(
-        [channel](CZRCore& core, const char* label) { selectChannel(core, label, channel); },
-        [channel](const std::string& cause) {
-            qDebug() << "chNum =====" << channel;
-            qWarning() << "CBaseBoard::setShutterPower"
-                       << "exec failed for: " << cause.c_str();
-        });
-    return selected
-        && guarded(
-               [state](CZRCore& core, const char* label) {
-                   core.setProperty(label, "shutter", state ? 1 : 0);
-               },
-               [](const std::string& cause) {
-                   qDebug() << "-1************error =====" << cause.c_str();
-               });
+    return guarded("CBaseBoard::setShutterPower", [&](CZRCore& core, const char* label) {
+        selectChannel(core, label, channel);
+        core.setProperty(label, "shutter", state ? 1 : 0);
+    });
 }
 
 bool CBaseBoard::setAllChannelsPower(bool on)
@@ -180,37 +152,41 @@ int CBaseBoard::readType()
 {
     // A text with no leading number, or one beyond 32 bits, is no channel count either.
     int type = 0;
-    guarded([&](CZRCore& core,
-                const char* label) { type = std::stoi(core.getProperty(label, "type")); },
-            [](const std::string&) { qWarning() << "readType: failed!"; });
+    guarded("CBaseBoard::readType", [&](CZRCore& core, const char* label) {
+        type = std::stoi(core.getProperty(label, "type"));
+    });
     return type;
 }
 
 bool CBaseBoard::usartConnect(QString usart)
 {
-    qDebug() << "------usartConnect--usart:" << usart;
+    qCDebug(lucivoBoard) << "connecting to" << usart;
     const QByteArray portName = usart.toUtf8();
-    qDebug() << "--------------------1----------------------";
     if (!connectSerialPort(portName) || !connectBoardDevice())
         return false;
-    qInfo() << "-------------------------usart-init-success-----------------------------";
+    qCInfo(lucivoBoard) << "connected to" << usart;
     return true;
 }
 
 bool CBaseBoard::unloadDevices()
 {
-    if (!guarded([](CZRCore& core, const char*) { core.unloadAllDevices(); },
-                 [](const std::string&) { qDebug() << "unload SerialDevice failed!"; }))
+    if (!guarded("CBaseBoard::unloadDevices",
+                 [](CZRCore& core, const char*) { core.unloadAllDevices(); }))
         return false;
-    qDebug() << "unload SerialDevice success!";
+    qCDebug(lucivoBoard) << "unload SerialDevice success!";
     return true;
+}
+
+CBaseBoard::FailureLine CBaseBoard::warnFailure(const char* operation)
+{
+    return [operation](const std::string& cause) {
+        qCWarning(lucivoBoard) << operation << "exec failed for: " << cause.c_str();
+    };
 }
 
 bool CBaseBoard::guarded(const char* operation, const CoreCall& call)
 {
-    return guarded(call, [operation](const std::string& cause) {
-        qWarning() << operation << "exec failed for: " << cause.c_str();
-    });
+    return guarded(call, warnFailure(operation));
 }
 
 bool CBaseBoard::guarded(const CoreCall& call, const FailureLine& writeFailure)
@@ -244,19 +220,17 @@ bool CBaseBoard::writeChannelProperty(const char* operation, int channel, const 
     });
 }
 
-int CBaseBoard::readChannelState(int channel, const char* propName,
-                                 const FailureLine& writeReadFailure)
+std::optional<bool> CBaseBoard::readChannelState(int channel, const char* propName,
+                                                 const FailureLine& writeReadFailure)
 {
-    const bool selected = guarded(
-        [channel](CZRCore& core, const char* label) { selectChannel(core, label, channel); },
-        [channel](const std::string&) { qDebug() << "chNum =====" << channel; });
-    if (!selected)
-        return -2;
-    int state = -1;
-    guarded([&](CZRCore& core,
-                const char* label) { state = core.getProperty(label, propName) == "1" ? 1 : 0; },
-            writeReadFailure);
-    return state;
+    bool on = false;
+    const bool read = guarded(
+        [&](CZRCore& core, const char* label) {
+            selectChannel(core, label, channel);
+            on = core.getProperty(label, propName) == "1";
+        },
+        writeReadFailure);
+    return read ? std::optional<bool>(on) : std::nullopt;
 }
 
 bool CBaseBoard::connectSerialPort(const QByteArray& portName)
@@ -264,21 +238,17 @@ bool CBaseBoard::connectSerialPort(const QByteArray& portName)
     bool loaded = false;
     const bool connected = guarded(
         [&](CZRCore& core, const char*) {
-            qDebug() << "--------------------2----------------------";
             core.loadDevice(SerialPortLabel, SerialPortModule, portName.constData());
             loaded = true;
-            qDebug() << "--------------------3----------------------";
             core.setProperty(SerialPortLabel, "StopBits", "1");
             core.setProperty(SerialPortLabel, "BaudRate", "115200");
             core.setProperty(SerialPortLabel, "DataBits", "8");
             core.setProperty(SerialPortLabel, "Parity", "None");
-            qDebug() << "set SerialDevice param success!";
             core.initializeDevice(SerialPortLabel);
-            qDebug() << "init SerialDevice success!";
         },
         [this](const std::string& cause) {
-            qWarning() << "load device: " << SerialPortLabel << " failed: "
-                       << " for " << cause.c_str();
+            qCWarning(lucivoBoard) << "load device: " << SerialPortLabel << " failed: "
+                                   << " for " << cause.c_str();
             m_lastConnectError = QString::fromStdString(m_lastFailureForOperator);
         });
     if (!connected && loaded)
@@ -291,21 +261,16 @@ bool CBaseBoard::connectBoardDevice()
     bool loaded = false;
     const bool connected = guarded(
         [&](CZRCore& core, const char* label) {
-            qDebug() << "--------------------5----------------------";
             core.loadDevice(label, m_moduleName.c_str(), m_deviceName.c_str());
-            qDebug() << "load LEDDevice success!";
             loaded = true;
             core.setProperty(label, "Port", SerialPortLabel);
-            qDebug() << "initializeDevice LEDDevice";
             core.initializeDevice(label);
-            qInfo() << "initializeDevice " << label << " success";
-            qDebug() << "load SerialDevice success!";
         },
         [this](const std::string&) {
             m_lastConnectError = QString::fromStdString(m_lastFailureForOperator);
         });
     if (!connected && loaded) {
-        qInfo() << "initializeDevice " << deviceLabel() << " failed";
+        qCInfo(lucivoBoard) << "initializeDevice " << deviceLabel() << " failed";
         unloadQuietly(deviceLabel());
         unloadQuietly(SerialPortLabel);
     }

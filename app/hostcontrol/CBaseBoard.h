@@ -34,9 +34,10 @@ public:
     double getChanelCurrentValue(int channel);
     // The same, empty when the read fails.
     std::optional<double> readCurrentValue(int channel);
-    // 1 on, 0 off; -2 when selecting the channel failed, -1 when the read failed.
-    int getChannelSwitchState(int channel);
-    int getShutterPowerState(int channel);
+    // On or off; empty when the read failed (a warning names the cause).
+    std::optional<bool> readSwitchState(int channel);
+    // The same without a line: a laser board tells only four shutters until one is set.
+    std::optional<bool> readShutterState(int channel);
     bool setShutterPower(int channel, bool state);
     // Every channel on or off with one request.
     bool setAllChannelsPower(bool on);
@@ -79,7 +80,10 @@ protected:
 
 private:
     std::optional<std::string> readStates(const char* operation, const char* propName);
-    int readChannelState(int channel, const char* propName, const FailureLine& writeReadFailure);
+    // The warning "<operation> exec failed for: <cause>".
+    static FailureLine warnFailure(const char* operation);
+    std::optional<bool> readChannelState(int channel, const char* propName,
+                                         const FailureLine& writeReadFailure);
     bool connectSerialPort(const QByteArray& portName);
     bool connectBoardDevice();
     void unloadQuietly(const char* label);

@@ -20,21 +20,17 @@ ChannelReading readChannel(CBaseBoard& board, int channel, const BoardKind& kind
         reading.complete = false;
         return reading;
     }
-    const int power = board.getChannelSwitchState(channel);
-    if (power == -1) {
+    const std::optional<bool> power = board.readSwitchState(channel);
+    if (!power) {
         reading.failure = board.lastFailureForOperator();
         return reading;
     }
-    // A failed channel selection (-2) asks the board nothing: the channel counts as on.
-    if (power != -2)
-        ++reading.answeredExchanges;
-    reading.powered = power != 0;
+    ++reading.answeredExchanges;
+    reading.powered = *power;
     // The shutter read asks the board nothing: the board keeps four states
     // until a shutter is set, so channels 5 to 8 fail it on a healthy board.
     if (kind.hasShutter) {
-        const int shutter = board.getShutterPowerState(channel);
-        if (shutter != -1)
-            reading.shutterOpen = shutter != 0;
+        reading.shutterOpen = board.readShutterState(channel);
     }
     return reading;
 }

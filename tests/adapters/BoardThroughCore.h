@@ -121,17 +121,13 @@ private:
         return outcome;
     }
 
-    // The core's text for a failing device call ends in "(code)"; the board's
-    // comes first in the chain, before what its port said.
+    // The board's failing code comes first in the chain, before what its port said.
     static int deviceCode(const CZRError& error)
     {
-        const CZRError* deviceError = &error;
-        while (deviceError->getCause()
-               && deviceError->getMessage().rfind("Error in device", 0) != 0)
-            deviceError = deviceError->getCause();
-        const std::string message = deviceError->getMessage();
-        const std::size_t open = message.rfind('(');
-        return open == std::string::npos ? -1000 : std::atoi(message.c_str() + open + 1);
+        for (const CZRError* level = &error; level; level = level->getCause())
+            if (const DeviceFault* fault = level->getDeviceFault())
+                return fault->code;
+        return -1000;
     }
 
     std::map<std::string, std::vector<std::string>> m_replies;

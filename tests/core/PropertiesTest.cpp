@@ -96,6 +96,23 @@ TEST_F(PropertiesTest, failingDeviceWrite_wrapsDeviceErrorAndKeepsRecord)
     EXPECT_EQ(core.getPropertyFromCache("Refusing", "Value"), "0");
 }
 
+TEST_F(PropertiesTest, failingDeviceWrite_carriesTheDevicesLabelAndOwnTextAsFields)
+{
+    core.loadDevice("Refusing", "TestDevices", "Refusing");
+    const CZRError error = thrownBy([&] { core.setProperty("Refusing", "Value", "5"); });
+    EXPECT_EQ(error.getDeviceFault(), nullptr);
+    ASSERT_NE(error.getCause(), nullptr);
+    const DeviceFault* fault = error.getCause()->getDeviceFault();
+    ASSERT_NE(fault, nullptr);
+    EXPECT_EQ(fault->label, "Refusing");
+    EXPECT_EQ(fault->text, "Value refused");
+    EXPECT_EQ(fault->code, 120);
+    // A copy, as a noted port failure is, keeps them.
+    const CZRError copy = *error.getCause();
+    ASSERT_NE(copy.getDeviceFault(), nullptr);
+    EXPECT_EQ(copy.getDeviceFault()->text, "Value refused");
+}
+
 TEST_F(PropertiesTest, unknownDeviceProperty_failsWithDeviceText)
 {
     const CZRError error = thrownBy([&] { core.getProperty("Gen", "Nothing"); });

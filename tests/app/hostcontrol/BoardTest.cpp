@@ -76,8 +76,8 @@ TEST_F(BoardTest, channelOperations_reachTheChosenChannel)
     EXPECT_EQ(linesOf([&] { EXPECT_TRUE(m_board->setChanelCurrentValue(4, 12.5)); }),
               Lines{"@AW040125"});
     EXPECT_EQ(m_board->getChanelCurrentValue(4), 12.5);
-    EXPECT_EQ(m_board->getChannelSwitchState(3), 1);
-    EXPECT_EQ(m_board->getChannelSwitchState(2), 0);
+    EXPECT_EQ(m_board->readSwitchState(3), true);
+    EXPECT_EQ(m_board->readSwitchState(2), false);
 }
 
 struct PulseCase {
@@ -152,8 +152,8 @@ TEST_F(BoardTest, laserShutterOpened_readsBackOnlyOnItsChannel)
     startBoard(boardsim::BoardKind::Laser, 4);
     EXPECT_EQ(linesOf([&] { EXPECT_TRUE(m_board->setShutterPower(2, true)); }),
               (Lines{"@AB02T", "@Ab"}));
-    EXPECT_EQ(m_board->getShutterPowerState(2), 1);
-    EXPECT_EQ(m_board->getShutterPowerState(1), 0);
+    EXPECT_EQ(m_board->readShutterState(2), true);
+    EXPECT_EQ(m_board->readShutterState(1), false);
 }
 
 TEST_F(BoardTest, ledBoardHasNoShutter_shutterOperationsFail)
@@ -161,8 +161,8 @@ TEST_F(BoardTest, ledBoardHasNoShutter_shutterOperationsFail)
     startBoard(boardsim::BoardKind::Led, 4);
     QtMessageCapture log;
     EXPECT_FALSE(m_board->setShutterPower(1, true));
-    EXPECT_EQ(m_board->getShutterPowerState(1), -1);
-    EXPECT_TRUE(log.containsPart("-1************error ====="));
+    EXPECT_EQ(m_board->readShutterState(1), std::nullopt);
+    EXPECT_EQ(log.countStartingWith("CBaseBoard::setShutterPower exec failed for: "), 1);
 }
 
 TEST_F(BoardTest, portHungUp_switchReadFailsAsBrokenAndCurrentReadsZero)
@@ -171,22 +171,22 @@ TEST_F(BoardTest, portHungUp_switchReadFailsAsBrokenAndCurrentReadsZero)
     m_simulator->hangUp();
     QtMessageCapture log;
     EXPECT_EQ(m_board->getChanelCurrentValue(1), 0.0);
-    EXPECT_EQ(m_board->getChannelSwitchState(1), -1);
+    EXPECT_EQ(m_board->readSwitchState(1), std::nullopt);
     EXPECT_TRUE(log.containsPart("CBaseBoard::getChanelCurrentValue"));
-    EXPECT_TRUE(log.containsPart("-2************error ====="));
+    EXPECT_EQ(log.countStartingWith("CBaseBoard::readSwitchState exec failed for: "), 1);
 }
 
-TEST_F(BoardTest, unloadedDevices_channelSelectionFailsWithMinusTwo)
+TEST_F(BoardTest, unloadedDevices_channelSelectionFailsTheRead)
 {
     startBoard(boardsim::BoardKind::Led, 4);
     QtMessageCapture log;
     EXPECT_TRUE(m_board->unloadDevices());
     EXPECT_EQ(log.count("unload SerialDevice success!"), 1);
-    EXPECT_EQ(m_board->getChannelSwitchState(1), -2);
-    EXPECT_EQ(log.count("chNum ===== 1"), 1);
+    EXPECT_EQ(m_board->readSwitchState(1), std::nullopt);
+    EXPECT_EQ(log.countStartingWith("CBaseBoard::readSwitchState exec failed for: "), 1);
     EXPECT_FALSE(m_board->lightOpen(1));
     EXPECT_EQ(m_board->readType(), 0);
-    EXPECT_EQ(log.count("readType: failed!"), 1);
+    EXPECT_EQ(log.countStartingWith("CBaseBoard::readType exec failed for: "), 1);
 }
 
 TEST_F(BoardTest, portThatCannotOpen_failsAndLeavesTheCoreEmpty)
