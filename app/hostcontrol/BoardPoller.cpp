@@ -3,9 +3,8 @@
 #include "BoardKinds.h"
 #include "CBaseBoard.h"
 #include "ChannelReading.h"
+#include "LogCategories.h"
 #include "RunBoardCaller.h"
-
-#include <QDebug>
 
 BoardPoller::BoardPoller() = default;
 
@@ -58,7 +57,7 @@ void BoardPoller::letGo()
 void BoardPoller::pollUntilHalted()
 {
     emit pollingStarted();
-    qDebug() << "m_type = " << m_type.load();
+    qCDebug(lucivoHostControl) << "polling board type" << m_type.load();
     // A fresh start tells the panels every channel once.
     m_reported.forget();
     // Polling sleeps in the serial reads; without a channel to poll it
@@ -236,7 +235,7 @@ void BoardPoller::noteFailure(const std::string& cause)
     m_bPortBroken = true;
     m_bConnected = false;
     if (!boardKind(m_type) || !boardKind(m_type)->hasShutter)
-        qDebug() << "...thread exit";
+        qCDebug(lucivoHostControl) << "...thread exit";
 }
 
 void BoardPoller::carryOutAndTell(const HostCommand& command)

@@ -2,8 +2,7 @@
 
 #include "BoardKinds.h"
 #include "CBaseBoard.h"
-
-#include <QDebug>
+#include "LogCategories.h"
 
 namespace {
 
@@ -63,7 +62,7 @@ void HostControl::serialInit()
 
 void HostControl::setBoardType(int type)
 {
-    qDebug() << "type" << type;
+    qCDebug(lucivoHostControl) << "board type" << type;
     if (m_poller.setBoardType(type))
         emit sigBoardTypeChanged(type);
 }
@@ -107,7 +106,7 @@ void HostControl::setChannelDutySwitch(int channel, bool state, int duty, int ms
 {
     m_poller.mailbox().postDutySwitch(channel, state, duty, msec);
     operatorCommandPosted();
-    qDebug() << "set duty Switch";
+    qCDebug(lucivoHostControl) << "pulse width of channel" << channel << (state ? "on" : "off");
 }
 
 void HostControl::setControlMode(int type)

@@ -5,8 +5,7 @@
 #include "BoardCheck.h"
 #include "BoardFactory.h"
 #include "CBaseBoard.h"
-
-#include <QDebug>
+#include "LogCategories.h"
 
 #include <utility>
 
@@ -100,14 +99,14 @@ void HostControl::onPollingEnded()
 {
     if (!m_poller.portBroken())
         return;
-    qWarning().noquote() << QStringLiteral("Board on %1 lost: %2")
-                                .arg(m_portName, QString::fromStdString(m_poller.lostCause()));
+    qCWarning(lucivoHostControl).noquote()
+        << QStringLiteral("Board on %1 lost: %2")
+               .arg(m_portName, QString::fromStdString(m_poller.lostCause()));
     // A run that started meanwhile may be calling the board.
     m_poller.withBoard([](CBaseBoard* board) { return board->unloadDevices(); });
     m_reconnector.boardLost(m_portName);
     setConnected(false);
     emit sigConnectFlag(m_portName, false);
-    qDebug() << "port breaked!";
 }
 
 bool HostControl::refusedDuringRun()

@@ -1,9 +1,9 @@
 #include "PortScan.h"
 
+#include "LogCategories.h"
 #include "PortName.h"
 #include "PrivateFolder.h"
 
-#include <QDebug>
 #include <QSerialPortInfo>
 
 namespace {
@@ -53,7 +53,7 @@ QStringList WatchedPortScan::availablePortNames()
     std::string refusal;
     const QStringList names = withVirtualPorts(m_machinePorts, &refusal);
     if (refusal != m_lastRefusal && !refusal.empty())
-        qWarning() << "port scan: no virtual ports listed:" << refusal.c_str();
+        qCWarning(lucivoHostControl) << "port scan: no virtual ports listed:" << refusal.c_str();
     m_lastRefusal = refusal;
     return names;
 }

@@ -1,6 +1,5 @@
 #include "PortWatcher.h"
-
-#include <QDebug>
+#include "LogCategories.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ void PortWatcher::scan()
     const QStringList ports = m_portScan.availablePortNames();
     const PortChanges changes = m_portDiff.update(ports);
     if (ports.isEmpty()) {
-        qDebug() << "not find usart";
+        qCDebug(lucivoHostControl) << "no serial port found";
         return;
     }
     for (const QString& name : changes.added) {

@@ -1,6 +1,5 @@
 #include "Reconnector.h"
-
-#include <QDebug>
+#include "LogCategories.h"
 
 #include <utility>
 
@@ -36,11 +35,10 @@ void Reconnector::tryOnce()
     // The run's executor is the board's one caller until the run has ended.
     if (m_held())
         return;
-    qDebug() << "reConnectting--------------";
+    qCDebug(lucivoHostControl) << "reconnecting to" << m_port;
     if (!m_attempt())
         return;
-    qDebug() << "reConnectting----successful";
-    qInfo().noquote()
+    qCInfo(lucivoHostControl).noquote()
         << QStringLiteral("Board on %1 back after %2 ms").arg(m_port).arg(m_outage.elapsed());
     m_timer.stop();
     emit boardBack(m_port);

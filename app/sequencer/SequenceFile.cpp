@@ -1,10 +1,10 @@
 #include "SequenceFile.h"
 
+#include "LogCategories.h"
 #include "SequenceJson.h"
 #include "WholeFileSave.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFile>
 
 #ifndef _WIN32
@@ -45,7 +45,7 @@ QString beyondSizeLimit()
 
 QString cannotOpen(const QString& path, const QString& cause)
 {
-    qDebug() << "无法打开文件" << path;
+    qCDebug(lucivoSequencer) << "无法打开文件" << path;
     return QCoreApplication::translate("SequenceFile", "无法打开文件 %1：%2").arg(path, cause);
 }
 
@@ -93,7 +93,7 @@ bool openRegularFile(const QString& path, QFile& file, QString& failureReason)
 
 bool warnNotWritten(const QString& path, const QString& cause, QString& failureReason)
 {
-    qWarning() << "Could not write file:" << path << cause;
+    qCWarning(lucivoSequencer) << "Could not write file:" << path << cause;
     failureReason = cannotWrite(path, cause);
     return false;
 }
@@ -113,7 +113,7 @@ bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& fai
     case SaveResult::Saved:
         return true;
     case SaveResult::NotOpened:
-        qWarning() << "Could not open file for writing:" << cause;
+        qCWarning(lucivoSequencer) << "Could not open file for writing:" << cause;
         failureReason = cannotWrite(path, cause);
         return false;
     case SaveResult::NotWritten:

@@ -7,10 +7,10 @@
 #include "SequenceRunModel.h"
 
 #include "HostControl.h"
+#include "LogCategories.h"
 #include "LoggerMode.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 namespace {
 
@@ -22,12 +22,12 @@ void logStore(const SequenceList& sequences)
 {
     for (const SeqChannelList& steps : sequences) {
         if (!steps.isEmpty())
-            qDebug() << "seq Name =" << steps.first().seqName;
+            qCDebug(lucivoSequencer) << "seq Name =" << steps.first().seqName;
         for (const SeqChannelItem& step : steps) {
-            qDebug() << "channal " << step.channel;
-            qDebug() << "runTime " << step.runTimeMs / double(MsPerSecond);
-            qDebug() << "waitTime " << step.waitTimeMs / double(MsPerSecond);
-            qDebug() << "light value " << step.value;
+            qCDebug(lucivoSequencer) << "channal " << step.channel;
+            qCDebug(lucivoSequencer) << "runTime " << step.runTimeMs / double(MsPerSecond);
+            qCDebug(lucivoSequencer) << "waitTime " << step.waitTimeMs / double(MsPerSecond);
+            qCDebug(lucivoSequencer) << "light value " << step.value;
         }
     }
 }
@@ -35,7 +35,7 @@ void logStore(const SequenceList& sequences)
 void logSequenceEdge(const SeqChannelList& steps, const char* edge)
 {
     if (!steps.isEmpty())
-        qDebug() << runTimeStamp() << steps.first().seqName << edge;
+        qCDebug(lucivoSequencer) << runTimeStamp() << steps.first().seqName << edge;
 }
 
 QString sequenceName(const SeqChannelList& steps)
@@ -50,7 +50,8 @@ sequenceThread::sequenceThread(QObject* parent)
       m_pCmdThread(std::make_unique<cmdProcessThread>())
 {
     qRegisterMetaType<RunEnd>();
-    connect(this, &QThread::finished, this, [] { qDebug() << "...Run Thread finished"; });
+    connect(this, &QThread::finished, this,
+            [] { qCDebug(lucivoSequencer) << "run thread finished"; });
     // Queued: the window hears of the run after the fact, and the run never
     // waits for the window. sequenceStopAndWait removes what is still posted.
     connect(m_pCmdThread.get(), &QThread::finished, this, &sequenceThread::onCmdProcessFinished,
@@ -105,7 +106,7 @@ void sequenceThread::setLogMode(LoggerMode* logMode)
 void sequenceThread::sequenceStart()
 {
     if (m_bRunActive) {
-        qWarning() << "sequenceStart: a run is active, not started again";
+        qCWarning(lucivoSequencer) << "sequenceStart: a run is active, not started again";
         return;
     }
     if (m_store.sequences().isEmpty()) {
@@ -113,7 +114,7 @@ void sequenceThread::sequenceStart()
         return;
     }
     if (!m_pDeviceControl) {
-        qWarning() << "sequenceStart: no host control object set, run not started";
+        qCWarning(lucivoSequencer) << "sequenceStart: no host control object set, run not started";
         emit sigRunEnded({RunEndReason::Refused, tr("未连接板卡"), {}});
         return;
     }
@@ -143,7 +144,7 @@ void sequenceThread::sequenceStart()
 void sequenceThread::setLoopRun(bool loop)
 {
     m_bLoopRun = loop;
-    qDebug() << "LoopRun =" << loop;
+    qCDebug(lucivoSequencer) << "LoopRun =" << loop;
 }
 
 void sequenceThread::sequenceStop()
@@ -278,14 +279,14 @@ void sequenceThread::announceSequence(int index)
     const double fraction = double(index) / double(m_runSeqs.size());
     emit sigUpdateProgress(int(fraction * 100));
     if (index > 0)
-        qDebug() << "proValue =" << fraction;
+        qCDebug(lucivoSequencer) << "proValue =" << fraction;
     emit sigSetRunningState(true);
 }
 
 void sequenceThread::announceSequenceEnd()
 {
     emit sigSetRunningState(false);
-    qDebug() << "...cmd process Thread finished";
+    qCDebug(lucivoSequencer) << "command executor finished";
     logSequenceEdge(m_runSeqs.at(m_nCurSeqIndex), "end");
 }
 
@@ -293,7 +294,7 @@ void sequenceThread::onSequenceDone(int nextIndex)
 {
     announceSequenceEnd();
     if (nextIndex == 0) {
-        qDebug() << "..m_bAllSeqFinished";
+        qCDebug(lucivoSequencer) << "every sequence finished";
         logStore(m_runSeqs);
     }
     announceSequence(nextIndex);
@@ -317,11 +318,10 @@ void sequenceThread::onCmdProcessFinished()
     wait();
     announceSequenceEnd();
     if (m_bStopRequested) {
-        qDebug() << "....stop" << m_nCurSeqIndex + 1;
+        qCDebug(lucivoSequencer) << "stopped in sequence" << m_nCurSeqIndex + 1;
         endRun(0, end);
     } else {
-        qDebug() << "..m_bAllSeqFinished";
-        qDebug() << "...finished.stop" << m_nCurSeqIndex + 1;
+        qCDebug(lucivoSequencer) << "every sequence finished, the last" << m_nCurSeqIndex + 1;
         endRun(100, end);
     }
 }

@@ -4,10 +4,9 @@
 
 #include "DefaultsNotice.h"
 #include "EditorSequences.h"
+#include "LogCategories.h"
 #include "SequenceFile.h"
 #include "SequenceRunModel.h"
-
-#include <QDebug>
 
 void sequenceThread::addChannelSeq(QString seqName, int channel, bool bUse, float value,
                                    int runTime, int waitTime)
@@ -71,7 +70,7 @@ bool sequenceThread::loadSequenceFile(const QString& filePath, FileLoad load)
     if (load == FileLoad::Replace)
         m_store.clearSeq();
     m_store.appendSequences(content->sequences);
-    qDebug() << "m_vecSeq size =" << m_store.sequenceCount();
+    qCDebug(lucivoSequencer) << "m_vecSeq size =" << m_store.sequenceCount();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "ControlObjectSet.h"
 #include "ControlObjectsInQml.h"
 #include "InterfaceLanguage.h"
+#include "LogCategories.h"
 #include "LogRoot.h"
 #include "OldSettingsMove.h"
 #include "ProgramFolders.h"
@@ -11,7 +12,6 @@
 #include "SceneControl.h"
 #include "StartOptions.h"
 
-#include <QDebug>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -41,7 +41,7 @@ int runApplication(int& argc, char** argv, const QUrl& mainUrl)
     CLog::init(logRoot.root, QStringLiteral("ZEVUVUzuzuve"), !logRoot.notice.isEmpty());
     // With no log file this reaches standard error only, and the window.
     if (!logRoot.notice.isEmpty())
-        qWarning().noquote() << logRoot.notice;
+        qCWarning(lucivoShell).noquote() << logRoot.notice;
     registerQmlTypes();
 
     // Declared after the application object and before the engine, so the

@@ -228,7 +228,7 @@ void HostControlTest::eightChannelLaser_staysConnectedAndReportsEveryShutter()
     QVERIFY(std::none_of(recorder.events.begin(), recorder.events.end(),
                          [](const PollEvent& e) { return e.channel != 7; }));
     QCOMPARE(connectFlags.count(), 0);
-    QCOMPARE(log.count(QStringLiteral("port breaked!")), 0);
+    QCOMPARE(log.texts().filter(QStringLiteral(" lost: ")).size(), 0);
 }
 
 void HostControlTest::valueThenSwitchOnOtherChannel_eachReachesItsOwnChannel()
@@ -304,12 +304,12 @@ void HostControlTest::boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack(
     // Every channel is off; the failed reads of the lost board show none on.
     QVERIFY(std::none_of(recorder.events.begin(), recorder.events.end(),
                          [](const PollEvent& e) { return e.update == Update::Power && e.value; }));
-    const QString retry = QStringLiteral("reConnectting--------------");
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(retry) >= 2, EventuallyMs);
+    const QString retry = QStringLiteral("reconnecting to ");
+    QTRY_VERIFY_WITH_TIMEOUT(log.countStartingWith(retry) >= 2, EventuallyMs);
 
     std::vector<qint64> retryTimesMs;
     for (const QtMessageCapture::Line& line : log.lines())
-        if (line.text == retry)
+        if (line.text.startsWith(retry))
             retryTimesMs.push_back(line.atMs);
     QVERIFY2(retryTimesMs[1] - retryTimesMs[0] >= 1500, "retries come about 2 s apart");
 
@@ -321,8 +321,8 @@ void HostControlTest::boardPulled_reportsOnceRetriesEveryTwoSecondsAndComesBack(
     QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 2, EventuallyMs);
     QCOMPARE(connectFlags.at(1).at(0).toString(), port);
     QCOMPARE(connectFlags.at(1).at(1).toBool(), true);
-    QCOMPARE(log.count(QStringLiteral("port breaked!")), 1);
-    QCOMPARE(log.count(QStringLiteral("reConnectting----successful")), 1);
+    QCOMPARE(log.texts().filter(QStringLiteral(" lost: ")).size(), 1);
+    QCOMPARE(log.texts().filter(QStringLiteral(" back after ")).size(), 1);
 
     // Updates of the cycle before the clear may still be queued for this
     // thread, so the board's own record shows that polling went on.
@@ -346,7 +346,7 @@ void HostControlTest::laserBoardPulled_reportsTheBrokenConnectionOnce()
     board.hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 1, EventuallyMs);
     QCOMPARE(connectFlags.at(0).at(1).toBool(), false);
-    QCOMPARE(log.count(QStringLiteral("port breaked!")), 1);
+    QCOMPARE(log.texts().filter(QStringLiteral(" lost: ")).size(), 1);
     QCOMPARE(log.count(QStringLiteral("...thread exit")), 0);
     QVERIFY(!host.polling());
 }
@@ -497,8 +497,8 @@ void HostControlTest::disconnectWhileALostBoardIsFound_staysDisconnected()
     QVERIFY(host.disConnect());
     QTest::qWait(2500); // longer than the reconnection interval
     QCOMPARE(connectFlags.count(), 0);
-    QCOMPARE(log.count(QStringLiteral("port breaked!")), 0);
-    QCOMPARE(log.count(QStringLiteral("reConnectting--------------")), 0);
+    QCOMPARE(log.texts().filter(QStringLiteral(" lost: ")).size(), 0);
+    QCOMPARE(log.countStartingWith(QStringLiteral("reconnecting to ")), 0);
 }
 
 void HostControlTest::disconnectWhileReconnecting_endsTheReconnection()
