@@ -105,7 +105,6 @@ bool BoardPoller::carryOutWaitingCommand()
     if (reading.isState())
         report(command->channel, reading,
                ChangedParts{true, true, reading.shutterOpen.has_value()});
-    m_reports.send();
     return true;
 }
 
@@ -136,6 +135,7 @@ void BoardPoller::runWaitingCommands()
         // The panel may show what was clicked; the next read tells it what
         // the board did, even when that is what it did before.
         m_reported.forget(command->channel);
+        m_commandedInCycle.insert(command->channel);
     }
 }
 
@@ -149,6 +149,7 @@ bool BoardPoller::pollChannels()
     // (and shutter) state. A halt waits for the exchange under way, not the
     // whole cycle, and waiting commands go out between exchanges, so that a
     // click waits for one exchange.
+    m_commandedInCycle.clear();
     std::vector<double> currents;
     for (int channel = 1; channel <= m_chCount; ++channel) {
         if (m_bStop)
@@ -177,19 +178,19 @@ bool BoardPoller::pollChannels()
         if (!powered) {
             noteFailure("the switch states \"" + *switches + "\" leave out channel "
                         + std::to_string(channel));
-            m_reports.send();
             return true;
         }
         reading.powered = *powered;
         if (shutters)
             reading.shutterOpen = channelState(*shutters, channel);
-        if (!m_mailbox.holdsChannel(channel, kind->type)) {
+        // A channel commanded during the cycle may have been read before the
+        // command went out; the next cycle tells it.
+        if (!m_mailbox.holdsChannel(channel, kind->type) && !m_commandedInCycle.count(channel)) {
             // Only what changed since the last report, so that an unchanged
             // board costs the window nothing.
             report(channel, reading, m_reported.update(channel, reading));
         }
     }
-    m_reports.send();
     if (!m_bStop && !m_bPortBroken)
         emit sigPollCycleDone();
     return true;
@@ -247,13 +248,10 @@ void BoardPoller::carryOutAndTell(const HostCommand& command)
 
 void BoardPoller::report(int channel, const ChannelReading& reading, const ChangedParts& parts)
 {
-    // The window hears a cycle's changes in one batch.
-    m_reports.add([this, channel, reading, parts] {
-        if (parts.current)
-            emit sigUpdateCurrentValue(channel, reading.current);
-        if (parts.powered)
-            emit sigUpdatePowerState(channel, reading.powered);
-        if (parts.shutter)
-            emit sigUpdateShutterState(channel, *reading.shutterOpen);
-    });
+    if (parts.current)
+        emit sigUpdateCurrentValue(channel, reading.current);
+    if (parts.powered)
+        emit sigUpdatePowerState(channel, reading.powered);
+    if (parts.shutter)
+        emit sigUpdateShutterState(channel, *reading.shutterOpen);
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "CommandMailbox.h"
-#include "GuiBatch.h"
 #include "LossJudge.h"
 #include "ReportedChannels.h"
 
@@ -17,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 class CBaseBoard;
@@ -133,8 +133,7 @@ private:
     bool m_running = false;
     // The poll thread's own.
     ReportedChannels m_reported;
+    std::set<int> m_commandedInCycle;
     std::mutex m_runCallerMutex;
     RunBoardCaller* m_pRunCaller = nullptr;
-    // On the GUI thread (no parent, so it stays there when the poller moves).
-    GuiBatch m_reports;
 };
