@@ -1,9 +1,10 @@
 // A channel.set answer that waits until the board has been read after the
 // command went out, so that the answer and board.state give what the board
 // took. Polling reads every channel each pass and carries out commands
-// between channels: the second pass that ends after the command was posted
-// read the channel after it. During a run polling is held and the run's
-// executor reads the channel back right after the command.
+// between exchanges: of the passes heard after the command was posted, one
+// may have ended before it and the next may have read the channel before the
+// command went out, so the third read it after. During a run polling is
+// held and the run's executor reads the channel back right after the command.
 #pragma once
 
 #include "BoardStateCache.h"
@@ -19,7 +20,7 @@ struct MethodOutcome;
 class ReadBack : public QObject {
     Q_OBJECT
 public:
-    static constexpr int PassesToWait = 2;
+    static constexpr int PassesToWait = 3;
     // A board that neither answers nor is found lost in this time leaves the
     // answer as polled so far.
     static constexpr int TimeoutMs = 10000;

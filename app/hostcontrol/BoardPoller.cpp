@@ -135,7 +135,9 @@ void BoardPoller::runWaitingCommands()
         // The panel may show what was clicked; the next read tells it what
         // the board did, even when that is what it did before.
         m_reported.forget(command->channel);
-        m_commandedInCycle.insert(command->channel);
+        // Its intensity read this cycle came before the command.
+        if (command->channel <= m_channelsRead)
+            m_commandedInCycle.insert(command->channel);
     }
 }
 
@@ -150,6 +152,7 @@ bool BoardPoller::pollChannels()
     // whole cycle, and waiting commands go out between exchanges, so that a
     // click waits for one exchange.
     m_commandedInCycle.clear();
+    m_channelsRead = 0;
     std::vector<double> currents;
     for (int channel = 1; channel <= m_chCount; ++channel) {
         if (m_bStop)
@@ -163,6 +166,7 @@ bool BoardPoller::pollChannels()
             }))
             return true;
         currents.push_back(*current);
+        m_channelsRead = channel;
     }
     const std::optional<std::string> switches = readStates(&CBaseBoard::readSwitchStates);
     if (!switches)
@@ -183,8 +187,8 @@ bool BoardPoller::pollChannels()
         reading.powered = *powered;
         if (shutters)
             reading.shutterOpen = channelState(*shutters, channel);
-        // A channel commanded during the cycle may have been read before the
-        // command went out; the next cycle tells it.
+        // A channel commanded after its read in this cycle: the next cycle
+        // tells it.
         if (!m_mailbox.holdsChannel(channel, kind->type) && !m_commandedInCycle.count(channel)) {
             // Only what changed since the last report, so that an unchanged
             // board costs the window nothing.

@@ -134,6 +134,7 @@ private:
     // The poll thread's own.
     ReportedChannels m_reported;
     std::set<int> m_commandedInCycle;
+    int m_channelsRead = 0;
     std::mutex m_runCallerMutex;
     RunBoardCaller* m_pRunCaller = nullptr;
 };
