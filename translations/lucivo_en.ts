@@ -189,6 +189,45 @@
     </message>
 </context>
 <context>
+    <name>RunCheck</name>
+    <message>
+        <source>%1 %2 s 不在 0–%3 s 之内</source>
+        <translation>%1 %2 s is not within 0–%3 s</translation>
+    </message>
+    <message>
+        <source>通道 %1 不在 1–%2 之内</source>
+        <translation>channel %1 is not within 1–%2</translation>
+    </message>
+    <message>
+        <source>板卡无通道 %1</source>
+        <translation>the board has no channel %1</translation>
+    </message>
+    <message>
+        <source>光强 %1 不在 0–100 之内</source>
+        <translation>intensity %1 is not within 0–100</translation>
+    </message>
+    <message>
+        <source>等待时间</source>
+        <translation>wait time</translation>
+    </message>
+    <message>
+        <source>持续时间</source>
+        <translation>on-time</translation>
+    </message>
+    <message>
+        <source>未连接板卡</source>
+        <translation>No board is connected</translation>
+    </message>
+    <message>
+        <source>序列“%1”第 %2 步：%3</source>
+        <translation>sequence “%1” step %2: %3</translation>
+    </message>
+    <message>
+        <source>没有要切换的通道：每一步都未使用</source>
+        <translation>nothing to switch: no step is used</translation>
+    </message>
+</context>
+<context>
     <name>RunLogText</name>
     <message>
         <source> (+%1 s, %2 ms late)</source>
@@ -201,6 +240,54 @@
     <message>
         <source>Sequence %1 done: %2 steps carried out, lateness median %3 ms, largest %4 ms</source>
         <translation>Sequence %1 done: %2 steps carried out, lateness median %3 ms, largest %4 ms</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>，已关闭通道 %1</source>
+        <translation>, channels switched off: %1</translation>
+    </message>
+    <message>
+        <source>，板卡恢复后关闭通道 %1</source>
+        <translation>, channels %1 are switched off when the board is back</translation>
+    </message>
+    <message>
+        <source>，通道 %1 未能关闭</source>
+        <translation>, channels not switched off: %1</translation>
+    </message>
+    <message>
+        <source>通道 %1 在运行中被外部关闭</source>
+        <translation>channel %1 was switched off outside the run</translation>
+    </message>
+    <message>
+        <source>运行完成</source>
+        <translation>Run completed</translation>
+    </message>
+    <message>
+        <source>运行已由操作员停止</source>
+        <translation>Run stopped by the operator</translation>
+    </message>
+    <message>
+        <source>全部关闭：运行已停止</source>
+        <translation>All off: run stopped</translation>
+    </message>
+    <message>
+        <source>未启动：%1</source>
+        <translation>Not started: %1</translation>
+    </message>
+    <message>
+        <source>；运行中止</source>
+        <translation>; run aborted</translation>
+    </message>
+    <message>
+        <source>板卡断开：%1；运行中止</source>
+        <translation>Board lost: %1; run aborted</translation>
+    </message>
+    <message>
+        <source>板卡恢复：已关闭运行留下的通道 %1</source>
+        <translation>Board back: switched off channels %1 left lit by the run</translation>
     </message>
 </context>
 <context>
@@ -577,10 +664,6 @@
     <message>
         <source>没有序列</source>
         <translation>No sequence</translation>
-    </message>
-    <message>
-        <source>未连接板卡</source>
-        <translation>No board is connected</translation>
     </message>
 </context>
 </TS>

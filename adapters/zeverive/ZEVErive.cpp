@@ -62,8 +62,10 @@ int ZEVErive::OnCurrent(ZR::PropertyBase* property, ZR::ActionKind kind)
 {
     if (kind == ZR::BeforeRead)
         return ReadCurrent(property);
+    // A refused intensity is a failure: a switch-on after it would light
+    // the channel at whatever the board held before.
     if (kind == ZR::AfterWrite)
-        WriteCurrent(WrittenPercent(property));
+        return WriteCurrent(WrittenPercent(property)) ? ZR::Ok : ZR::ErrUnknown;
     return ZR::Ok;
 }
 

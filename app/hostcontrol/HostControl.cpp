@@ -157,6 +157,19 @@ std::optional<std::string> HostControl::switchStatesCmd()
     });
 }
 
+bool HostControl::lightOffAndShutCmd(int channel)
+{
+    return m_poller.withBoard(
+        [&](CBaseBoard* board) { return board && switchChannelOffAndShut(*board, channel); });
+}
+
+QString HostControl::lastBoardFailure()
+{
+    return m_poller.withBoard([](CBaseBoard* board) {
+        return board ? QString::fromStdString(board->lastFailureForOperator()) : tr("未连接板卡");
+    });
+}
+
 void HostControl::allChannelsOff()
 {
     const BoardKind* kind = boardKind(m_poller.boardType());

@@ -8,6 +8,7 @@
 #include "BoardPoller.h"
 #include "PortWatcher.h"
 #include "Reconnector.h"
+#include "RunLeftovers.h"
 
 #include <QString>
 #include <QThread>
@@ -68,6 +69,19 @@ public:
     int channelCount() const { return m_poller.channelCount(); }
 
     bool connected() const { return m_connected; }
+
+    // For a run's executor, at once on the caller's thread: switches a
+    // channel off and closes its shutter on a board with shutters; and why
+    // the board's last failed exchange failed.
+    bool lightOffAndShutCmd(int channel);
+    QString lastBoardFailure();
+    // The channels a run left lit are switched off when the board is next
+    // back (reconnected, or connected again on the same port), before
+    // polling resumes.
+    void keepRunLeftovers(const QList<int>& channels);
+    // A run found the board lost: it is handled as polling's loss is.
+    void boardLostDuringRun(const QString& cause);
+
     // A board that was connected and then lost is being reconnected.
     bool reconnecting() const { return m_reconnector.active(); }
     // The poll thread is reading the board.
@@ -102,6 +116,9 @@ signals:
     // An operator command for channel went out; accepted unless the board turned it down.
     void sigChannelCommandDone(int channel, bool accepted);
     void connectedChanged();
+    // The board came back and the channels a lost run had left lit were
+    // switched off.
+    void sigRunLeftoversSwitchedOff(QList<int> channels);
 
 private:
     // True, with the reason kept, while a sequence run holds the board.
@@ -117,6 +134,10 @@ private:
     void onBoardBack(const QString& port);
     void onPollingEnded();
     void setConnected(bool connected);
+    void boardLost(const std::string& cause);
+    // The one switching a board gets before polling resumes on a board that
+    // is back: the channels a lost run left lit. Gives those switched off.
+    QList<int> switchOffWhatALostRunLeftLit(const QString& port);
 
     bool m_bSequenceStatus = false;
     bool m_bAllOffOnRelease = false;
@@ -127,4 +148,5 @@ private:
     BoardPoller m_poller;
     PortWatcher m_portWatcher;
     Reconnector m_reconnector;
+    RunLeftovers m_runLeftovers;
 };

@@ -43,10 +43,13 @@ bool HostControl::usartConnect(QString usart)
     m_portWatcher.pause();
     // Set before polling starts, which may find the port broken at once.
     m_portName = usart;
+    const QList<int> switchedOff = switchOffWhatALostRunLeftLit(usart);
     m_poller.setConnected(true);
     m_poller.resume();
     setConnected(true);
     emit sigBoardConnected(usart, type);
+    if (!switchedOff.isEmpty())
+        emit sigRunLeftoversSwitchedOff(switchedOff);
     return true;
 }
 
@@ -89,19 +92,45 @@ void HostControl::onBoardBack(const QString& port)
 {
     m_portWatcher.pause();
     m_poller.clearBreak();
+    const QList<int> switchedOff = switchOffWhatALostRunLeftLit(port);
     m_poller.setConnected(true);
     m_poller.resume();
     setConnected(true);
     emit sigConnectFlag(port, true);
+    if (!switchedOff.isEmpty())
+        emit sigRunLeftoversSwitchedOff(switchedOff);
+}
+
+QList<int> HostControl::switchOffWhatALostRunLeftLit(const QString& port)
+{
+    if (m_runLeftovers.isEmpty())
+        return {};
+    return m_poller.withBoard([&](CBaseBoard* board) {
+        return board ? m_runLeftovers.switchOff(*board, port) : QList<int>();
+    });
+}
+
+void HostControl::keepRunLeftovers(const QList<int>& channels)
+{
+    m_runLeftovers.remember(m_portName, channels);
+}
+
+void HostControl::boardLostDuringRun(const QString& cause)
+{
+    m_poller.setConnected(false);
+    boardLost(cause.toStdString());
 }
 
 void HostControl::onPollingEnded()
 {
-    if (!m_poller.portBroken())
-        return;
+    if (m_poller.portBroken())
+        boardLost(m_poller.lostCause());
+}
+
+void HostControl::boardLost(const std::string& cause)
+{
     qCWarning(lucivoHostControl).noquote()
-        << QStringLiteral("Board on %1 lost: %2")
-               .arg(m_portName, QString::fromStdString(m_poller.lostCause()));
+        << QStringLiteral("Board on %1 lost: %2").arg(m_portName, QString::fromStdString(cause));
     // A run that started meanwhile may be calling the board.
     m_poller.withBoard([](CBaseBoard* board) { return board->unloadDevices(); });
     m_reconnector.boardLost(m_portName);

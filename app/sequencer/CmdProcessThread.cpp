@@ -81,6 +81,11 @@ RunEnd cmdProcessThread::runEnd() const
     return m_end;
 }
 
+QList<int> cmdProcessThread::leftLit() const
+{
+    return m_leftLit;
+}
+
 void cmdProcessThread::operatorCommandWaiting()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -102,6 +107,9 @@ void cmdProcessThread::slotAddCmd(bool bOpen, bool bFinished, int channel, float
 void cmdProcessThread::run()
 {
     runCommands();
+    m_leftLit.clear();
+    for (int channel : m_litChannels)
+        m_leftLit.append(channel);
     m_reports.send();
     // However the loop ended, nobody waits for it any longer.
     stopRun();
@@ -110,6 +118,8 @@ void cmdProcessThread::run()
 void cmdProcessThread::runCommands()
 {
     m_end = RunEnd();
+    m_failedChannel = 0;
+    m_watch.start();
     m_litChannels.clear();
     m_lateness.clear();
     m_known.forgetAll();
@@ -129,12 +139,18 @@ void cmdProcessThread::runCommands()
                 operatorCommandWaiting();
             continue;
         }
+        if (work == Work::Probe) {
+            if (!probeBoard())
+                return;
+            continue;
+        }
         const bool carriedOut = carryOut(cmds);
         commandDone();
+        // The commands behind a failed one would go to a board that is not
+        // doing what the run says.
         if (!carriedOut) {
-            // The commands behind it would go to a board that is not doing
-            // what the run says.
-            m_end.reason = RunEndReason::SwitchFailed;
+            if (m_end.reason == RunEndReason::SwitchFailed)
+                switchOffWhatIsLit();
             return;
         }
         const LightCmd& cmd = cmds.front();
@@ -152,7 +168,9 @@ cmdProcessThread::Work cmdProcessThread::waitForWork(std::vector<LightCmd>& cmds
         m_reports.send();
         lock.lock();
     }
-    m_wake.wait(lock, [this] { return m_bStop || m_bOperatorWaiting || !m_cmdQueue.empty(); });
+    const auto workWaits = [this] { return m_bStop || m_bOperatorWaiting || !m_cmdQueue.empty(); };
+    if (!m_wake.wait_until(lock, m_watch.probeDueAt(), workWaits))
+        return Work::Probe;
     if (m_bStop)
         return Work::Stop;
     // Operator and run take turns, so that neither waits for more than one
@@ -251,11 +269,10 @@ bool cmdProcessThread::switchOn(const LightCmd& cmd)
     const bool switchedOn = writeIntensity(cmd) && deviceControl->lightOpenCmd(cmd.channel);
     qCDebug(lucivoTiming) << "....open cost time:" << QTime::currentTime();
     if (!switchedOn) {
-        m_end.detail = QStringLiteral("Channel:%1 open failed").arg(cmd.channel);
         m_known.forget(cmd.channel);
-        sendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" open failed")));
-        return false;
+        return noteFailure(cmd.channel, QStringLiteral(" open failed"));
     }
+    m_watch.answered();
     reportSwitched(cmd);
     return true;
 }
@@ -264,14 +281,15 @@ bool cmdProcessThread::switchOff(const LightCmd& cmd, const QString& suffix)
 {
     HostControl* deviceControl = m_pDeviceControl;
     qCDebug(lucivoTiming) << QTime::currentTime();
-    const bool switchedOff = deviceControl->lightCloseCmd(cmd.channel);
+    // The end's switch-offs close the shutter too.
+    const bool switchedOff = cmd.bPlanned ? deviceControl->lightCloseCmd(cmd.channel)
+                                          : deviceControl->lightOffAndShutCmd(cmd.channel);
     qCDebug(lucivoTiming) << "....close cost time:" << QTime::currentTime();
     if (!switchedOff) {
-        m_end.detail = QStringLiteral("Channel:%1 close failed").arg(cmd.channel);
         m_known.forget(cmd.channel);
-        sendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" close failed")));
-        return false;
+        return noteFailure(cmd.channel, QStringLiteral(" close failed"));
     }
+    m_watch.answered();
     reportSwitched(cmd);
     sendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" close")) + suffix);
     return true;
@@ -295,19 +313,15 @@ bool cmdProcessThread::switchAll(const std::vector<LightCmd>& cmds)
     qCDebug(lucivoTiming) << QTime::currentTime();
     switched = switched && m_pDeviceControl.load()->allChannelsPowerCmd(on);
     qCDebug(lucivoTiming) << "....all channels cost time:" << QTime::currentTime();
+    if (!switched) {
+        for (const LightCmd& cmd : cmds)
+            m_known.forget(cmd.channel);
+        return noteFailure(cmds.front().channel,
+                           on ? QStringLiteral(" open failed") : QStringLiteral(" close failed"));
+    }
+    m_watch.answered();
     for (std::size_t index = 0; index < cmds.size(); ++index) {
         const LightCmd& cmd = cmds[index];
-        if (!switched) {
-            if (index == 0)
-                m_end.detail = QStringLiteral("Channel:%1 %2 failed")
-                                   .arg(cmd.channel)
-                                   .arg(on ? QStringLiteral("open") : QStringLiteral("close"));
-            m_known.forget(cmd.channel);
-            sendLog(RunLogText::channelLine(cmd.channel,
-                                            on ? QStringLiteral(" open failed")
-                                               : QStringLiteral(" close failed")));
-            continue;
-        }
         reportSwitched(cmd);
         if (!on)
             sendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" close"))
@@ -321,8 +335,7 @@ void cmdProcessThread::reportSwitched(const LightCmd& cmd)
     HostControl* deviceControl = m_pDeviceControl;
     m_known.switched(cmd.channel, cmd.bOpen);
     if (!cmd.bOpen) {
-        m_litChannels.erase(std::remove(m_litChannels.begin(), m_litChannels.end(), cmd.channel),
-                            m_litChannels.end());
+        forgetLit(cmd.channel);
         if (cmd.bPlanned)
             ++m_stepsDone;
         m_reports.add([deviceControl, channel = cmd.channel] {
@@ -355,17 +368,62 @@ void cmdProcessThread::endSequence(const LightCmd& marker)
         emit sigSequenceDone(marker.nextSeqIndex);
 }
 
+bool cmdProcessThread::noteFailure(int channel, const QString& what)
+{
+    HostControl* deviceControl = m_pDeviceControl;
+    const QString cause = deviceControl->lastBoardFailure();
+    if (m_watch.failed()) {
+        m_end.reason = RunEndReason::BoardLost;
+        m_end.detail = cause;
+        return false;
+    }
+    // The first failure tells; a failed switch-off at the end adds nothing.
+    if (m_end.reason != RunEndReason::SwitchFailed) {
+        m_end.reason = RunEndReason::SwitchFailed;
+        m_end.detail = QStringLiteral("Channel:%1%2: %3").arg(channel).arg(what, cause);
+        m_failedChannel = channel;
+    }
+    return false;
+}
+
+bool cmdProcessThread::probeBoard()
+{
+    HostControl* deviceControl = m_pDeviceControl;
+    const RunBoardWatch::Probe probe = m_watch.probe(*deviceControl, m_litChannels);
+    for (int channel : probe.foundOff) {
+        // Said once: the channel is no longer the run's to watch or switch off.
+        forgetLit(channel);
+        m_known.forget(channel);
+        sendLog(RunLogText::switchedOffAtTheBoard(channel));
+        m_reports.add(
+            [deviceControl, channel] { emit deviceControl->sigUpdatePowerState(channel, false); });
+    }
+    if (!probe.lost)
+        return true;
+    m_end.reason = RunEndReason::BoardLost;
+    m_end.detail = deviceControl->lastBoardFailure();
+    return false;
+}
+
+void cmdProcessThread::forgetLit(int channel)
+{
+    m_litChannels.erase(std::remove(m_litChannels.begin(), m_litChannels.end(), channel),
+                        m_litChannels.end());
+}
+
 void cmdProcessThread::switchOffWhatIsLit()
 {
-    // A stop would otherwise leave a step lit with no end.
+    // A stop or a failed switch would otherwise leave a step lit with no
+    // end. A board that fails one costs one answer timeout.
     const std::vector<int> lit = m_litChannels;
     for (int channel : lit) {
+        // Just refused; it stays lit, and is said to.
+        if (channel == m_failedChannel)
+            continue;
         LightCmd cmd;
         cmd.channel = channel;
-        if (!switchOff(cmd, RunLogText::stoppedSuffix())) {
-            m_end.reason = RunEndReason::SwitchFailed;
+        if (!switchOff(cmd, RunLogText::stoppedSuffix()))
             return;
-        }
         m_end.switchedOff.append(channel);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "KnownChannels.h"
 #include "LightCmd.h"
+#include "RunBoardWatch.h"
 #include "RunEnd.h"
 #include "RunLateness.h"
 
@@ -21,9 +22,11 @@ class HostControl;
 // The command executor of a sequence run, the board's one caller while the
 // run lasts: carries out the light commands handed to it, one at a time, in
 // the order they came, and between them the operator's commands waiting in
-// the host control object. It sleeps until there is work. Its loop ends at
-// the run's last end marker, at a stop (which switches off what the run left
-// on), or at the first switch the board did not carry out.
+// the host control object. It sleeps until there is work, and while the run
+// waits it reads the lit channels' states (RunBoardWatch). Its loop ends at
+// the run's last end marker, at a stop, at the first switch the board did
+// not carry out, or when the board is lost; at a stop or a failed switch it
+// switches off what the run left on.
 class cmdProcessThread : public QThread, public RunBoardCaller {
     Q_OBJECT
 public:
@@ -45,9 +48,11 @@ public:
     // carried out, or Stopped when the run was stopped first.
     Drain waitUntilCarriedOut(std::chrono::steady_clock::time_point dueBefore);
     // How the loop ended, read once the thread has ended: completed (also
-    // for a stop, which only the engine tells apart) or at a failed switch,
-    // and what its end switched off.
+    // for a stop, which only the engine tells apart), at a failed switch or
+    // with the board lost, and what its end switched off.
     RunEnd runEnd() const;
+    // The channels the run had lit and did not get switched off.
+    QList<int> leftLit() const;
 
     void operatorCommandWaiting() override;
     // On the GUI thread: what the run told the window and the log and the GUI
@@ -67,7 +72,7 @@ protected:
     void run() override;
 
 private:
-    enum class Work { Stop, OperatorCommand, RunCommand };
+    enum class Work { Stop, OperatorCommand, RunCommand, Probe };
     void runCommands();
     Work waitForWork(std::vector<LightCmd>& cmds);
     void commandDone();
@@ -82,7 +87,13 @@ private:
     void reportSwitched(const LightCmd& cmd);
     void sendLog(const QString& line);
     void endSequence(const LightCmd& marker);
+    // A switch of the run failed: the run ends, with the board lost when
+    // the loss rule says so. Gives false.
+    bool noteFailure(int channel, const QString& what);
+    // False when the board was found lost.
+    bool probeBoard();
     void switchOffWhatIsLit();
+    void forgetLit(int channel);
     // The planned offset and the lateness of a planned switch, recorded.
     QString plannedSuffix(const LightCmd& cmd);
 
@@ -101,6 +112,10 @@ private:
     // The loop's own; only its thread touches them, and others only after
     // it has ended.
     RunEnd m_end;
+    QList<int> m_leftLit;
+    // The channel whose switch failed, which the end does not try again.
+    int m_failedChannel = 0;
+    RunBoardWatch m_watch;
     bool m_bOperatorWent = false;
     std::vector<int> m_litChannels;
     KnownChannels m_known;

@@ -1,6 +1,7 @@
 #include "SequenceThread.h"
 
 #include "CmdProcessThread.h"
+#include "RunLogText.h"
 #include "RunPlan.h"
 #include "RunStaging.h"
 #include "RunTimeStamp.h"
@@ -80,9 +81,15 @@ sequenceThread::~sequenceThread()
 
 void sequenceThread::setDeviceControl(HostControl* deviceControl)
 {
+    disconnect(m_leftoversConnection);
     m_pDeviceControl = deviceControl;
-    if (m_pDeviceControl)
-        m_pCmdThread->setDeviceControl(m_pDeviceControl);
+    if (!m_pDeviceControl)
+        return;
+    m_pCmdThread->setDeviceControl(m_pDeviceControl);
+    m_leftoversConnection = connect(m_pDeviceControl, &HostControl::sigRunLeftoversSwitchedOff,
+                                    this, [this](const QList<int>& channels) {
+                                        tellRunMessage(RunLogText::leftoversSwitchedOff(channels));
+                                    });
 }
 
 void sequenceThread::setSequenceRunModel(SequenceRunModel* runModel)
@@ -103,21 +110,46 @@ void sequenceThread::setLogMode(LoggerMode* logMode)
                                       &LoggerMode::slotRefreshLog);
 }
 
-void sequenceThread::sequenceStart()
+QString sequenceThread::startRefusal() const
+{
+    if (m_store.sequences().isEmpty())
+        return tr("没有序列");
+    return runRefusal(m_store.sequences(), runBoard());
+}
+
+QString sequenceThread::stepProblem(int channel, double value, qint64 runTimeMs,
+                                    qint64 waitTimeMs) const
+{
+    SeqChannelItem step;
+    step.channel = channel;
+    step.value = float(value);
+    step.runTimeMs = runTimeMs;
+    step.waitTimeMs = waitTimeMs;
+    return ::stepProblem(step, runBoard());
+}
+
+RunBoard sequenceThread::runBoard() const
+{
+    RunBoard board;
+    if (m_pDeviceControl && m_pDeviceControl->poller().connected())
+        board.channelCount = m_pDeviceControl->poller().channelCount();
+    return board;
+}
+
+bool sequenceThread::sequenceStart()
 {
     if (m_bRunActive) {
         qCWarning(lucivoSequencer) << "sequenceStart: a run is active, not started again";
-        return;
+        return false;
     }
-    if (m_store.sequences().isEmpty()) {
-        emit sigRunEnded({RunEndReason::Refused, tr("没有序列"), {}});
-        return;
-    }
-    if (!m_pDeviceControl) {
+    if (!m_pDeviceControl)
         qCWarning(lucivoSequencer) << "sequenceStart: no host control object set, run not started";
-        emit sigRunEnded({RunEndReason::Refused, tr("未连接板卡"), {}});
-        return;
+    const QString refusal = startRefusal();
+    if (!refusal.isEmpty()) {
+        tellRunEnd({RunEndReason::Refused, refusal, {}}, {});
+        return false;
     }
+    tellRunMessage(QString());
     m_bRunActive = true;
     // The run's timeline starts with the operator's start, not after
     // polling has halted.
@@ -139,6 +171,7 @@ void sequenceThread::sequenceStart()
     m_pDeviceControl->setRunBoardCaller(m_pCmdThread.get());
     m_pCmdThread->startRun();
     start(QThread::InheritPriority);
+    return true;
 }
 
 void sequenceThread::setLoopRun(bool loop)
@@ -170,7 +203,10 @@ void sequenceThread::sequenceStopAndWait()
     m_pCmdThread->deliverReports();
     // The executor's end is already posted; it is carried out here instead,
     // so that it can't reach a host control object that has gone meanwhile.
+    // Its log lines go first, as they came.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    if (m_pLogMode)
+        QCoreApplication::sendPostedEvents(m_pLogMode, QEvent::MetaCall);
     onCmdProcessFinished();
 }
 
@@ -317,22 +353,51 @@ void sequenceThread::onCmdProcessFinished()
     stopTiming();
     wait();
     announceSequenceEnd();
+    const QList<int> leftLit = m_pCmdThread->leftLit();
     if (m_bStopRequested) {
         qCDebug(lucivoSequencer) << "stopped in sequence" << m_nCurSeqIndex + 1;
-        endRun(0, end);
+        endRun(0, end, leftLit);
     } else {
         qCDebug(lucivoSequencer) << "every sequence finished, the last" << m_nCurSeqIndex + 1;
-        endRun(100, end);
+        endRun(100, end, leftLit);
     }
 }
 
-void sequenceThread::endRun(int progress, RunEnd end)
+void sequenceThread::endRun(int progress, const RunEnd& end, const QList<int>& leftLit)
 {
     emit sigCurrentSeqIndex(-1);
     emit sigUpdateProgress(progress);
     m_pDeviceControl->setRunBoardCaller(nullptr);
+    // Before polling could resume: the window shows the loss at once, and
+    // what the run left lit is switched off when the board is back.
+    if (!leftLit.isEmpty())
+        m_pDeviceControl->keepRunLeftovers(leftLit);
+    if (end.reason == RunEndReason::BoardLost)
+        m_pDeviceControl->boardLostDuringRun(end.detail);
     // Resumes polling only where a board is connected.
     m_pDeviceControl->startPolling();
     m_bRunActive = false;
+    tellRunEnd(end, leftLit);
+}
+
+void sequenceThread::tellRunEnd(const RunEnd& end, const QList<int>& leftLit)
+{
+    const QString text = RunLogText::endText(end, leftLit);
+    const bool failed = end.reason == RunEndReason::Refused
+        || end.reason == RunEndReason::SwitchFailed || end.reason == RunEndReason::BoardLost;
+    if (failed)
+        tellRunMessage(text);
+    else if (m_pLogMode)
+        m_pLogMode->slotRefreshLog(RunLogText::stamped(text));
     emit sigRunEnded(end);
+}
+
+void sequenceThread::tellRunMessage(const QString& text)
+{
+    if (!text.isEmpty()) {
+        qCInfo(lucivoSequencer).noquote() << text;
+        if (m_pLogMode)
+            m_pLogMode->slotRefreshLog(RunLogText::stamped(text));
+    }
+    emit sigRunMessage(text);
 }

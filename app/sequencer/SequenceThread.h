@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunCheck.h"
 #include "RunEnd.h"
 #include "SeqChannelItem.h"
 #include "SequenceStore.h"
@@ -63,8 +64,16 @@ public:
     void setDeviceControl(HostControl* deviceControl);
     void setSequenceRunModel(SequenceRunModel* runModel);
     void setLogMode(LoggerMode* logMode);
-    // Refused while a run is active or without a host control object.
-    Q_INVOKABLE void sequenceStart();
+    // Refused while a run is active, and before anything is sent when the
+    // run can't be carried out (startRefusal); false then.
+    Q_INVOKABLE bool sequenceStart();
+    // Why a start now would be refused: no board, a used step the board
+    // can't carry out, nothing to switch; empty when it would start.
+    Q_INVOKABLE QString startRefusal() const;
+    // Why the editor marks a step (RunCheck.h), for the connected board;
+    // empty when nothing is wrong with it.
+    Q_INVOKABLE QString stepProblem(int channel, double value, qint64 runTimeMs,
+                                    qint64 waitTimeMs) const;
     Q_INVOKABLE void setLoopRun(bool loop);
     // Channels that the run switched on and not yet off are switched off.
     Q_INVOKABLE void sequenceStop();
@@ -100,6 +109,10 @@ signals:
     // Once for every end of a run, and for a start that was refused (not
     // for one refused because a run is active: that run has not ended).
     void sigRunEnded(RunEnd end);
+    // What the window's message line says of the run until the next run or
+    // connect: how it failed, or the leftovers of a lost run switched off;
+    // empty at a start.
+    void sigRunMessage(QString text);
 
 protected:
     void run() override;
@@ -122,7 +135,11 @@ private:
     void onCmdProcessFinished();
     void stopTiming();
     void stopRun(RunEndReason reason);
-    void endRun(int progress, RunEnd end);
+    void endRun(int progress, const RunEnd& end, const QList<int>& leftLit);
+    // Tells of an end in the run log and, where it failed, the message line.
+    void tellRunEnd(const RunEnd& end, const QList<int>& leftLit);
+    void tellRunMessage(const QString& text);
+    RunBoard runBoard() const;
 
     SequenceStore m_store;
     QString m_lastFileError;
@@ -154,4 +171,5 @@ private:
     HostControl* m_pDeviceControl = nullptr;
     QMetaObject::Connection m_runModelConnection;
     QMetaObject::Connection m_logModeConnection;
+    QMetaObject::Connection m_leftoversConnection;
 };

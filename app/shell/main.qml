@@ -171,6 +171,14 @@ ApplicationWindow {
         }
     }
 
+    Connections {
+        target: seqThread
+        // How the last run failed, until the next run or connect.
+        function onSigRunMessage(text) {
+            connectionMessage.text = text
+        }
+    }
+
     ListModel {
         id: portModel
     }

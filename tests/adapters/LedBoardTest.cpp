@@ -119,8 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {"@AW010001\n"},
                      0,
                      nullptr},
-        PropertyCase{
-            "writeWithoutAck_stillSucceeds", "current", "25", 1, {}, {"@AW010250\n"}, 0, nullptr}),
+        PropertyCase{"writeWithoutAck_fails1", "current", "25", 1, {}, {"@AW010250\n"}, 1, nullptr},
+        PropertyCase{"writeRefused_fails1",
+                     "current",
+                     "25",
+                     1,
+                     {{"@AW010250", {"@ERR"}}},
+                     {"@AW010250\n"},
+                     1,
+                     nullptr}),
     testsupport::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(

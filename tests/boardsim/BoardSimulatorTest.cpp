@@ -91,6 +91,39 @@ TEST_F(SimulatorTest, requests_changeTheStateTestsRead)
     EXPECT_EQ(state.channels[1].intensityTenths, 800);
 }
 
+TEST_F(SimulatorTest, refusedPrefix_answersErrLeavesTheStateAndCanBeLifted)
+{
+    BoardSimulator board(options());
+    PortClient client(board.linkPath());
+    board.refuseRequestsStartingWith("@AW01");
+    const std::pair<const char*, const char*> exchanges[] = {
+        {"@AW010500", "@ERR\n"}, {"@AW020500", "@OK\n"}, {"@AE01T", "@OK\n"}};
+    for (const auto& [request, answer] : exchanges) {
+        client.send(request);
+        EXPECT_EQ(client.receiveLines(1, AnswerWait), answer) << request;
+    }
+    EXPECT_EQ(board.state().channels[0].intensityTenths, 0);
+    EXPECT_EQ(board.state().channels[1].intensityTenths, 500);
+    board.refuseRequestsStartingWith("");
+    client.send("@AW010500");
+    EXPECT_EQ(client.receiveLines(1, AnswerWait), "@OK\n");
+    EXPECT_EQ(board.state().channels[0].intensityTenths, 500);
+}
+
+TEST_F(SimulatorTest, switchOffByHand_turnsTheChannelOffWithoutARequest)
+{
+    BoardSimulator board(options());
+    PortClient client(board.linkPath());
+    client.send("@AE03T");
+    ASSERT_EQ(client.receiveLines(1, AnswerWait), "@OK\n");
+    board.switchOffByHand(3);
+    board.switchOffByHand(99);
+    EXPECT_FALSE(board.state().channels[2].powered);
+    client.send("@AB");
+    EXPECT_EQ(client.receiveLines(2, AnswerWait), "@00000000\n@OK\n");
+    EXPECT_EQ(board.requests().lines().size(), 2u);
+}
+
 struct FaultCase {
     Fault fault;
     const char* request;

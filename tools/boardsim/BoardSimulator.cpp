@@ -68,6 +68,8 @@ public:
     void setFault(Fault fault);
     void setAnswerDelayMs(int delayMs);
     void setDataLineOrder(DataLineOrder order);
+    void refuseRequestsStartingWith(std::string prefix);
+    void switchOffByHand(int channel);
     void hangUp();
     void comeBack();
     RequestLog& requests() { return m_requests; }
@@ -92,9 +94,10 @@ private:
     const SimulatorOptions m_options;
     const std::chrono::nanoseconds m_byteDuration;
 
-    mutable std::mutex m_boardMutex; // guards the five members below
+    mutable std::mutex m_boardMutex; // guards the six members below
     BoardState m_state;
     Fault m_fault = Fault::None;
+    std::string m_refusedPrefix;
     int m_answerDelayMs = 0;
     DataLineOrder m_dataLineOrder;
     std::string m_ptyPath;
@@ -174,6 +177,19 @@ void BoardSimulator::Board::setDataLineOrder(DataLineOrder order)
 {
     std::lock_guard<std::mutex> lock(m_boardMutex);
     m_dataLineOrder = order;
+}
+
+void BoardSimulator::Board::refuseRequestsStartingWith(std::string prefix)
+{
+    std::lock_guard<std::mutex> lock(m_boardMutex);
+    m_refusedPrefix = std::move(prefix);
+}
+
+void BoardSimulator::Board::switchOffByHand(int channel)
+{
+    std::lock_guard<std::mutex> lock(m_boardMutex);
+    if (channel >= 1 && static_cast<std::size_t>(channel) <= m_state.channels.size())
+        m_state.channels[static_cast<std::size_t>(channel - 1)].powered = false;
 }
 
 BoardState BoardSimulator::Board::state() const
@@ -337,7 +353,9 @@ void BoardSimulator::Board::handleRequest(const std::string& line)
     int answerDelayMs = 0;
     {
         std::lock_guard<std::mutex> lock(m_boardMutex);
-        const BoardReply reply = answerRequest(line, m_options.board, m_state);
+        const bool refused = !m_refusedPrefix.empty() && line.rfind(m_refusedPrefix, 0) == 0;
+        const BoardReply reply =
+            refused ? BoardReply{} : answerRequest(line, m_options.board, m_state);
         bytes = answerBytes(reply, m_dataLineOrder, m_fault);
         answerDelayMs = m_answerDelayMs;
     }
@@ -405,6 +423,14 @@ void BoardSimulator::setAnswerDelayMs(int delayMs)
 void BoardSimulator::setDataLineOrder(DataLineOrder order)
 {
     m_board->setDataLineOrder(order);
+}
+void BoardSimulator::refuseRequestsStartingWith(std::string prefix)
+{
+    m_board->refuseRequestsStartingWith(std::move(prefix));
+}
+void BoardSimulator::switchOffByHand(int channel)
+{
+    m_board->switchOffByHand(channel);
 }
 void BoardSimulator::hangUp()
 {

@@ -7,6 +7,8 @@
 //     board.state().channels[0].intensityTenths    // what the board holds
 //     board.setFault(boardsim::Fault::Silent);     // switchable at any time
 //     board.hangUp(); board.comeBack();            // unplug and replug
+//     board.refuseRequestsStartingWith("@AW01");   // "@ERR" to those, state kept
+//     board.switchOffByHand(2);                    // the board's own button
 //
 // The board answers on its own thread; every member may be called from any
 // other thread.
@@ -71,6 +73,12 @@ public:
     void setFault(Fault fault);
     void setAnswerDelayMs(int delayMs); // added before every answer
     void setDataLineOrder(DataLineOrder order);
+    // Answers "@ERR" to every request line that starts with prefix and
+    // leaves the state as it was, as a board that refuses a value does;
+    // an empty prefix refuses nothing again.
+    void refuseRequestsStartingWith(std::string prefix);
+    // The channel is switched off at the board itself, not over the line.
+    void switchOffByHand(int channel);
 
     // Closes the master side: the client sees POLLHUP and EIO, the link goes.
     // Returns once done.

@@ -514,6 +514,21 @@ Dialog {
                                 StepLabel {
                                     text: qsTr("秒")
                                 }
+
+                                // What keeps the step from running on this board, or on any.
+                                ProblemText {
+                                    objectName: "stepProblem"
+                                    width: 230
+                                    height: parent.height
+                                    font.pixelSize: 12
+                                    text: {
+                                        root.chanelCount
+                                        return seqThread.stepProblem(
+                                            model.subChannel, model.subValue,
+                                            Math.round(model.subRunTime * 1000),
+                                            Math.round(model.subWaitTime * 1000))
+                                    }
+                                }
                             }
                         }
                     }

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -210,9 +211,10 @@ private slots:
 
     void threeSequences_reportIndexProgressAndRunningStateInOrder()
     {
+        QVERIFY(connectBoard());
         addSequence({});
         addSequence({{1, false, 0, 0}});
-        addSequence({{1, false, 5, 5}, {2, false, 0, 9}});
+        addSequence({{1, false, 5, 5}, {2, true, 0, 0}});
         QSignalSpy modelIndex(m_runModel.get(), &SequenceRunModel::sigSetCurrentIndex);
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
@@ -223,12 +225,12 @@ private slots:
         QCOMPARE(m_recorder->ends, QStringList{"completed:"});
         QCOMPARE(modelIndex.count(), 4);
         QCOMPARE(modelIndex.last().at(0).toInt(), -1);
-        QCOMPARE(m_log->rowCount(), 0);
     }
 
     void loopRun_startsOverAtZeroUntilStopped()
     {
-        addSequence({});
+        QVERIFY(connectBoard());
+        addSequence({{1, true, 0, 0}});
         addSequence({});
         m_engine->setLoopRun(true);
         m_engine->sequenceStart();
@@ -244,7 +246,8 @@ private slots:
 
     void loopSwitchedOffDuringRun_endsAfterTheLastSequence()
     {
-        addSequence({});
+        QVERIFY(connectBoard());
+        addSequence({{1, true, 0, 0}});
         m_engine->setLoopRun(true);
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->events.count(QStringLiteral("index:0")) >= 2,
@@ -256,16 +259,21 @@ private slots:
 
     void stopRightAfterStart_endsTheRun()
     {
+        QVERIFY(connectBoard());
         addSequence({{1, true, 30, 30}});
         m_engine->sequenceStart();
         m_engine->sequenceStop();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         QCOMPARE(m_recorder->events.last(), QStringLiteral("progress:0"));
-        QCOMPARE(m_log->rowCount(), 0);
+        // Only the end: nothing was switched.
+        QCOMPARE(m_log->rowCount(), 1);
+        QVERIFY2(isRunLogLine(logLine(0), QStringLiteral("运行已由操作员停止")),
+                 qPrintable(logLine(0)));
     }
 
     void startWhileRunning_isRefused()
     {
+        QVERIFY(connectBoard());
         addSequence({{1, true, 30, 30}});
         m_engine->sequenceStart();
         QtMessageCapture messages;
@@ -315,6 +323,7 @@ private slots:
 
     void afterStopAndWait_nextRunEndsNormally()
     {
+        QVERIFY(connectBoard());
         addSequence({{1, false, 0, 0}});
         addSequence({{1, true, 30, 30}});
         m_engine->sequenceStart();
@@ -323,7 +332,7 @@ private slots:
         m_engine->sequenceStopAndWait();
         m_recorder->events.clear();
         m_engine->clearSeq();
-        addSequence({});
+        addSequence({{2, true, 0, 0}});
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         QTest::qWait(50);
@@ -353,7 +362,7 @@ private slots:
         QVERIFY(!received(board, "@AE03T") && !received(board, "@AE03F"));
         QVERIFY(!board.state().channels[1].powered);
 
-        QCOMPARE(m_log->rowCount(), 5);
+        QCOMPARE(m_log->rowCount(), 6);
         const QString firstLine = logLine(0);
         QVERIFY2(isRunLogLine(firstLine, QStringLiteral("Channel:2 open, current value:15")),
                  qPrintable(firstLine));
@@ -369,6 +378,7 @@ private slots:
                      QStringLiteral(" : Sequence seq0 done: 2 steps carried out, lateness median "
                                     "\\d+\\.\\d ms, largest \\d+\\.\\d ms$"))),
                  qPrintable(logLine(4)));
+        QVERIFY2(isRunLogLine(logLine(5), QStringLiteral("运行完成")), qPrintable(logLine(5)));
         for (int channel : {2, 4})
             QCOMPARE(panels.duringRun(channel), (QStringList{"value:15", "on", "off"}));
         QVERIFY(panels.duringRun(3).isEmpty());
@@ -449,8 +459,8 @@ private slots:
             QCOMPARE(panels.duringRun(channel),
                      (QStringList{QStringLiteral("value:%1").arg(10 + channel), "on", "off"}));
         }
-        // The run log still says each channel's switch.
-        QCOMPARE(m_log->rowCount(), 2 * channels + 1);
+        // The run log still says each channel's switch, then the summary and the end.
+        QCOMPARE(m_log->rowCount(), 2 * channels + 2);
         for (int channel = 1; channel <= channels; ++channel) {
             const QString on =
                 QStringLiteral("Channel:%1 open, current value:%2").arg(channel).arg(10 + channel);
@@ -487,18 +497,178 @@ private slots:
             QVERIFY2(value == 0.0 || value == 3.7, qPrintable(QString::number(value, 'g', 17)));
     }
 
-    void switchOffDueBeforeSwitchOn_followsTheSwitchOn()
+    void unrunnableRun_isRefusedBeforeAnythingIsSent_data()
     {
+        QTest::addColumn<bool>("withBoard");
+        QTest::addColumn<bool>("used");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<qint64>("runMs");
+        QTest::addColumn<qint64>("waitMs");
+        QTest::addColumn<QString>("reason");
+        const QString step2 = QStringLiteral("序列“bad”第 2 步：");
+        QTest::newRow("channel the board lacks")
+            << true << true << 9 << 50.0f << 1000LL << 0LL << step2 + "板卡无通道 9";
+        QTest::newRow("channel 0")
+            << true << true << 0 << 50.0f << 1000LL << 0LL << step2 + "通道 0 不在 1–8 之内";
+        QTest::newRow("intensity 250")
+            << true << true << 2 << 250.0f << 1000LL << 0LL << step2 + "光强 250 不在 0–100 之内";
+        QTest::newRow("intensity -20")
+            << true << true << 2 << -20.0f << 1000LL << 0LL << step2 + "光强 -20 不在 0–100 之内";
+        QTest::newRow("on-time below 0") << true << true << 2 << 50.0f << -1000LL << 1000LL
+                                         << step2 + "持续时间 -1 s 不在 0–86400 s 之内";
+        QTest::newRow("wait beyond a day") << true << true << 2 << 50.0f << 1000LL << 86400500LL
+                                           << step2 + "等待时间 86400.5 s 不在 0–86400 s 之内";
+        QTest::newRow("nothing to switch")
+            << true << false << 2 << 50.0f << 1000LL << 0LL << "没有要切换的通道：每一步都未使用";
+        QTest::newRow("no board") << false << true << 2 << 50.0f << 1000LL << 0LL << "未连接板卡";
+    }
+
+    void unrunnableRun_isRefusedBeforeAnythingIsSent()
+    {
+        QFETCH(bool, withBoard);
+        QFETCH(bool, used);
+        QFETCH(int, channel);
+        QFETCH(float, value);
+        QFETCH(qint64, runMs);
+        QFETCH(qint64, waitMs);
+        QFETCH(QString, reason);
+        if (withBoard)
+            QVERIFY(connectBoard());
+        m_engine->addChannelSeqMs(QStringLiteral("bad"), 1, used, 50.0f, 1000, 0);
+        m_engine->addChannelSeqMs(QStringLiteral("bad"), channel, used, value, runMs, waitMs);
+        m_engine->addSeq();
+        QSignalSpy messages(m_engine.get(), &sequenceThread::sigRunMessage);
+        QCOMPARE(m_engine->startRefusal(), reason);
+        QVERIFY(!m_engine->sequenceStart());
+        QCOMPARE(m_recorder->ends, QStringList{"refused:"});
+        QVERIFY(m_recorder->events.isEmpty());
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.first().first().toString(), "未启动：" + reason);
+        QCOMPARE(m_log->rowCount(), 1);
+        QVERIFY2(isRunLogLine(logLine(0), "未启动：" + reason), qPrintable(logLine(0)));
+        if (!withBoard)
+            return;
+        // Polling goes on; no switch and no intensity went out.
+        QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AR08"), eventuallyMs);
+        for (const std::string& line : m_board->requests().lines())
+            QVERIFY2(line.rfind("@AE", 0) != 0 && line.rfind("@AW", 0) != 0, line.c_str());
+    }
+
+    void refusedSwitch_endsTheRunAndSwitchesOffWhatItLit_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("failedSwitch");
+        QTest::newRow("intensity refused")
+            << "@AW02"
+            << R"(Channel:2 open failed: unexpected answer "@ERR" to "@AW020150")";
+        QTest::newRow("switch-on refused")
+            << "@AE02T"
+            << R"(Channel:2 open failed: unexpected answer "@ERR" to "@AE02T")";
+    }
+
+    void refusedSwitch_endsTheRunAndSwitchesOffWhatItLit()
+    {
+        QFETCH(QString, refused);
+        QFETCH(QString, failedSwitch);
         QVERIFY(connectBoard());
-        const boardsim::BoardSimulator& board = *m_board;
-        addSequence({{8, true, 1, -1}});
+        m_board->refuseRequestsStartingWith(refused.toStdString());
+        addSequence({{1, true, 0, 30}, {3, true, 0, 30}, {2, true, 1, 30}, {4, true, 2, 30}});
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
-        const auto on = receivedAt(board, "@AE08T");
-        const auto off = receivedAt(board, "@AE08F");
-        QVERIFY(on && off);
-        QVERIFY(*on <= *off);
-        QVERIFY(!board.state().channels[7].powered);
+        QCOMPARE(m_recorder->ends, QStringList{"switch_failed:1,3"});
+        const QString endLine = logLine(m_log->rowCount() - 1);
+        QVERIFY2(isRunLogLine(endLine, failedSwitch + "；运行中止，已关闭通道 1、3"),
+                 qPrintable(endLine));
+        const std::vector<std::string> lines = m_board->requests().lines();
+        const auto at = [&lines](const std::string& line) {
+            return std::find(lines.begin(), lines.end(), line) - lines.begin();
+        };
+        QVERIFY(at("@AE01F") < at("@AE03F"));
+        QVERIFY(at("@AE03F") < std::ptrdiff_t(lines.size()));
+        QVERIFY(!received(*m_board, "@AE04T"));
+        QVERIFY(refused == "@AE02T" || !received(*m_board, "@AE02T"));
+        const boardsim::BoardState state = m_board->state();
+        QVERIFY(std::none_of(state.channels.begin(), state.channels.end(),
+                             [](const auto& channel) { return channel.powered; }));
+    }
+
+    void boardUnpluggedDuringALongStep_endsTheRunAndItsChannelsGoOffWhenBack_data()
+    {
+        QTest::addColumn<bool>("offByHand");
+        QTest::newRow("back with the channels lit") << false;
+        QTest::newRow("back with the channels off") << true;
+    }
+
+    void boardUnpluggedDuringALongStep_endsTheRunAndItsChannelsGoOffWhenBack()
+    {
+        QFETCH(bool, offByHand);
+        QVERIFY(connectBoard());
+        QSignalSpy connectFlags(m_host.get(), &HostControl::sigConnectFlag);
+        QSignalSpy messages(m_engine.get(), &sequenceThread::sigRunMessage);
+        addSequence({{1, true, 0, 20}, {2, true, 0, 20}, {3, true, 0, 20}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AE03T"), eventuallyMs);
+        m_board->hangUp();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QCOMPARE(m_recorder->ends, QStringList{"board_lost:"});
+        QCOMPARE(connectFlags.count(), 1);
+        QCOMPARE(connectFlags.first().at(1).toBool(), false);
+        QVERIFY(m_host->reconnecting());
+        const QString endText = runLogMatch(logLine(m_log->rowCount() - 1)).captured(1);
+        QVERIFY2(endText.startsWith(QStringLiteral("板卡断开："))
+                     && endText.endsWith(QStringLiteral("；运行中止，板卡恢复后关闭通道 1、2、3")),
+                 qPrintable(endText));
+        QCOMPARE(messages.last().first().toString(), endText);
+
+        if (offByHand) {
+            for (int channel : {1, 2, 3})
+                m_board->switchOffByHand(channel);
+        }
+        m_board->clearRequests();
+        m_board->comeBack();
+        QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 2, eventuallyMs);
+        QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AR08"), eventuallyMs);
+        const boardsim::BoardState state = m_board->state();
+        QVERIFY(std::none_of(state.channels.begin(), state.channels.end(),
+                             [](const auto& channel) { return channel.powered; }));
+        const std::vector<std::string> lines = m_board->requests().lines();
+        const auto firstPoll = std::find(lines.begin(), lines.end(), "@AR01");
+        const std::vector<std::string> switchOffs = {"@AE01F", "@AE02F", "@AE03F"};
+        std::vector<std::string> beforePolling;
+        std::copy_if(lines.begin(), firstPoll, std::back_inserter(beforePolling),
+                     [](const std::string& line) { return line.rfind("@AE", 0) == 0; });
+        QCOMPARE(beforePolling, offByHand ? std::vector<std::string>{} : switchOffs);
+        for (const std::string& line : switchOffs)
+            QCOMPARE(std::count(lines.begin(), lines.end(), line), offByHand ? 0 : 1);
+        const QString recovery = QStringLiteral("板卡恢复：已关闭运行留下的通道 1、2、3");
+        QCOMPARE(logLine(m_log->rowCount() - 1).endsWith(recovery), !offByHand);
+        QCOMPARE(messages.last().first().toString() == recovery, !offByHand);
+    }
+
+    void channelSwitchedOffAtTheBoardDuringARun_isLoggedOnce()
+    {
+        QVERIFY(connectBoard());
+        addSequence({{1, true, 0, 30}, {2, true, 0, 30}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AE02T"), eventuallyMs);
+        m_board->switchOffByHand(1);
+        const QString said = QStringLiteral("通道 1 在运行中被外部关闭");
+        const auto timesSaid = [this, &said] {
+            int count = 0;
+            for (int row = 0; row < m_log->rowCount(); ++row)
+                count += isRunLogLine(logLine(row), said) ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(timesSaid(), 1, eventuallyMs);
+        // Later reads of the states find it off again, and say nothing.
+        const std::size_t reads = m_board->requests().lines().size();
+        QTRY_VERIFY_WITH_TIMEOUT(m_board->requests().lines().size() >= reads + 4, eventuallyMs);
+        QCOMPARE(timesSaid(), 1);
+        m_engine->sequenceStop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QCOMPARE(m_recorder->ends, QStringList{"stopped:2"});
+        QVERIFY(!received(*m_board, "@AE01F"));
     }
 
     void stopDuringRun_switchesOffWhatTheRunLitAndResumesPolling()
@@ -521,10 +691,12 @@ private slots:
         QVERIFY(!state.channels[5].powered);
         QVERIFY(state.channels[6].powered);
         QVERIFY(!received(board, "@AE04T") && !received(board, "@AE04F"));
-        QCOMPARE(m_log->rowCount(), 4);
+        QCOMPARE(m_log->rowCount(), 5);
         for (int row : {2, 3})
             QVERIFY2(logLine(row).endsWith(QLatin1String(" close (run stopped)")),
                      qPrintable(logLine(row)));
+        QVERIFY2(isRunLogLine(logLine(4), QStringLiteral("运行已由操作员停止，已关闭通道 5、6")),
+                 qPrintable(logLine(4)));
         QCOMPARE(m_recorder->ends, QStringList{"stopped:5,6"});
     }
 
@@ -564,7 +736,8 @@ private slots:
                  qPrintable(m_recorder->ends.first()));
         QCOMPARE(m_log->rowCount(), 2);
         const QString lastLine = logLine(1);
-        QVERIFY2(isRunLogLine(lastLine, QStringLiteral("Channel:1 %1 failed").arg(failedSwitch)),
+        QVERIFY2(runLogMatch(lastLine).captured(1).startsWith(
+                     QStringLiteral("Channel:1 %1 failed: ").arg(failedSwitch)),
                  qPrintable(lastLine));
         QVERIFY(!panels.duringRun(1).contains(QStringLiteral("off")));
         QVERIFY(!received(*m_board, "@AE02T"));
@@ -588,9 +761,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AE03T"), eventuallyMs);
         m_engine->sequenceStop();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
-        // Three switch-ons, and the stop's three switch-offs.
-        QCOMPARE(m_log->rowCount(), 6);
-        for (int row = 0; row < 6; ++row)
+        // Three switch-ons, the stop's three switch-offs and the end.
+        QCOMPARE(m_log->rowCount(), 7);
+        for (int row = 0; row < 7; ++row)
             QVERIFY2(!logLine(row).endsWith(QLatin1String("failed")), qPrintable(logLine(row)));
     }
 
@@ -685,23 +858,18 @@ private slots:
             eventuallyMs);
     }
 
-    void boardBackDuringARun_isReconnectedOnlyAfterTheRun()
+    void boardBeingReconnected_refusesTheRun()
     {
         QVERIFY(connectBoard());
         QSignalSpy connectFlags(m_host.get(), &HostControl::sigConnectFlag);
         m_board->hangUp();
         QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 1, eventuallyMs);
+        addSequence({{1, true, 0, 0}});
+        QVERIFY(!m_engine->sequenceStart());
+        QCOMPARE(m_recorder->ends, QStringList{"refused:"});
         m_board->comeBack();
-        m_board->clearRequests();
-        // Waits past a reconnection attempt; its switch-on finds no board
-        // and ends the run.
-        addSequence({{1, true, 3, 0}});
-        m_engine->sequenceStart();
-        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         QTRY_COMPARE_WITH_TIMEOUT(connectFlags.count(), 2, eventuallyMs);
-        const std::vector<boardsim::LoggedRequest> requests = m_board->requests().entries();
-        QVERIFY(!requests.empty());
-        QVERIFY(requests.front().receivedAt > m_recorder->endedAt);
+        QVERIFY(!received(*m_board, "@AE01T"));
     }
 
 private:

@@ -695,8 +695,8 @@ void SequenceViewsTest::run_disablesStartUntilItEndsWhileRowAndProgressFollow()
     QTRY_COMPARE_WITH_TIMEOUT(item("runList")->property("currentIndex").toInt(), -1, eventuallyMs);
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), eventuallyMs);
     QCOMPARE(item("progressBar")->property("value").toDouble(), 100.0);
-    // Two switches and a closing line per sequence.
-    QTRY_COMPARE_WITH_TIMEOUT(item("logList")->property("count").toInt(), 6, eventuallyMs);
+    // Two switches and a closing line per sequence, and the run's end.
+    QTRY_COMPARE_WITH_TIMEOUT(item("logList")->property("count").toInt(), 7, eventuallyMs);
     // Each step was shown while it ran, however briefly the test saw it.
     QVERIFY(row.hasHeld(0) && row.hasHeld(1));
     QVERIFY(progress.hasHeld(50.0));
