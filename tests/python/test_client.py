@@ -203,3 +203,6 @@ def test_the_readme_example_runs_twice_in_a_row(board):
     example = readme.split("```python\n", 1)[1].split("```", 1)[0]
     for _ in range(2):
         exec(compile(example, "README.md", "exec"), {})
+    sample = json.loads(readme.split("```json\n", 1)[1].split("```", 1)[0])
+    loaded = Lucivo().connect().load(sample)
+    assert (loaded["sequences"], loaded["switches"], loaded["notices"]) == (2, 6, [])

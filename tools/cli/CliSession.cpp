@@ -160,11 +160,12 @@ int CliSession::set()
         params.insert("pwm", *m_options.pwm);
     if (m_options.shutter)
         params.insert("shutter", *m_options.shutter);
+    // Answered once the board has been read after it.
     const std::optional<QJsonObject> result = ask(QStringLiteral("channel.set"), params);
     if (!result)
         return Failed;
-    m_link.settle();
-    printResult(*result, QStringLiteral("channel %1 set\n").arg(m_options.channel));
+    // The channel as the board took it.
+    printResult(*result, notificationText(QStringLiteral("channel.changed"), *result) + '\n');
     return 0;
 }
 
@@ -175,7 +176,6 @@ int CliSession::off()
     const std::optional<QJsonObject> result = ask(QStringLiteral("channels.off"));
     if (!result)
         return Failed;
-    m_link.settle();
     printResult(*result,
                 QStringLiteral("%1 channels off\n").arg(result->value("channels").toInt()));
     return 0;

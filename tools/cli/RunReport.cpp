@@ -2,6 +2,7 @@
 
 #include "RunPlan.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -16,6 +17,8 @@ QString outcomeText(ReportedSwitch::Outcome outcome)
         return QStringLiteral("done");
     case ReportedSwitch::Outcome::Failed:
         return QStringLiteral("FAILED");
+    case ReportedSwitch::Outcome::StopOff:
+        return QStringLiteral("off (stop)");
     case ReportedSwitch::Outcome::Pending:
         break;
     }
@@ -55,6 +58,22 @@ std::optional<LoggedSwitch> parseRunLogLine(const QString& line)
     return logged;
 }
 
+QString utcTimeStamp(const QString& loggedAt)
+{
+    const QDateTime local =
+        QDateTime::fromString(loggedAt, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    return local.isValid() ? local.toUTC().toString(Qt::ISODateWithMs) : loggedAt;
+}
+
+std::optional<double> latenessMs(const QString& lateness)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^(-?\d+(?:\.\d+)?) ms\b)"));
+    const QRegularExpressionMatch match = number.match(lateness);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble();
+}
+
 RunReport::RunReport(const SequenceList& sequences, int passes) : m_sequences(sequences)
 {
     for (int pass = 1; pass <= passes; ++pass)
@@ -92,8 +111,20 @@ void RunReport::record(const LoggedSwitch& logged)
             }
         }
     }
-    if (logged.unplanned)
+    if (logged.unplanned) {
+        // An end's switch-off of a lit channel stands for its planned one.
+        if (logged.on || logged.failed)
+            return;
+        for (ReportedSwitch& entry : m_switches) {
+            if (entry.outcome == ReportedSwitch::Outcome::Pending && entry.channel == logged.channel
+                && !entry.on) {
+                entry.outcome = ReportedSwitch::Outcome::StopOff;
+                entry.loggedAt = logged.loggedAt;
+                return;
+            }
+        }
         return;
+    }
     for (ReportedSwitch& entry : m_switches) {
         if (entry.outcome != ReportedSwitch::Outcome::Pending || entry.channel != logged.channel
             || entry.on != logged.on || (logged.plannedMs && *logged.plannedMs != entry.plannedMs))
@@ -124,9 +155,10 @@ QString RunReport::table() const
                        .arg(QStringLiteral("actual"), -40)
                        .arg(QStringLiteral("result"));
     for (const ReportedSwitch& entry : m_switches) {
+        const QString loggedAt = utcTimeStamp(entry.loggedAt);
         const QString actual = entry.lateness.isEmpty()
-            ? entry.loggedAt
-            : entry.loggedAt + QStringLiteral(" (") + entry.lateness + QLatin1Char(')');
+            ? loggedAt
+            : loggedAt + QStringLiteral(" (") + entry.lateness + QLatin1Char(')');
         text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                     .arg(entry.pass, -5)
                     .arg(entry.sequenceName.isEmpty() ? QString::number(entry.sequence + 1)
@@ -146,14 +178,17 @@ QJsonObject RunReport::json() const
 {
     QJsonArray rows;
     for (const ReportedSwitch& entry : m_switches) {
-        rows.append(QJsonObject{{"pass", entry.pass},
-                                {"sequence", entry.sequenceName},
-                                {"channel", entry.channel},
-                                {"switch", entry.on ? "on" : "off"},
-                                {"planned_ms", entry.plannedMs},
-                                {"logged_at", entry.loggedAt},
-                                {"lateness", entry.lateness},
-                                {"result", outcomeText(entry.outcome)}});
+        rows.append(QJsonObject{
+            {"pass", entry.pass},
+            {"sequence", entry.sequenceName},
+            {"channel", entry.channel},
+            {"switch", entry.on ? "on" : "off"},
+            {"planned_ms", entry.plannedMs},
+            {"logged_at",
+             entry.loggedAt.isEmpty() ? QJsonValue() : QJsonValue(utcTimeStamp(entry.loggedAt))},
+            {"lateness_ms",
+             latenessMs(entry.lateness) ? QJsonValue(*latenessMs(entry.lateness)) : QJsonValue()},
+            {"result", outcomeText(entry.outcome)}});
     }
     return {{"switches", rows},
             {"carried_out", carriedOut()},

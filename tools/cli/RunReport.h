@@ -17,7 +17,8 @@ struct ReportedSwitch {
     int channel = 0;
     bool on = false;
     qint64 plannedMs = 0; // from the start of its sequence
-    enum class Outcome { Pending, Done, Failed } outcome = Outcome::Pending;
+    // StopOff: switched off by the run's stop (or another end), before it was due.
+    enum class Outcome { Pending, Done, Failed, StopOff } outcome = Outcome::Pending;
     QString loggedAt; // the run log's time stamp
     QString lateness; // as the run log says it, e.g. "0.8 ms late"; empty when it says none
 };
@@ -40,6 +41,12 @@ struct LoggedSwitch {
 // "(+1.000 s, 0.8 ms late)" or another remark in brackets; nothing for any
 // other line.
 std::optional<LoggedSwitch> parseRunLogLine(const QString& line);
+
+// The run log's local time stamp "2026-01-02 10:00:01.500" as ISO 8601 UTC
+// ("2026-01-02T09:00:01.500Z" an hour east of Greenwich); other texts as they are.
+QString utcTimeStamp(const QString& loggedAt);
+// "0.8 ms late" as 0.8; nothing for a text without milliseconds.
+std::optional<double> latenessMs(const QString& lateness);
 
 class RunReport {
 public:

@@ -3,6 +3,9 @@
 #include "CliOptions.h"
 #include "RunReport.h"
 
+#include <QDateTime>
+#include <QJsonArray>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -207,6 +210,26 @@ TEST(RunReport, aStopsSwitchOffIsNoPlannedSwitchAndPlannedTimesPickTheirSwitch)
     EXPECT_EQ(report.carriedOut(), 1);
     report.record(secondPassOn);
     EXPECT_EQ(report.carriedOut(), 2);
+    // The stop's switch-off shows as what it was, not as a switch never reached.
+    EXPECT_TRUE(report.table().contains("off (stop)"));
+}
+
+TEST(RunReport, jsonGivesLatenessInMillisecondsAndTimesInUtc)
+{
+    RunReport report(twoStepSequence(), 1);
+    LoggedSwitch on = logged(1, true);
+    on.loggedAt = "2026-01-02 10:00:01.500";
+    on.plannedMs = 0;
+    on.lateness = "0.8 ms late";
+    report.record(on);
+    const QJsonObject first = report.json().value("switches").toArray().at(0).toObject();
+    EXPECT_EQ(first.value("lateness_ms"), QJsonValue(0.8));
+    const QString utc = first.value("logged_at").toString();
+    EXPECT_TRUE(utc.endsWith("Z")) << utc.toStdString();
+    EXPECT_EQ(QDateTime::fromString(utc, Qt::ISODateWithMs),
+              QDateTime::fromString("2026-01-02 10:00:01.500", "yyyy-MM-dd hh:mm:ss.zzz"));
+    EXPECT_TRUE(
+        report.json().value("switches").toArray().at(1).toObject().value("lateness_ms").isNull());
 }
 
 } // namespace

@@ -110,7 +110,8 @@ void CliProgramTest::throughTheSocket_connectsSetsReportsRunsAndSwitchesOff()
 
     const CliRun set = runCli({"--port", "led-sim", "set", "2", "--on", "--intensity", "55"});
     QCOMPARE(set.exitCode, 0);
-    QCOMPARE(set.out, QStringLiteral("channel 2 set\n"));
+    // What the board took, read back.
+    QCOMPARE(set.out, QStringLiteral("channel 2: on, 55.0%\n"));
     // Through the socket: the window's own host control object holds the board.
     QCOMPARE(scene.host.getBoardType(), 8);
     QVERIFY(m_board->state().channels[1].powered);
@@ -254,7 +255,7 @@ void CliProgramTest::signal_stopsTheRunAndSwitchesItsLitChannelsOff()
     out += QString::fromUtf8(process.readAllStandardOutput());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 130);
-    QVERIFY2(out.contains("not reached"), qPrintable(out));
+    QVERIFY2(out.contains("off (stop)"), qPrintable(out));
     QVERIFY(!m_board->state().channels[3].powered);
 }
 
