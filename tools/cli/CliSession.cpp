@@ -46,7 +46,9 @@ int CliSession::execute()
     case CliOptions::Command::Watch:
         return watch();
     case CliOptions::Command::Check:
-        return check();
+    case CliOptions::Command::Plan:
+        // Files alone: main carries them out without a link.
+        break;
     }
     return Failed;
 }
@@ -266,38 +268,6 @@ int CliSession::run()
             && (ended.isEmpty() || ended == QLatin1String("completed"))
         ? Done
         : Failed;
-}
-
-int CliSession::check()
-{
-    QFile file(m_options.file);
-    if (!file.open(QIODevice::ReadOnly)) {
-        printFault(QStringLiteral("file_refused"),
-                   QStringLiteral("cannot open %1").arg(m_options.file), file.errorString());
-        return Failed;
-    }
-    const SequenceCheck check = checkSequenceText(file.read(SequenceFile::maxFileBytes + 1));
-    if (m_options.json) {
-        m_out << jsonLine({{"file", m_options.file},
-                           {"ok", check.faults.isEmpty()},
-                           {"switches", check.switches},
-                           {"faults", QJsonArray::fromStringList(check.faults)},
-                           {"notices", QJsonArray::fromStringList(check.notices)}})
-              << '\n';
-    } else {
-        for (const QString& fault : check.faults)
-            m_out << m_options.file << ": " << fault << '\n';
-        for (const QString& notice : check.notices)
-            m_out << m_options.file << ": note: " << notice << '\n';
-        if (check.faults.isEmpty())
-            m_out << m_options.file << ": "
-                  << QStringLiteral("%1 sequences, %2 switches")
-                         .arg(check.sequences->size())
-                         .arg(check.switches)
-                  << '\n';
-    }
-    m_out.flush();
-    return check.faults.isEmpty() ? Done : Failed;
 }
 
 void CliSession::onRunNotification(const QString& method, const QJsonObject& params)

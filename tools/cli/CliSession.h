@@ -31,7 +31,6 @@ private:
     int off();
     int run();
     int watch();
-    int check();
 
     // Connects the board given by --port when the link has none; the exit
     // status to end with when there is none.

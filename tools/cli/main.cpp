@@ -1,5 +1,6 @@
 // lucivo-cli: the light source from scripts and terminals, through the
 // window's control socket or, without a window, directly on a port.
+#include "CheckCommand.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CliSession.h"
@@ -60,6 +61,8 @@ int main(int argc, char* argv[])
 
     if (options->command == CliOptions::Command::Plan)
         return printPlan(options->file, options->json, out, err);
+    if (options->command == CliOptions::Command::Check)
+        return checkSequenceFile(options->file, options->json, out);
 
     // --socket, else $LUCIVO_SOCKET, else where the window serves.
     QString socketPath = options->socketPath;
@@ -67,12 +70,9 @@ int main(int argc, char* argv[])
         socketPath = qEnvironmentVariable("LUCIVO_SOCKET");
     if (socketPath.isEmpty())
         socketPath = controlSocketPath();
-    std::unique_ptr<ControlLink> link;
-    if (options->command != CliOptions::Command::Check)
-        link = SocketLink::open(socketPath);
+    std::unique_ptr<ControlLink> link = SocketLink::open(socketPath);
     if (!link) {
-        if (options->port.isEmpty() && options->command != CliOptions::Command::Ports
-            && options->command != CliOptions::Command::Check) {
+        if (options->port.isEmpty() && options->command != CliOptions::Command::Ports) {
             const QString message =
                 QStringLiteral("no Lucivo window answers on %1; give --port and --board to drive "
                                "a board directly")
