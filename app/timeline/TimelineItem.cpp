@@ -4,9 +4,13 @@
 #include "WholeFileSave.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
+#include <QRunnable>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +65,7 @@ void TimelineItem::setSequencesJson(const QString& json)
     if (json == m_sequencesJson)
         return;
     m_sequencesJson = json;
-    relayout();
+    layoutInBackground(json);
 }
 
 void TimelineItem::setChannelCount(int count)
@@ -69,7 +73,10 @@ void TimelineItem::setChannelCount(int count)
     if (count == m_channelCount)
         return;
     m_channelCount = count;
-    relayout();
+    if (m_layoutPending)
+        layoutInBackground(m_sequencesJson);
+    else
+        relayout();
 }
 
 void TimelineItem::setChannelColors(const QVariantList& colors)
@@ -95,6 +102,27 @@ void TimelineItem::fitAll()
 {
     m_fitted = true;
     setView(0.0, m_layout.lengthMs > 0 ? double(m_layout.lengthMs) * 1.02 : EmptySpanMs);
+}
+
+void TimelineItem::updateStep(int sequence, int step, int channel, bool use, double value,
+                              double runSeconds, double waitSeconds)
+{
+    SeqChannelItem item;
+    item.channel = channel;
+    item.bUse = use;
+    item.value = float(value);
+    item.runTimeMs = secondsToMs(runSeconds);
+    item.waitTimeMs = secondsToMs(waitSeconds);
+    if (m_layoutPending) {
+        m_editsWhilePending.push_back({sequence, step, item});
+        return;
+    }
+    if (sequence < 0 || sequence >= m_sequences.size() || step < 0
+        || step >= m_sequences.at(sequence).size())
+        return;
+    item.seqName = m_sequences.at(sequence).at(step).seqName;
+    m_sequences[sequence][step] = item;
+    relayout();
 }
 
 void TimelineItem::showFrom(double startMs)
@@ -256,7 +284,45 @@ TimelineStyle TimelineItem::style() const
 
 void TimelineItem::relayout()
 {
-    m_layout = layoutTimeline(sequencesFromEditorJson(m_sequencesJson.toUtf8()), m_channelCount);
+    applyLayout(m_layoutGeneration, m_sequences, layoutTimeline(m_sequences, m_channelCount));
+}
+
+void TimelineItem::layoutInBackground(const QString& json)
+{
+    const quint64 generation = ++m_layoutGeneration;
+    m_layoutPending = true;
+    m_editsWhilePending.clear();
+    const int channels = m_channelCount;
+    QPointer<TimelineItem> item(this);
+    QThreadPool::globalInstance()->start(QRunnable::create([item, generation, channels, json] {
+        SequenceList sequences = sequencesFromEditorJson(json.toUtf8());
+        TimelineLayout layout = layoutTimeline(sequences, channels);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [item, generation, sequences = std::move(sequences), layout = std::move(layout)] {
+                if (item)
+                    item->applyLayout(generation, sequences, layout);
+            },
+            Qt::QueuedConnection);
+    }));
+}
+
+void TimelineItem::applyLayout(quint64 generation, const SequenceList& sequences,
+                               const TimelineLayout& layout)
+{
+    if (generation != m_layoutGeneration)
+        return;
+    m_sequences = sequences;
+    m_layout = layout;
+    if (m_layoutPending) {
+        m_layoutPending = false;
+        const std::vector<StepEdit> edits = std::move(m_editsWhilePending);
+        m_editsWhilePending.clear();
+        for (const StepEdit& edit : edits)
+            updateStep(edit.sequence, edit.step, edit.item.channel, edit.item.bUse,
+                       double(edit.item.value), double(edit.item.runTimeMs) / 1000.0,
+                       double(edit.item.waitTimeMs) / 1000.0);
+    }
     m_marks.clear();
     emit layoutChanged();
     emit marksChanged();

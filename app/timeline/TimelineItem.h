@@ -12,7 +12,8 @@
 
 class TimelineItem : public QQuickPaintedItem {
     Q_OBJECT
-    // The editor's list as JSON text (see TimelineSource.h).
+    // The editor's list as JSON text (see TimelineSource.h), as last set;
+    // updateStep changes the timeline without it.
     Q_PROPERTY(QString sequencesJson READ sequencesJson WRITE setSequencesJson NOTIFY layoutChanged)
     Q_PROPERTY(int channelCount READ channelCount WRITE setChannelCount NOTIFY layoutChanged)
     Q_PROPERTY(QVariantList channelColors READ channelColors WRITE setChannelColors NOTIFY
@@ -20,6 +21,8 @@ class TimelineItem : public QQuickPaintedItem {
     Q_PROPERTY(double viewStartMs READ viewStartMs NOTIFY viewChanged)
     Q_PROPERTY(double viewSpanMs READ viewSpanMs NOTIFY viewChanged)
     Q_PROPERTY(double lengthMs READ lengthMs NOTIFY layoutChanged)
+    // The board's channels, and one more when a step is on a channel it lacks.
+    Q_PROPERTY(int rowCount READ rowCount NOTIFY layoutChanged)
     // Below 0: no now-line.
     Q_PROPERTY(double nowMs READ nowMs WRITE setNowMs NOTIFY nowMsChanged)
     Q_PROPERTY(int markCount READ markCount NOTIFY marksChanged)
@@ -39,6 +42,7 @@ public:
     double viewStartMs() const { return m_viewStartMs; }
     double viewSpanMs() const { return m_viewSpanMs; }
     double lengthMs() const { return double(m_layout.lengthMs); }
+    int rowCount() const { return m_layout.rowCount(); }
     double nowMs() const { return m_nowMs; }
     void setNowMs(double ms);
     int markCount() const { return int(m_marks.size()); }
@@ -47,6 +51,9 @@ public:
 
     // Shows the whole pass.
     Q_INVOKABLE void fitAll();
+    // One step edited in place, times in seconds.
+    Q_INVOKABLE void updateStep(int sequence, int step, int channel, bool use, double value,
+                                double runSeconds, double waitSeconds);
     // Keeps the span, moves the start.
     Q_INVOKABLE void showFrom(double startMs);
     Q_INVOKABLE void zoomAt(double x, double factor);
@@ -83,6 +90,10 @@ private:
     TimelineGeometry geometry() const;
     TimelineStyle style() const;
     void relayout();
+    // Parses and lays out the text on a pool thread; the newest text wins.
+    void layoutInBackground(const QString& json);
+    void applyLayout(quint64 generation, const SequenceList& sequences,
+                     const TimelineLayout& layout);
     void setView(double startMs, double spanMs);
     const TimelineBar* barAt(const QPointF& point) const;
     const TimelineMark* markAt(const QPointF& point) const;
@@ -91,6 +102,16 @@ private:
     void setHoverText(const QString& text);
 
     QString m_sequencesJson;
+    SequenceList m_sequences;
+    quint64 m_layoutGeneration = 0;
+    bool m_layoutPending = false;
+    // Step edits made while a layout is being made, applied once it is in.
+    struct StepEdit {
+        int sequence;
+        int step;
+        SeqChannelItem item;
+    };
+    std::vector<StepEdit> m_editsWhilePending;
     int m_channelCount = 8;
     QVariantList m_channelColors;
     TimelineLayout m_layout;

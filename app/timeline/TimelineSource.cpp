@@ -11,11 +11,15 @@ namespace {
 // A field the editor has refused is shown as nothing rather than guessed.
 qint64 milliseconds(const QJsonValue& seconds)
 {
-    const double value = seconds.toDouble(0.0);
-    return std::isfinite(value) ? qint64(std::llround(value * 1000.0)) : 0;
+    return secondsToMs(seconds.toDouble(0.0));
 }
 
 } // namespace
+
+qint64 secondsToMs(double seconds)
+{
+    return std::isfinite(seconds) ? qint64(std::llround(seconds * 1000.0)) : 0;
+}
 
 SequenceList sequencesFromEditorJson(const QByteArray& json)
 {

@@ -8,3 +8,6 @@
 #include <QByteArray>
 
 SequenceList sequencesFromEditorJson(const QByteArray& json);
+
+// Seconds as the editor holds them, in milliseconds; what is no number is 0.
+qint64 secondsToMs(double seconds);

@@ -1,22 +1,29 @@
 // The sequence editor's import of large sequence files in the real main
 // window, off screen: the time from the import call to the next drawn frame,
-// which is the time the window does not answer the operator.
+// which is the time the window does not answer the operator; and the time a
+// frame takes while the operator drags the editor's timeline, empty (the
+// reference) and with the imported sequences, every bar in view.
 #include "ControlObjectSet.h"
 #include "ControlObjectsInQml.h"
+#include "MachineLoad.h"
 #include "ProgramFolders.h"
 #include "QmlRegistration.h"
 #include "SequenceThread.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -42,6 +49,38 @@ void waitForFrame(QQuickWindow& window)
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     window.update();
     loop.exec();
+}
+
+struct FrameTimes {
+    double p50Ms = 0;
+    double p99Ms = 0;
+    double maxMs = 0;
+};
+
+// Drags across the timeline one move a frame, as a mouse does, and times
+// each move to the frame that shows it.
+FrameTimes panFrameTimes(QQuickWindow& window, QQuickItem& timeline)
+{
+    const int moves = 200;
+    const QPointF start = timeline.mapToScene(QPointF(timeline.width() / 2, timeline.height() / 2));
+    auto send = [&](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, at, Qt::LeftButton, buttons, Qt::NoModifier);
+        QGuiApplication::sendEvent(&window, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    std::vector<double> frameMs;
+    for (int move = 1; move <= moves; ++move) {
+        // Back and forth, so that every frame shows the whole set.
+        const double dx = 3.0 * (move % 80 < 40 ? move % 40 : 40 - move % 40);
+        QElapsedTimer clock;
+        clock.start();
+        send(QEvent::MouseMove, start + QPointF(dx, 0), Qt::LeftButton);
+        waitForFrame(window);
+        frameMs.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
+    std::sort(frameMs.begin(), frameMs.end());
+    return {frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 99 / 100], frameMs.back()};
 }
 
 } // namespace
@@ -75,6 +114,10 @@ int main(int argc, char* argv[])
     waitForFrame(*window);
 
     QStringList pairs;
+    auto* timeline = editor->findChild<QQuickItem*>(QStringLiteral("timelineView"));
+    if (!timeline)
+        return 1;
+    const FrameTimes emptyPan = panFrameTimes(*window, *timeline);
     for (int sequenceCount : {1000, 10000}) {
         const QString path = privateFolder.filePath(QStringLiteral("%1.json").arg(sequenceCount));
         if (!writeFile(*store, sequenceCount, path)) {
@@ -91,7 +134,25 @@ int main(int argc, char* argv[])
                     "(goal under 1 s for 10000)\n",
                     sequenceCount, sequenceCount * StepsPerSequence, seconds);
         pairs << QStringLiteral("import_%1_s=%2").arg(sequenceCount).arg(seconds, 0, 'f', 3);
+        if (sequenceCount != 1000)
+            continue;
+        QElapsedTimer shown;
+        shown.start();
+        while (timeline->property("lengthMs").toDouble() <= 0 && shown.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const FrameTimes pan = panFrameTimes(*window, *timeline);
+        std::printf("timeline of 1000 sequences (8000 bars, all in view) panned: frame p50 %.2f, "
+                    "p99 %.2f, max %.2f ms; empty timeline: p50 %.2f, p99 %.2f, max %.2f ms\n",
+                    pan.p50Ms, pan.p99Ms, pan.maxMs, emptyPan.p50Ms, emptyPan.p99Ms,
+                    emptyPan.maxMs);
+        pairs << QStringLiteral("pan_frame_p50_ms=%1 pan_frame_p99_ms=%2 pan_empty_p50_ms=%3 "
+                                "pan_empty_p99_ms=%4")
+                     .arg(pan.p50Ms, 0, 'f', 2)
+                     .arg(pan.p99Ms, 0, 'f', 2)
+                     .arg(emptyPan.p50Ms, 0, 'f', 2)
+                     .arg(emptyPan.p99Ms, 0, 'f', 2);
     }
+    std::printf("%s\n", benchsupport::machineLoad().c_str());
     std::printf("%s\n", qPrintable(pairs.join(QLatin1Char(' '))));
     return 0;
 }

@@ -103,25 +103,10 @@ Dialog {
         refusedFields += refused ? 1 : -1
     }
 
-    // The list as the timeline reads it, a short while after the last edit.
+    // The whole list as the timeline reads it, a short while after sequences
+    // came or went; a step's edit goes to the timeline by itself.
     function timelineOutdated() {
         timelineRefresh.restart()
-    }
-
-    function editedSequencesJson() {
-        const sequences = []
-        for (let i = 0; i < listModel.count; ++i) {
-            const sequence = listModel.get(i)
-            const steps = []
-            for (let j = 0; j < sequence.subNode.count; ++j) {
-                const step = sequence.subNode.get(j)
-                steps.push({ subChannel: step.subChannel, subUse: step.subUse,
-                             subValue: step.subValue, subRunTime: step.subRunTime,
-                             subWaitTime: step.subWaitTime })
-            }
-            sequences.push({ seqName: sequence.seqName, subNode: steps })
-        }
-        return JSON.stringify(sequences)
     }
 
     function selectStep(sequence, step) {
@@ -135,7 +120,7 @@ Dialog {
     Timer {
         id: timelineRefresh
         interval: 150
-        onTriggered: editorTimeline.sequencesJson = root.editedSequencesJson()
+        onTriggered: editorTimeline.sequencesJson = JSON.stringify(root.listedSequences())
     }
 
     Connections {
@@ -218,6 +203,10 @@ Dialog {
     function showList(sequences) {
         listModel.clear()
         listModel.append(sequences)
+        // These are the sequences as they are; reading them back from the
+        // list would cost far more with thousands of steps.
+        timelineRefresh.stop()
+        editorTimeline.sequencesJson = JSON.stringify(sequences)
     }
 
     // Each step goes to the store under its own channel, with its times in
@@ -342,6 +331,7 @@ Dialog {
                         id: sequenceColumn
 
                         property bool folded: true
+                        readonly property int sequenceIndex: index
 
                         width: ListView.view.width
                         spacing: 10
@@ -422,7 +412,10 @@ Dialog {
                                 height: 40
                                 spacing: 5
                                 leftPadding: 10
-                                onStepStateChanged: root.timelineOutdated()
+                                onStepStateChanged: editorTimeline.view.updateStep(
+                                    sequenceColumn.sequenceIndex, index, model.subChannel,
+                                    model.subUse, model.subValue, model.subRunTime,
+                                    model.subWaitTime)
 
                                 // Marks the step a click on the timeline chose.
                                 Rectangle {

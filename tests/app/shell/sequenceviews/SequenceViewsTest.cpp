@@ -831,8 +831,7 @@ QPoint SequenceViewsTest::timelinePoint(QQuickItem* timeline, double ms, int row
     // top, an axis of 20 below, the rows evenly between.
     const double plotLeft = 84.0;
     const double plotWidth = timeline->width() - plotLeft;
-    const int rows =
-        timeline->property("sequencesJson").toString().contains("\"subChannel\":9") ? 9 : 8;
+    const int rows = timeline->property("rowCount").toInt();
     const double rowHeight = (timeline->height() - 38.0) / rows;
     const double startMs = timeline->property("viewStartMs").toDouble();
     const double spanMs = timeline->property("viewSpanMs").toDouble();
