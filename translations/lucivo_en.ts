@@ -143,6 +143,10 @@
         <source>板卡报告 %1 个通道</source>
         <translation>the board reports %1 channels</translation>
     </message>
+    <message>
+        <source>未执行 %1 条命令：板卡断开</source>
+        <translation>%1 commands not carried out: the board was lost</translation>
+    </message>
 </context>
 <context>
     <name>LanguageChoice</name>

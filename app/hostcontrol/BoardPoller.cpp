@@ -237,6 +237,9 @@ void BoardPoller::noteFailure(const std::string& cause)
         return;
     // What a lost board's reads gave is no state of its channels.
     m_lostCause = cause;
+    // Asked of a board that went away, they would go out when it came back,
+    // seconds later and unasked.
+    m_droppedAtLoss = m_mailbox.closeForLoss();
     m_bPortBroken = true;
     m_bConnected = false;
     if (!boardKind(m_type) || !boardKind(m_type)->hasShutter)

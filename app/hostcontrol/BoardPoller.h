@@ -55,6 +55,9 @@ public:
     void clearBreak() { m_bPortBroken = false; }
     // What went wrong in the exchange that lost the board.
     const std::string& lostCause() const { return m_lostCause; }
+    // How many operator commands were waiting when the board was found
+    // lost; the mailbox drops them and every later one until it reopens.
+    std::size_t droppedAtLoss() const { return m_droppedAtLoss; }
 
     // Halts polling and waits for the read under way.
     void halt();
@@ -115,6 +118,7 @@ private:
     int m_chCount = 0;
     bool m_bPortBroken = false;
     std::string m_lostCause;
+    std::atomic<std::size_t> m_droppedAtLoss{0};
     // The poll thread's alone while it runs.
     LossJudge m_lossJudge;
     // A halt asked for by the GUI thread; polling ends at the next channel.

@@ -1,6 +1,7 @@
 #include "CommandMailbox.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -104,6 +105,21 @@ void CommandMailbox::clear()
     m_waiting.clear();
 }
 
+std::size_t CommandMailbox::closeForLoss()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closed = true;
+    m_droppedWhileClosed.clear();
+    return std::exchange(m_waiting, {}).size();
+}
+
+std::size_t CommandMailbox::reopen()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closed = false;
+    return std::exchange(m_droppedWhileClosed, {}).size();
+}
+
 bool CommandMailbox::holdsChannel(int channel, int boardType) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -126,17 +142,19 @@ void CommandMailbox::postPulse(CommandKind kind, int channel,
     if (channel == 0)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    update(m_pulseByChannel[channel]);
+    if (!m_closed)
+        update(m_pulseByChannel[channel]);
     storeLocked(commandFor(kind, channel));
 }
 
 void CommandMailbox::storeLocked(const HostCommand& command)
 {
-    auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const HostCommand& c) {
+    std::vector<HostCommand>& commands = m_closed ? m_droppedWhileClosed : m_waiting;
+    auto waiting = std::find_if(commands.begin(), commands.end(), [&](const HostCommand& c) {
         return c.channel == command.channel && settingOf(c.kind) == settingOf(command.kind);
     });
-    if (waiting != m_waiting.end())
+    if (waiting != commands.end())
         *waiting = command;
     else
-        m_waiting.push_back(command);
+        commands.push_back(command);
 }

@@ -33,6 +33,15 @@ public:
     // Drops every waiting command; pulse settings stay.
     void clear();
 
+    // At a board's loss: drops every waiting command and gives how many
+    // waited; until reopen() every posted command is dropped as well, and
+    // leaves the pulse settings as they were, so that nothing asked of the
+    // lost board reaches it when it comes back.
+    std::size_t closeForLoss();
+    // Takes commands again; gives how many were dropped since closeForLoss(),
+    // a later one for the same setting counting as the one it replaced.
+    std::size_t reopen();
+
     // A command that boardType carries out waits for this channel.
     bool holdsChannel(int channel, int boardType) const;
 
@@ -40,10 +49,13 @@ private:
     void postChannelCommand(const HostCommand& command);
     void postPulse(CommandKind kind, int channel,
                    const std::function<void(PulseSettings&)>& update);
-    // Replaces the waiting command for the same setting, or appends.
+    // Replaces the waiting (or, while closed, dropped) command for the same
+    // setting, or appends.
     void storeLocked(const HostCommand& command);
 
     mutable std::mutex m_mutex;
     std::vector<HostCommand> m_waiting;
+    bool m_closed = false;
+    std::vector<HostCommand> m_droppedWhileClosed;
     std::map<int, PulseSettings> m_pulseByChannel;
 };

@@ -119,6 +119,9 @@ signals:
     // The board came back and the channels a lost run had left lit were
     // switched off.
     void sigRunLeftoversSwitchedOff(QList<int> channels);
+    // Operator commands were dropped because the board was lost:
+    // "未执行 N 条命令：板卡断开".
+    void sigCommandsDropped(QString notice);
 
 private:
     // True, with the reason kept, while a sequence run holds the board.
@@ -133,8 +136,11 @@ private:
     bool reconnectBoard();
     void onBoardBack(const QString& port);
     void onPollingEnded();
+    // Says once, in the window and the log, that count commands were dropped.
+    void sayCommandsDropped(std::size_t count);
     void setConnected(bool connected);
-    void boardLost(const std::string& cause);
+    // droppedCommands: the operator's commands the mailbox dropped at the loss.
+    void boardLost(const std::string& cause, std::size_t droppedCommands);
     // The one switching a board gets before polling resumes on a board that
     // is back: the channels a lost run left lit. Gives those switched off.
     QList<int> switchOffWhatALostRunLeftLit(const QString& port);

@@ -18,6 +18,7 @@ bool HostControl::usartConnect(QString usart)
     // yet, and the reconnection of a board lost earlier.
     m_poller.clearBreak();
     m_reconnector.cancel();
+    sayCommandsDropped(m_poller.mailbox().reopen());
     m_poller.setConnected(false);
     setConnected(false);
     m_poller.replaceBoard(nullptr);
@@ -99,6 +100,7 @@ void HostControl::onBoardBack(const QString& port)
     emit sigConnectFlag(port, true);
     if (!switchedOff.isEmpty())
         emit sigRunLeftoversSwitchedOff(switchedOff);
+    sayCommandsDropped(m_poller.mailbox().reopen());
 }
 
 QList<int> HostControl::switchOffWhatALostRunLeftLit(const QString& port)
@@ -118,16 +120,16 @@ void HostControl::keepRunLeftovers(const QList<int>& channels)
 void HostControl::boardLostDuringRun(const QString& cause)
 {
     m_poller.setConnected(false);
-    boardLost(cause.toStdString());
+    boardLost(cause.toStdString(), m_poller.mailbox().closeForLoss());
 }
 
 void HostControl::onPollingEnded()
 {
     if (m_poller.portBroken())
-        boardLost(m_poller.lostCause());
+        boardLost(m_poller.lostCause(), m_poller.droppedAtLoss());
 }
 
-void HostControl::boardLost(const std::string& cause)
+void HostControl::boardLost(const std::string& cause, std::size_t droppedCommands)
 {
     qCWarning(lucivoHostControl).noquote()
         << QStringLiteral("Board on %1 lost: %2").arg(m_portName, QString::fromStdString(cause));
@@ -136,6 +138,16 @@ void HostControl::boardLost(const std::string& cause)
     m_reconnector.boardLost(m_portName);
     setConnected(false);
     emit sigConnectFlag(m_portName, false);
+    sayCommandsDropped(droppedCommands);
+}
+
+void HostControl::sayCommandsDropped(std::size_t count)
+{
+    if (count == 0)
+        return;
+    const QString notice = tr("未执行 %1 条命令：板卡断开").arg(count);
+    qCWarning(lucivoHostControl).noquote() << notice;
+    emit sigCommandsDropped(notice);
 }
 
 bool HostControl::refusedDuringRun()
@@ -162,6 +174,7 @@ bool HostControl::releaseBoard()
     m_poller.setConnected(false);
     // What the operator asked of this board must not reach the next one.
     m_poller.mailbox().clear();
+    sayCommandsDropped(m_poller.mailbox().reopen());
     return m_poller.board()->unloadDevices();
 }
 

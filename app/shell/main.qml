@@ -156,6 +156,11 @@ ApplicationWindow {
         function onSigBoardTypeChanged(type) {
             lightModeCbx.currentIndex = type
         }
+        // Beside what the line says already (the board being reconnected).
+        function onSigCommandsDropped(notice) {
+            connectionMessage.text = connectionMessage.text === ""
+                ? notice : connectionMessage.text + " " + notice
+        }
         function onSigConnectFlag(port, State) {
             if (State) {
                 var index = serialComboBox.find(port)

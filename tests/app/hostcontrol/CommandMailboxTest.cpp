@@ -168,7 +168,28 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 LedBoardType,
                                 {pulse(CommandKind::DutySwitch, 1, 40, 250, true),
-                                 pulse(CommandKind::DutyTime, 1, 40, 250, true)}}),
+                                 pulse(CommandKind::DutyTime, 1, 40, 250, true)}},
+                      OrderCase{"waitingAtALossAndPostedUntilReopen_areDropped",
+                                [](CommandMailbox& m) {
+                                    m.postSwitch(1, true);
+                                    EXPECT_EQ(m.closeForLoss(), 1u);
+                                    m.postValue(2, 30.0);
+                                    m.postValue(2, 35.0);
+                                    m.postSwitch(3, false);
+                                    EXPECT_EQ(m.reopen(), 2u);
+                                    m.postValue(4, 45.0);
+                                },
+                                LedBoardType,
+                                {plain(CommandKind::Value, 4, 45.0)}},
+                      OrderCase{"pulseSettingPostedWhileLost_doesNotRideOnALaterOne",
+                                [](CommandMailbox& m) {
+                                    m.closeForLoss();
+                                    m.postDuty(1, 80);
+                                    m.reopen();
+                                    m.postDutyTime(1, 300);
+                                },
+                                LedBoardType,
+                                {pulse(CommandKind::DutyTime, 1, 50, 300, false)}}),
     testsupport::ParamName());
 
 TEST(CommandMailbox, commandsForChannelZero_areNeverTaken)

@@ -58,6 +58,8 @@ private slots:
     void misbehavingBoard_isLostWithItsCauseAndComesBackOnce_data();
     void misbehavingBoard_isLostWithItsCauseAndComesBackOnce();
     void slowButHealthyBoard_staysConnected();
+    void commandsGivenAroundALoss_neverReachTheBoardBackAndAreSaidOnce_data();
+    void commandsGivenAroundALoss_neverReachTheBoardBackAndAreSaidOnce();
 
 private:
     testsupport::PrivateSimulators m_simulators;
@@ -148,6 +150,57 @@ void LostBoardTest::slowButHealthyBoard_staysConnected()
     const int before = cycles.count();
     QVERIFY(testsupport::eventually([&] { return cycles.count() >= before + 2; }));
     QCOMPARE(connectFlags.count(), 0);
+}
+
+void LostBoardTest::commandsGivenAroundALoss_neverReachTheBoardBackAndAreSaidOnce_data()
+{
+    QTest::addColumn<Misbehaviour>("misbehave");
+    // Given while the read that will be judged the loss is under way, or
+    // after the window was told of the loss.
+    QTest::addColumn<bool>("afterTheLossIsTold");
+    QTest::newRow("silent, during the last read") << fault(boardsim::Fault::Silent) << false;
+    QTest::newRow("overlong line, after the loss") << fault(boardsim::Fault::OverlongLine) << true;
+    QTest::newRow("unplugged, after the loss") << hangUp() << true;
+}
+
+void LostBoardTest::commandsGivenAroundALoss_neverReachTheBoardBackAndAreSaidOnce()
+{
+    QFETCH(Misbehaviour, misbehave);
+    QFETCH(bool, afterTheLossIsTold);
+    boardsim::BoardSimulator& board = m_simulators.start(boardsim::BoardKind::Led, 4);
+    HostControl host;
+    QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
+    QSignalSpy dropNotices(&host, &HostControl::sigCommandsDropped);
+    testsupport::QueuedSignalCounter cycles(&host, &HostControl::sigPollCycleDone);
+    QVERIFY(host.usartConnect(QString::fromStdString(board.linkPath())));
+    QVERIFY(testsupport::eventually([&] { return cycles.count() >= 1; }));
+    const boardsim::BoardState before = board.state();
+
+    QtMessageCapture log;
+    board.clearRequests();
+    misbehave(board, true);
+    if (afterTheLossIsTold)
+        QVERIFY(testsupport::eventually([&] { return connectFlags.count() == 1; }));
+    else
+        QVERIFY(testsupport::eventually([&] { return board.requests().lines().size() >= 2; }));
+    host.setChannelSwitch(3);
+    host.setChannelValue(3, 42.0);
+    QVERIFY(testsupport::eventually([&] { return connectFlags.count() == 1; }));
+    misbehave(board, false);
+    QVERIFY(testsupport::eventually([&] { return connectFlags.count() == 2; }));
+    const int cyclesBack = cycles.count();
+    QVERIFY(testsupport::eventually([&] { return cycles.count() > cyclesBack; }));
+
+    // The board got back has channel 3 as it was before the loss.
+    QCOMPARE(board.state().channels[2].powered, before.channels[2].powered);
+    QCOMPARE(board.state().channels[2].intensityTenths, before.channels[2].intensityTenths);
+    // Both said in one notice; one a slow machine let go out to the silent
+    // board before the loss is no command kept.
+    const QStringList said = log.texts().filter(QStringLiteral("条命令：板卡断开"));
+    QVERIFY2(said.size() <= 1, qPrintable(said.join(" | ")));
+    QCOMPARE(dropNotices.count(), said.size());
+    if (afterTheLossIsTold)
+        QCOMPARE(said, QStringList{QStringLiteral("未执行 2 条命令：板卡断开")});
 }
 
 QTEST_GUILESS_MAIN(LostBoardTest)
