@@ -664,7 +664,7 @@
     </message>
 </context>
 <context>
-    <name>sequenceThread</name>
+    <name>RunEngine</name>
     <message>
         <source>没有序列</source>
         <translation>No sequence</translation>

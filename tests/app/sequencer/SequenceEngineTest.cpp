@@ -193,7 +193,7 @@ private slots:
         m_engine->sequenceStart();
         QTest::qWait(50);
         QVERIFY(m_recorder->events.isEmpty());
-        QVERIFY(!m_engine->isRunning());
+        QVERIFY(!m_engine->runEngine().isRunning());
         QCOMPARE(m_recorder->ends, QStringList{"refused:"});
     }
 
@@ -310,7 +310,7 @@ private slots:
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AE01T"), eventuallyMs);
         m_engine->sequenceStopAndWait();
-        QVERIFY(!m_engine->isRunning());
+        QVERIFY(!m_engine->runEngine().isRunning());
         QCOMPARE(m_recorder->events.mid(m_recorder->events.size() - 3),
                  (QStringList{"idle", "index:-1", "progress:0"}));
         QVERIFY(m_host->polling());

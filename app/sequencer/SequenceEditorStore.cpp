@@ -1,6 +1,4 @@
-// The store's side of sequenceThread: the invokables that build, query,
-// save and load the sequences.
-#include "SequenceThread.h"
+#include "SequenceEditorStore.h"
 
 #include "DefaultsNotice.h"
 #include "EditorSequences.h"
@@ -8,15 +6,15 @@
 #include "SequenceFile.h"
 #include "SequenceRunModel.h"
 
-void sequenceThread::addChannelSeq(QString seqName, int channel, bool bUse, float value,
-                                   int runTime, int waitTime)
+void SequenceEditorStore::addChannelSeq(QString seqName, int channel, bool bUse, float value,
+                                        int runTime, int waitTime)
 {
     addChannelSeqMs(seqName, channel, bUse, value, qint64(runTime) * MsPerSecond,
                     qint64(waitTime) * MsPerSecond);
 }
 
-void sequenceThread::addChannelSeqMs(QString seqName, int channel, bool bUse, float value,
-                                     qint64 runTimeMs, qint64 waitTimeMs)
+void SequenceEditorStore::addChannelSeqMs(QString seqName, int channel, bool bUse, float value,
+                                          qint64 runTimeMs, qint64 waitTimeMs)
 {
     SeqChannelItem step;
     step.bUse = bUse;
@@ -30,37 +28,46 @@ void sequenceThread::addChannelSeqMs(QString seqName, int channel, bool bUse, fl
         m_pSeqRunModel->addSeq(seqName);
 }
 
-void sequenceThread::clearChannelSeq()
+void SequenceEditorStore::clearChannelSeq()
 {
     m_store.clearChannelSeq();
 }
 
-void sequenceThread::addSeq()
+void SequenceEditorStore::addSeq()
 {
     m_store.addSeq();
 }
 
-void sequenceThread::clearSeq()
+void SequenceEditorStore::clearSeq()
 {
     m_store.clearSeq();
 }
 
-bool sequenceThread::writeSequenceFile(QString fileName)
+SequenceEditorStore::SequenceEditorStore(QObject* parent) : QObject(parent)
+{
+}
+
+void SequenceEditorStore::setSequenceRunModel(SequenceRunModel* runModel)
+{
+    m_pSeqRunModel = runModel;
+}
+
+bool SequenceEditorStore::writeSequenceFile(QString fileName)
 {
     return SequenceFile::write(fileName, m_store.sequences(), m_lastFileError);
 }
 
-void sequenceThread::readSequenceFile(QString filePath)
+void SequenceEditorStore::readSequenceFile(QString filePath)
 {
     loadSequenceFile(filePath, FileLoad::Append);
 }
 
-bool sequenceThread::importSequenceFile(QString filePath)
+bool SequenceEditorStore::importSequenceFile(QString filePath)
 {
     return loadSequenceFile(filePath, FileLoad::Replace);
 }
 
-bool sequenceThread::loadSequenceFile(const QString& filePath, FileLoad load)
+bool SequenceEditorStore::loadSequenceFile(const QString& filePath, FileLoad load)
 {
     const std::optional<SequenceJson::Content> content =
         SequenceFile::read(filePath, m_lastFileError);
@@ -74,71 +81,71 @@ bool sequenceThread::loadSequenceFile(const QString& filePath, FileLoad load)
     return true;
 }
 
-QString sequenceThread::lastFileError() const
+QString SequenceEditorStore::lastFileError() const
 {
     return m_lastFileError;
 }
 
-QString sequenceThread::lastFileNotice() const
+QString SequenceEditorStore::lastFileNotice() const
 {
     return m_lastFileNotice;
 }
 
-int sequenceThread::getSequenceCount()
+int SequenceEditorStore::getSequenceCount()
 {
     return m_store.sequenceCount();
 }
 
-int sequenceThread::getChannelCount()
+int SequenceEditorStore::getChannelCount()
 {
     return m_store.channelCount();
 }
 
-int sequenceThread::getSeqChannelCount(int index)
+int SequenceEditorStore::getSeqChannelCount(int index)
 {
     return m_store.stepCount(index);
 }
 
-bool sequenceThread::getSeqChannelIsUse(int index, int channel)
+bool SequenceEditorStore::getSeqChannelIsUse(int index, int channel)
 {
     const SeqChannelItem* step = m_store.findStep(index, channel);
     return step ? step->bUse : false;
 }
 
-QString sequenceThread::getSequencesForEditor() const
+QString SequenceEditorStore::getSequencesForEditor() const
 {
     return QString::fromUtf8(editorSequencesJson(m_store.sequences()));
 }
 
-QString sequenceThread::getSeqName(int index, int channel)
+QString SequenceEditorStore::getSeqName(int index, int channel)
 {
     const SeqChannelItem* step = m_store.findStep(index, channel);
     return step ? step->seqName : QString();
 }
 
-float sequenceThread::getChannelValue(int index, int channel)
+float SequenceEditorStore::getChannelValue(int index, int channel)
 {
     const SeqChannelItem* step = m_store.findStep(index, channel);
     return step ? step->value : 0.0f;
 }
 
-int sequenceThread::getChannelWaitTime(int index, int channel)
+int SequenceEditorStore::getChannelWaitTime(int index, int channel)
 {
     return int(wholeSeconds(getChannelWaitTimeMs(index, channel)));
 }
 
-int sequenceThread::getChannelRunTime(int index, int channel)
+int SequenceEditorStore::getChannelRunTime(int index, int channel)
 {
     return int(wholeSeconds(getChannelRunTimeMs(index, channel)));
 }
 
-qint64 sequenceThread::getChannelWaitTimeMs(int index, int channel)
+qint64 SequenceEditorStore::getChannelWaitTimeMs(int index, int channel)
 {
     const SeqChannelItem* step = m_store.findStep(index, channel);
     return step ? step->waitTimeMs : 0;
 }
 
-qint64 sequenceThread::getChannelRunTimeMs(int index, int channel)
+qint64 SequenceEditorStore::getChannelRunTimeMs(int index, int channel)
 {
     const SeqChannelItem* step = m_store.findStep(index, channel);
     return step ? step->runTimeMs : 0;
