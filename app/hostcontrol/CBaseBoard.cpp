@@ -12,9 +12,6 @@
 
 namespace {
 
-const char* const SerialPortLabel = "SerialPort_Led4Channel";
-const char* const SerialPortModule = "ComLinkAdapter";
-
 std::string causeOf(const std::exception& error)
 {
     const auto* coreError = dynamic_cast<const CZRError*>(&error);
@@ -158,25 +155,6 @@ int CBaseBoard::readType()
     return type;
 }
 
-bool CBaseBoard::usartConnect(QString usart)
-{
-    qCDebug(lucivoBoard) << "connecting to" << usart;
-    const QByteArray portName = usart.toUtf8();
-    if (!connectSerialPort(portName) || !connectBoardDevice())
-        return false;
-    qCInfo(lucivoBoard) << "connected to" << usart;
-    return true;
-}
-
-bool CBaseBoard::unloadDevices()
-{
-    if (!guarded("CBaseBoard::unloadDevices",
-                 [](CZRCore& core, const char*) { core.unloadAllDevices(); }))
-        return false;
-    qCDebug(lucivoBoard) << "unload SerialDevice success!";
-    return true;
-}
-
 CBaseBoard::FailureLine CBaseBoard::warnFailure(const char* operation)
 {
     return [operation](const std::string& cause) {
@@ -231,48 +209,4 @@ std::optional<bool> CBaseBoard::readChannelState(int channel, const char* propNa
         },
         writeReadFailure);
     return read ? std::optional<bool>(on) : std::nullopt;
-}
-
-bool CBaseBoard::connectSerialPort(const QByteArray& portName)
-{
-    bool loaded = false;
-    const bool connected = guarded(
-        [&](CZRCore& core, const char*) {
-            core.loadDevice(SerialPortLabel, SerialPortModule, portName.constData());
-            loaded = true;
-            core.setProperty(SerialPortLabel, "StopBits", "1");
-            core.setProperty(SerialPortLabel, "BaudRate", "115200");
-            core.setProperty(SerialPortLabel, "DataBits", "8");
-            core.setProperty(SerialPortLabel, "Parity", "None");
-            core.initializeDevice(SerialPortLabel);
-        },
-        [this](const std::string& cause) {
-            qCWarning(lucivoBoard) << "load device: " << SerialPortLabel << " failed: "
-                                   << " for " << cause.c_str();
-            m_lastConnectError = QString::fromStdString(m_lastFailureForOperator);
-        });
-    if (!connected && loaded)
-        unloadQuietly(SerialPortLabel);
-    return connected;
-}
-
-bool CBaseBoard::connectBoardDevice()
-{
-    bool loaded = false;
-    const bool connected = guarded(
-        [&](CZRCore& core, const char* label) {
-            core.loadDevice(label, m_moduleName.c_str(), m_deviceName.c_str());
-            loaded = true;
-            core.setProperty(label, "Port", SerialPortLabel);
-            core.initializeDevice(label);
-        },
-        [this](const std::string&) {
-            m_lastConnectError = QString::fromStdString(m_lastFailureForOperator);
-        });
-    if (!connected && loaded) {
-        qCInfo(lucivoBoard) << "initializeDevice " << deviceLabel() << " failed";
-        unloadQuietly(deviceLabel());
-        unloadQuietly(SerialPortLabel);
-    }
-    return connected;
 }
