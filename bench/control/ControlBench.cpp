@@ -1,7 +1,9 @@
 // The control socket in front of the real host control object and the board
 // simulator (no line pacing): the round trip of a state request, the time
-// from a channel.set to its request line at the board while polling, and
-// the calls per second that 50 clients at once get answered.
+// from a channel.set to its request line at the board while polling, the
+// round trip of a channel.set that answers once the board was read back
+// (beside one with "wait": false, which answers at once), and the calls per
+// second that 50 clients at once get answered.
 #include "ControlScene.h"
 #include "JsonRpc.h"
 
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +97,7 @@ void measure(const std::string& path, boardsim::BoardSimulator& board)
         stateUs.push_back(microsecondsSince(start));
     }
 
+    // To the request line: answered at once, so that the time is the command's alone.
     std::vector<double> setMs;
     for (int i = 0; i < SetSamples; ++i) {
         const int percent = 1 + i % 99;
@@ -101,7 +105,8 @@ void measure(const std::string& path, boardsim::BoardSimulator& board)
         char expected[16];
         std::snprintf(expected, sizeof expected, "@AW01%04d", percent * 10);
         const Clock::time_point start = Clock::now();
-        client.call(rpc::requestLine(3, "channel.set", {{"channel", 1}, {"intensity", percent}}));
+        client.call(rpc::requestLine(3, "channel.set",
+                                     {{"channel", 1}, {"intensity", percent}, {"wait", false}}));
         for (bool seen = false; !seen;) {
             const std::vector<std::string> lines = board.requests().lines();
             seen = std::find(lines.begin() + long(std::min(before, lines.size())), lines.end(),
@@ -111,6 +116,18 @@ void measure(const std::string& path, boardsim::BoardSimulator& board)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         setMs.push_back(microsecondsSince(start) / 1000.0);
+    }
+    std::vector<double> readBackMs;
+    std::vector<double> noWaitMs;
+    for (int i = 0; i < SetSamples; ++i) {
+        const int percent = 1 + i % 99;
+        Clock::time_point start = Clock::now();
+        client.call(rpc::requestLine(4, "channel.set", {{"channel", 2}, {"intensity", percent}}));
+        readBackMs.push_back(microsecondsSince(start) / 1000.0);
+        start = Clock::now();
+        client.call(rpc::requestLine(5, "channel.set",
+                                     {{"channel", 3}, {"intensity", percent}, {"wait", false}}));
+        noWaitMs.push_back(microsecondsSince(start) / 1000.0);
     }
 
     std::atomic<int> answered{0};
@@ -132,12 +149,21 @@ void measure(const std::string& path, boardsim::BoardSimulator& board)
     std::printf("channel.set to its request line at the board while polling: p50 %.2f ms, "
                 "p99 %.2f ms over %d calls\n",
                 percentile(setMs, 0.5), percentile(setMs, 0.99), SetSamples);
+    std::printf("channel.set answered with the board's read-back while polling: p50 %.2f ms, "
+                "p99 %.2f ms; with \"wait\": false p50 %.2f ms, p99 %.2f ms\n",
+                percentile(readBackMs, 0.5), percentile(readBackMs, 0.99),
+                percentile(noWaitMs, 0.5), percentile(noWaitMs, 0.99));
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("load average %.1f on %u cores\n", load[0], std::thread::hardware_concurrency());
     std::printf("%d clients at once: %d of %d calls answered, %.0f calls/s\n", Clients,
                 answered.load(), Clients * CallsPerClient, answered / seconds);
     std::printf("state_p50_us=%.1f\nstate_p99_us=%.1f\nset_p50_ms=%.2f\nset_p99_ms=%.2f\n"
+                "set_readback_p50_ms=%.2f\nset_readback_p99_ms=%.2f\nset_nowait_p50_ms=%.2f\n"
                 "clients_calls_per_s=%.0f\n",
                 percentile(stateUs, 0.5), percentile(stateUs, 0.99), percentile(setMs, 0.5),
-                percentile(setMs, 0.99), answered / seconds);
+                percentile(setMs, 0.99), percentile(readBackMs, 0.5), percentile(readBackMs, 0.99),
+                percentile(noWaitMs, 0.5), answered / seconds);
 }
 
 } // namespace
