@@ -127,6 +127,14 @@ def test_inline_sequences_run_and_their_faults_are_named(board):
     assert 'sequence 1 ("bad"), step 1: "channel" must be a whole number from 1 to 8' in refused.value.detail
 
 
+def test_a_run_that_would_switch_nothing_is_refused(board):
+    start = len(board.requests())
+    with pytest.raises(RunFailed) as refused:
+        Lucivo().connect().run([Sequence("none").step(channel=1, intensity=5, on=1, use=False)])
+    assert refused.value.reason == "refused" and refused.value.detail
+    assert not any(request.startswith(("@AE", "@AW")) for request in board.requests()[start:])
+
+
 def test_run_raises_when_the_board_is_unplugged_and_its_end_is_said(board):
     light = Lucivo(timeout=30).connect()
     long_run = [Sequence("long").step(channel=1, intensity=25, on=0.2).step(channel=2, intensity=35, on=30, wait=0.5)]
@@ -191,11 +199,14 @@ def test_a_window_killed_during_a_run_raises_window_gone():
     with started_scene() as (simulator, window):
         light = Lucivo(str(window.socket_path), timeout=30).connect()
         light.connect_board(str(simulator.link), board="led")
+        watching = light.events(["board.lost"], timeout=60)
         threading.Timer(1.0, window.kill).start()
         with pytest.raises(WindowGone):
             light.run([Sequence("long").step(channel=1, intensity=20, on=60)], timeout=60)
         with pytest.raises(WindowGone):
             light.state()
+        # An event stream ends as the window goes, without an error.
+        assert list(watching) == []
 
 
 def test_the_readme_example_runs_twice_in_a_row(board):

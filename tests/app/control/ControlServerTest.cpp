@@ -353,6 +353,18 @@ void ControlServerTest::refusals_haveTheirCodeAndReasonInEnglish()
     expectRefusal(client.call("channel.set", parse(R"({"channel":1,"shutter":true})")),
                   rpc::ChannelUnsupported, "setting_unsupported", "the LED board has no shutter");
 
+    // A run that would switch nothing is refused, not done.
+    QCOMPARE(client
+                 .result("sequence.load", parse(R"({"sequences":[[{"seqName":"none","channel":1,
+                     "bUse":false,"value":10,"waitTime":0,"runTime":1}]]})"))
+                 .value("switches"),
+             QJsonValue(0));
+    const rpc::Message nothingToRun = client.call("sequence.start");
+    expectRefusal(nothingToRun, rpc::SequenceRefused, "refused",
+                  "the run was refused before it started");
+    QVERIFY(!nothingToRun.error.detail.isEmpty());
+    QCOMPARE(client.result("sequence.state").value("running"), QJsonValue(false));
+
     QCOMPARE(client
                  .result("sequence.load", parse(R"({"sequences":[[{"seqName":"long","channel":1,
                      "bUse":true,"value":10,"waitTime":0,"runTime":600}]]})"))
