@@ -108,6 +108,14 @@ bool BoardPoller::carryOutWaitingCommand()
     return true;
 }
 
+void BoardPoller::reportSwitched(int channel, bool on, std::optional<double> percent)
+{
+    ChannelReading reading;
+    reading.powered = on;
+    reading.current = percent.value_or(0.0);
+    report(channel, reading, ChangedParts{percent.has_value(), true, false});
+}
+
 void BoardPoller::wake()
 {
     std::lock_guard<std::mutex> lock(m_pollWakeMutex);

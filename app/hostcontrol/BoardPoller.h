@@ -78,6 +78,9 @@ public:
     // Carries out the first waiting operator command on the caller's thread
     // and reports the channel as the board then reads; false when none waits.
     bool carryOutWaitingCommand();
+    // A run's switch that the board took, told the way polling tells a
+    // reading: the switch state, and the intensity when one was written.
+    void reportSwitched(int channel, bool on, std::optional<double> percent);
 
 signals:
     void sigUpdateCurrentValue(int i, double cValue);

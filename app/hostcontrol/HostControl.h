@@ -98,6 +98,11 @@ public:
     // Carries out the first waiting operator command on the caller's thread
     // and reports the channel as the board then reads; false when none waits.
     bool carryOutWaitingCommand();
+    // A run's switch that the board took, to the window as polling tells it.
+    void reportSwitched(int channel, bool on, std::optional<double> percent)
+    {
+        m_poller.reportSwitched(channel, on, percent);
+    }
 
 signals:
     void serialGather(QString serial);

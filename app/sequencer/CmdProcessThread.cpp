@@ -339,7 +339,7 @@ void cmdProcessThread::reportSwitched(const LightCmd& cmd)
         if (cmd.bPlanned)
             ++m_stepsDone;
         m_reports.add([deviceControl, channel = cmd.channel] {
-            emit deviceControl->sigUpdatePowerState(channel, false);
+            deviceControl->reportSwitched(channel, false, std::nullopt);
         });
         return;
     }
@@ -350,8 +350,7 @@ void cmdProcessThread::reportSwitched(const LightCmd& cmd)
     long long tenths = 0;
     ZR::tenthsOfPercent(cmd.lightValue, tenths);
     m_reports.add([deviceControl, channel = cmd.channel, percent = ZR::percentOfTenths(tenths)] {
-        emit deviceControl->sigUpdateCurrentValue(channel, percent);
-        emit deviceControl->sigUpdatePowerState(channel, true);
+        deviceControl->reportSwitched(channel, true, percent);
     });
 }
 
@@ -395,8 +394,9 @@ bool cmdProcessThread::probeBoard()
         forgetLit(channel);
         m_known.forget(channel);
         sendLog(RunLogText::switchedOffAtTheBoard(channel));
-        m_reports.add(
-            [deviceControl, channel] { emit deviceControl->sigUpdatePowerState(channel, false); });
+        m_reports.add([deviceControl, channel] {
+            deviceControl->reportSwitched(channel, false, std::nullopt);
+        });
     }
     if (!probe.lost)
         return true;
