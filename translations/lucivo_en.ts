@@ -58,6 +58,22 @@
         <source>Off:</source>
         <translation>Off:</translation>
     </message>
+    <message>
+        <source>通道 %1：“%2”未被接受：%3</source>
+        <translation>Channel %1: “%2” not taken: %3</translation>
+    </message>
+    <message>
+        <source>旋钮控制光强：光强由板卡上的旋钮设定</source>
+        <translation>Knob control: the knob on the board sets the intensity</translation>
+    </message>
+    <message>
+        <source>PWM 开启时由 PWM 控制通道；先关闭 PWM</source>
+        <translation>PWM drives the channel while it is on; switch PWM off first</translation>
+    </message>
+    <message>
+        <source>开启 PWM 时生效</source>
+        <translation>takes effect when PWM is switched on</translation>
+    </message>
 </context>
 <context>
     <name>CustomCheckBox</name>

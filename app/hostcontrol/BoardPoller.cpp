@@ -259,6 +259,8 @@ void BoardPoller::carryOutAndTell(const HostCommand& command)
     const bool accepted = carryOut(*m_pBoard, command);
     if (command.channel != 0)
         emit sigChannelCommandDone(command.channel, accepted);
+    if (accepted && command.kind == CommandKind::DutySwitch)
+        emit sigUpdatePulseState(command.channel, command.pulse.enabled);
 }
 
 void BoardPoller::report(int channel, const ChannelReading& reading, const ChangedParts& parts)

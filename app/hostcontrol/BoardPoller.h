@@ -86,6 +86,8 @@ signals:
     void sigUpdateCurrentValue(int i, double cValue);
     void sigUpdatePowerState(int channel, bool State);
     void sigUpdateShutterState(int channel, bool State);
+    // The board took a channel's pulse-width output on or off.
+    void sigUpdatePulseState(int channel, bool on);
     void sigPollCycleDone();
     // An operator command for channel went out; accepted unless the board turned it down.
     void sigChannelCommandDone(int channel, bool accepted);
@@ -108,7 +110,8 @@ private:
     // One all-channel states query, after the commands waiting.
     std::optional<std::string> readStates(std::optional<std::string> (CBaseBoard::*read)());
     static std::optional<bool> channelState(const std::string& states, int channel);
-    // Carries the command out and tells whether the board took it.
+    // Carries the command out and tells whether the board took it, and a
+    // pulse-width output it took.
     void carryOutAndTell(const HostCommand& command);
     // Tells the window the given parts of a channel's reading.
     void report(int channel, const ChannelReading& reading, const ChangedParts& parts);

@@ -32,6 +32,8 @@ class ChannelState : public QObject {
     Q_PROPERTY(int duty READ duty NOTIFY changed)
     Q_PROPERTY(int period READ period NOTIFY changed)
     Q_PROPERTY(bool pwm READ pwm NOTIFY changed)
+    // The pulse-width output's state was taken by the board in this connection.
+    Q_PROPERTY(bool pwmKnown READ pwmKnown NOTIFY changed)
     Q_PROPERTY(bool refused READ refused NOTIFY changed)
 public:
     ChannelState(int channel, QObject* parent);
@@ -45,6 +47,7 @@ public:
     int duty() const { return m_record.duty.value_or(0); }
     int period() const { return m_record.periodMs.value_or(0); }
     bool pwm() const { return m_record.pwm.value_or(false); }
+    bool pwmKnown() const { return m_record.pwm.has_value(); }
     bool refused() const { return m_record.refused; }
     const ChannelRecord& record() const { return m_record; }
 

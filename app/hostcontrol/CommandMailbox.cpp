@@ -64,6 +64,12 @@ void CommandMailbox::postDutySwitch(int channel, bool enabled, int duty, int per
     });
 }
 
+void CommandMailbox::postPulseOff(int channel)
+{
+    postPulse(CommandKind::DutySwitch, channel,
+              [](PulseSettings& pulse) { pulse.enabled = false; });
+}
+
 void CommandMailbox::postControlMode(int mode)
 {
     HostCommand command = commandFor(CommandKind::ControlMode, 0);
@@ -118,6 +124,30 @@ std::size_t CommandMailbox::reopen()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_closed = false;
     return std::exchange(m_droppedWhileClosed, {}).size();
+}
+
+std::vector<int> CommandMailbox::pulseOutputsOn() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<int> channels;
+    for (const auto& [channel, pulse] : m_pulseByChannel) {
+        if (pulse.enabled)
+            channels.push_back(channel);
+    }
+    return channels;
+}
+
+void CommandMailbox::notePulseOff(int channel)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pulseByChannel[channel].enabled = false;
+}
+
+void CommandMailbox::forgetPulseOutputs()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& entry : m_pulseByChannel)
+        entry.second.enabled = false;
 }
 
 bool CommandMailbox::holdsChannel(int channel, int boardType) const

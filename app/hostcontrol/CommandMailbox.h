@@ -21,6 +21,8 @@ public:
     void postDuty(int channel, int duty);
     void postDutyTime(int channel, int periodMs);
     void postDutySwitch(int channel, bool enabled, int duty, int periodMs);
+    // Switches the channel's pulse-width output off, its duty and period kept.
+    void postPulseOff(int channel);
     void postControlMode(int mode);
     void postShutter(int channel, bool open);
 
@@ -41,6 +43,13 @@ public:
     // Takes commands again; gives how many were dropped since closeForLoss(),
     // a later one for the same setting counting as the one it replaced.
     std::size_t reopen();
+
+    // Channels whose pulse-width output was last asked to be on.
+    std::vector<int> pulseOutputsOn() const;
+    // The output was switched off other than by a posted command.
+    void notePulseOff(int channel);
+    // A new connection or board knows of no output that is on.
+    void forgetPulseOutputs();
 
     // A command that boardType carries out waits for this channel.
     bool holdsChannel(int channel, int boardType) const;

@@ -38,11 +38,10 @@ bool carryOut(CBaseBoard& board, const HostCommand& command)
         return board.closeChannel(channel);
     case CommandKind::Duty:
         return board.setChannelDuty(channel, pulse.duty);
-    case CommandKind::DutyTime: {
-        // Both go out, whatever the first gave.
-        const bool disabled = board.setDutyEnable(channel, false, pulse.duty, pulse.periodMs);
-        return board.setDutyEnable(channel, pulse.enabled, pulse.duty, pulse.periodMs) && disabled;
-    }
+    case CommandKind::DutyTime:
+        // The board takes a period while its output is on; while off, the
+        // period waits for the switch-on, which sends it.
+        return !pulse.enabled || board.setChannelDutyPeriod(channel, pulse.periodMs);
     case CommandKind::DutySwitch:
         return board.setDutyEnable(channel, pulse.enabled, pulse.duty, pulse.periodMs);
     case CommandKind::ControlMode:

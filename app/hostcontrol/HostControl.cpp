@@ -22,6 +22,8 @@ HostControl::HostControl(QObject* parent)
             Qt::DirectConnection);
     connect(&m_poller, &BoardPoller::sigUpdateShutterState, this,
             &HostControl::sigUpdateShutterState, Qt::DirectConnection);
+    connect(&m_poller, &BoardPoller::sigUpdatePulseState, this, &HostControl::sigUpdatePulseState,
+            Qt::DirectConnection);
     connect(&m_poller, &BoardPoller::sigPollCycleDone, this, &HostControl::sigPollCycleDone,
             Qt::DirectConnection);
     connect(&m_poller, &BoardPoller::sigChannelCommandDone, this,
@@ -63,8 +65,11 @@ void HostControl::serialInit()
 void HostControl::setBoardType(int type)
 {
     qCDebug(lucivoHostControl) << "board type" << type;
-    if (m_poller.setBoardType(type))
-        emit sigBoardTypeChanged(type);
+    if (!m_poller.setBoardType(type))
+        return;
+    // What the operator set on one kind of board is nothing on another.
+    m_poller.mailbox().forgetPulseOutputs();
+    emit sigBoardTypeChanged(type);
 }
 
 void HostControl::setAllOffOnRelease(bool enabled)
@@ -134,8 +139,12 @@ bool HostControl::lightOpenCmd(int controlTableNum)
 
 bool HostControl::lightCloseCmd(int controlTableNum)
 {
-    return m_poller.withBoard(
-        [&](CBaseBoard* board) { return board && board->closeChannel(controlTableNum); });
+    return m_poller.withBoard([&](CBaseBoard* board) {
+        if (!board || !board->closeChannel(controlTableNum))
+            return false;
+        pulseOutputsOnOff(*board, controlTableNum);
+        return true;
+    });
 }
 
 bool HostControl::lightValueCmd(int channel, double value)
@@ -146,8 +155,13 @@ bool HostControl::lightValueCmd(int channel, double value)
 
 bool HostControl::allChannelsPowerCmd(bool on)
 {
-    return m_poller.withBoard(
-        [&](CBaseBoard* board) { return board && board->setAllChannelsPower(on); });
+    return m_poller.withBoard([&](CBaseBoard* board) {
+        if (!board || !board->setAllChannelsPower(on))
+            return false;
+        if (!on)
+            pulseOutputsOnOff(*board, 0);
+        return true;
+    });
 }
 
 std::optional<std::string> HostControl::switchStatesCmd()
@@ -159,8 +173,12 @@ std::optional<std::string> HostControl::switchStatesCmd()
 
 bool HostControl::lightOffAndShutCmd(int channel)
 {
-    return m_poller.withBoard(
-        [&](CBaseBoard* board) { return board && switchChannelOffAndShut(*board, channel); });
+    return m_poller.withBoard([&](CBaseBoard* board) {
+        if (!board || !switchChannelOffAndShut(*board, channel))
+            return false;
+        pulseOutputsOnOff(*board, channel);
+        return true;
+    });
 }
 
 QString HostControl::lastBoardFailure()
@@ -179,6 +197,8 @@ void HostControl::allChannelsOff()
         if (shutters)
             m_poller.mailbox().postShutter(channel, false);
     }
+    for (int channel : everyPulseWidthChannel())
+        m_poller.mailbox().postPulseOff(channel);
     operatorCommandPosted();
 }
 

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class RunBoardCaller;
 
@@ -109,6 +110,8 @@ signals:
     void sigUpdateCurrentValue(int i, double cValue);
     void sigUpdatePowerState(int channel, bool State);
     void sigUpdateShutterState(int channel, bool State);
+    // The board took a channel's pulse-width output on or off (LED board).
+    void sigUpdatePulseState(int channel, bool on);
     void sigConnectFlag(QString port, bool State);
     // An explicit connect or disconnect succeeded, whoever asked for it, so
     // that the window shows a connection made by a script.
@@ -137,6 +140,16 @@ private:
     // At once on the caller's thread while polling is halted; stops at the
     // first failed switch, so a lost board costs one answer timeout.
     void switchEverythingOff();
+    // Switches the LED board's pulse-width output of each channel off, at
+    // once on the caller's thread, which is the board's one caller; stops at
+    // the first that fails.
+    void pulseOutputsOff(CBaseBoard& board, const std::vector<int>& channels);
+    // A run's switch-offs: the outputs known to be on, of one channel or of
+    // all (0).
+    void pulseOutputsOnOff(CBaseBoard& board, int channel);
+    // The all-off paths: every channel's output, whatever this connection
+    // knows of it.
+    std::vector<int> everyPulseWidthChannel() const;
     // Reconnects the lost board on its port; true when it is back.
     bool reconnectBoard();
     void onBoardBack(const QString& port);

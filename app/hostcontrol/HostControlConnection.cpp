@@ -7,6 +7,7 @@
 #include "CBaseBoard.h"
 #include "LogCategories.h"
 
+#include <algorithm>
 #include <utility>
 
 bool HostControl::usartConnect(QString usart)
@@ -22,6 +23,7 @@ bool HostControl::usartConnect(QString usart)
     m_poller.setConnected(false);
     setConnected(false);
     m_poller.replaceBoard(nullptr);
+    m_poller.mailbox().forgetPulseOutputs();
     const int type = m_poller.boardType();
     m_poller.replaceBoard(createBoard(type));
     CBaseBoard* board = m_poller.board();
@@ -150,6 +152,38 @@ void HostControl::sayCommandsDropped(std::size_t count)
     emit sigCommandsDropped(notice);
 }
 
+void HostControl::pulseOutputsOff(CBaseBoard& board, const std::vector<int>& channels)
+{
+    const BoardKind* kind = boardKind(m_poller.boardType());
+    if (!kind || !kind->hasPulseWidth)
+        return;
+    for (int channel : channels) {
+        if (!board.setDutyEnable(channel, false, 0, 0))
+            return;
+        m_poller.mailbox().notePulseOff(channel);
+        emit sigUpdatePulseState(channel, false);
+    }
+}
+
+void HostControl::pulseOutputsOnOff(CBaseBoard& board, int channel)
+{
+    std::vector<int> on = m_poller.mailbox().pulseOutputsOn();
+    if (channel != 0)
+        on.erase(std::remove_if(on.begin(), on.end(), [&](int each) { return each != channel; }),
+                 on.end());
+    pulseOutputsOff(board, on);
+}
+
+std::vector<int> HostControl::everyPulseWidthChannel() const
+{
+    const BoardKind* kind = boardKind(m_poller.boardType());
+    std::vector<int> channels;
+    for (int channel = 1; kind && kind->hasPulseWidth && channel <= m_poller.channelCount();
+         ++channel)
+        channels.push_back(channel);
+    return channels;
+}
+
 bool HostControl::refusedDuringRun()
 {
     // The run's executor calls into the board: replacing or unloading it
@@ -175,6 +209,7 @@ bool HostControl::releaseBoard()
     // What the operator asked of this board must not reach the next one.
     m_poller.mailbox().clear();
     sayCommandsDropped(m_poller.mailbox().reopen());
+    m_poller.mailbox().forgetPulseOutputs();
     return m_poller.board()->unloadDevices();
 }
 
@@ -186,6 +221,7 @@ void HostControl::switchEverythingOff()
         if (!board.closeChannel(channel))
             return;
     }
+    pulseOutputsOff(board, everyPulseWidthChannel());
     const BoardKind* kind = boardKind(m_poller.boardType());
     if (!kind || !kind->hasShutter)
         return;

@@ -97,6 +97,20 @@ ApplicationWindow {
         }
     }
 
+    // A refused entry is said in the message line until it is mended.
+    property string entryRefusal: ""
+
+    function showEntryRefusal(message) {
+        connectionMessage.text = message
+        entryRefusal = message
+    }
+
+    function clearEntryRefusal() {
+        if (entryRefusal !== "" && connectionMessage.text === entryRefusal)
+            connectionMessage.text = ""
+        entryRefusal = ""
+    }
+
     function showConnected(port) {
         var index = serialComboBox.find(port)
         if (index >= 0)
@@ -210,6 +224,15 @@ ApplicationWindow {
         ScrollBar.horizontal: ScrollBar {
             policy: windowScroll.contentWidth > windowScroll.width ? ScrollBar.AlwaysOn
                                                                    : ScrollBar.AlwaysOff
+        }
+
+        // A click on the window's background takes the focus, so that a
+        // typed entry is taken (or refused) as Tab would.
+        MouseArea {
+            objectName: "backgroundFocus"
+            width: windowScroll.contentWidth
+            height: windowScroll.contentHeight
+            onPressed: forceActiveFocus()
         }
     }
 
@@ -385,6 +408,9 @@ ApplicationWindow {
                             channelNumber: index + 1
                             channelState: channelStates.channels[index]
                             buttonEnable: window.panelsEnabled && channelNumber <= window.channelCount
+                            knobMode: controlModeCbx.currentIndex === 0
+                            onEntryRefused: window.showEntryRefusal(message)
+                            onEntryMended: window.clearEntryRefusal()
                         }
                     }
                 }

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "../ZRCustomControl"
 
 // A check box drawn as a dot in a dark square, for the dark sequence area.
 CheckBox {
@@ -9,6 +10,7 @@ CheckBox {
     property color checkedBackgroundColor: "#000000"
     property color checkedBorderColor: "blue"
     property color checkedButtonColor: "red"
+    property color focusColor: "white"
 
     text: qsTr("CheckBox")
     checked: true
@@ -42,6 +44,16 @@ CheckBox {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
+
+    FocusMark {
+        target: control
+        visible: control.visualFocus
+        border.color: control.focusColor
+    }
+
+    // Enter acts like Space on the focused box, and on it alone.
+    Keys.onReturnPressed: toggle()
+    Keys.onEnterPressed: toggle()
 
     background: Rectangle {
         radius: 5

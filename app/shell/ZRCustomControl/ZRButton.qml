@@ -7,6 +7,7 @@ Button {
 
     property color buttonBorderColor: "white"
     property color buttonTextColor: "white"
+    property color focusColor: "white"
 
     width: 80
     height: 25
@@ -30,6 +31,16 @@ Button {
         border.color: root.buttonBorderColor
         opacity: root.pressed ? 0.5 : (root.hovered ? 1 : 0.7)
     }
+
+    FocusMark {
+        target: root
+        visible: root.visualFocus
+        border.color: root.focusColor
+    }
+
+    // Enter acts like Space on the focused button, and on it alone.
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
 
     onClicked: console.log("--- clicked button: " + text)
 }

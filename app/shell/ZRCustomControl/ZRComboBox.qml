@@ -5,6 +5,8 @@ import QtQuick.Controls 2.12
 ComboBox {
     id: control
 
+    property color focusColor: "white"
+
     width: 150
 
     delegate: ItemDelegate {
@@ -86,6 +88,12 @@ ComboBox {
             height: parent.height
             color: "#1C1C1C"
         }
+    }
+
+    FocusMark {
+        target: control
+        visible: control.visualFocus
+        border.color: control.focusColor
     }
 
     popup: Popup {

@@ -6,8 +6,41 @@ Slider {
     id: control
 
     property color sliderCompleteColor: "chocolate"
+    property color focusColor: "white"
+    // How long the wheel or the arrow keys rest before a move counts as done.
+    property int settleMs: 300
+
+    // A move has ended: the handle was released, or the wheel or the keys
+    // stopped moving it. Sent once per move, so that a value goes out once.
+    signal settled()
+    // Between the start of a move and its end.
+    readonly property bool moving: pressed || settleTimer.running
 
     value: 0.5
+    wheelEnabled: true
+
+    onMoved: {
+        if (!pressed)
+            settleTimer.restart()
+    }
+    onPressedChanged: {
+        if (pressed)
+            return
+        settleTimer.stop()
+        settled()
+    }
+
+    Timer {
+        id: settleTimer
+        interval: control.settleMs
+        onTriggered: control.settled()
+    }
+
+    FocusMark {
+        target: control
+        visible: control.visualFocus
+        border.color: control.focusColor
+    }
 
     background: Rectangle {
         x: control.leftPadding

@@ -13,6 +13,7 @@ SpinBox {
     property color rightTextColor: "red"
     property color mediumTextColor: "red"
     property color textBorderColor: "white"
+    property color focusColor: "white"
 
     // A binding, not a literal: a literal value set beside the deferred
     // indicators leaves the engine counting an unfinished creation.
@@ -75,5 +76,12 @@ SpinBox {
         implicitWidth: 140
         color: control.mediumBackgroundColor
         border.color: control.textBorderColor
+    }
+
+    // The value field takes the focus from Tab and from a click alike.
+    FocusMark {
+        target: control
+        visible: control.activeFocus
+        border.color: control.focusColor
     }
 }

@@ -669,9 +669,11 @@ void MainWindowTest::periodAndDuty_showOnAndOffTimes()
     QFETCH(int, duty);
     QFETCH(QString, onTime);
     QFETCH(QString, offTime);
+    QVERIFY(connectTo(ledPort(2)));
     QQuickItem* first = panel(1);
-    findSceneItem(first, QStringLiteral("periodSpinbox"))->setProperty("value", periodMs);
-    findSceneItem(first, QStringLiteral("dutySlider"))->setProperty("value", duty);
+    typeInto(findSceneItem(first, QStringLiteral("periodSpinbox")), QString::number(periodMs));
+    typeInto(findSceneItem(first, QStringLiteral("dutySpinbox")), QString::number(duty));
+    QCOMPARE(findSceneItem(first, QStringLiteral("dutySlider"))->property("value").toInt(), duty);
     QCOMPARE(findSceneItem(first, QStringLiteral("onTimeText"))->property("text").toString(),
              onTime);
     QCOMPARE(findSceneItem(first, QStringLiteral("offTimeText"))->property("text").toString(),
@@ -689,16 +691,19 @@ void MainWindowTest::dutySwitchOn_disablesPanelSwitchUntilOff()
     QQuickItem* powerSwitch = findSceneItem(first, QStringLiteral("switchControl"));
     QVERIFY(powerSwitch->isEnabled());
 
+    // The button and the lock follow the board's acknowledgement.
     click(dutySwitch);
-    QCOMPARE(dutySwitch->property("text").toString(), QStringLiteral("关"));
+    QTRY_COMPARE_WITH_TIMEOUT(dutySwitch->property("text").toString(), QStringLiteral("关"),
+                              EventuallyMs);
     QVERIFY(!powerSwitch->isEnabled());
     QVERIFY(findSceneItem(panel(2), QStringLiteral("switchControl"))->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(contains(led.requests().lines(), "@AI01T"), EventuallyMs);
+    QVERIFY(contains(led.requests().lines(), "@AI01T"));
 
     click(dutySwitch);
-    QCOMPARE(dutySwitch->property("text").toString(), QStringLiteral("开"));
+    QTRY_COMPARE_WITH_TIMEOUT(dutySwitch->property("text").toString(), QStringLiteral("开"),
+                              EventuallyMs);
     QVERIFY(powerSwitch->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(contains(led.requests().lines(), "@AI01F"), EventuallyMs);
+    QVERIFY(contains(led.requests().lines(), "@AI01F"));
 }
 
 void MainWindowTest::startLongRun(const std::vector<int>& channels)
@@ -904,7 +909,7 @@ void MainWindowTest::typedEntry_reachesTheBoardOrIsRefused_data()
         {"intensity 99999", intensity, "99999", "", "99999"},
         {"intensity 3.75", intensity, "3.75", "", "3.75"},
         {"intensity 0.05", intensity, "0.05", "", "0.05"},
-        {"duty 50", duty, "50", "@AD010500", "50"},
+        {"duty 40", duty, "40", "@AD010400", "40"},
         {"duty 101", duty, "101", "", "101"},
         {"duty 5.5", duty, "5.5", "", "5.5"},
         {"period 2500", period, "2500", "@AP012500", "2500"},
@@ -936,7 +941,11 @@ void MainWindowTest::typedEntry_reachesTheBoardOrIsRefused()
         QQuickItem* pulseSwitch = findSceneItem(panel(1), QStringLiteral("dutySwitch"));
         click(pulseSwitch);
         QVERIFY(testsupport::eventuallyReceived(led, "@AI01T"));
+        QTRY_COMPARE_WITH_TIMEOUT(pulseSwitch->property("text").toString(), QStringLiteral("关"),
+                                  EventuallyMs);
         click(pulseSwitch);
+        QTRY_COMPARE_WITH_TIMEOUT(pulseSwitch->property("text").toString(), QStringLiteral("开"),
+                                  EventuallyMs);
     };
     typeInto(entry, typed);
     sendPeriod();
