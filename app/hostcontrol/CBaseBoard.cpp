@@ -51,13 +51,13 @@ void ignoreFailure(const std::string&)
 CBaseBoard::CBaseBoard(const BoardKind& kind)
     : m_kind(kind),
       m_pCore(std::make_unique<CZRCore>()),
+      m_logSink(std::make_shared<CoreLogSink>()),
       m_deviceLabel(kind.label),
       m_moduleName(kind.moduleName),
       m_deviceName(kind.deviceName)
 {
     // Off the caller's thread: the core's delivery thread writes the lines.
-    m_pCore->getLogManager().addSink(std::make_shared<CoreLogSink>(),
-                                     zr::logging::SinkMode::Asynchronous);
+    m_pCore->getLogManager().addSink(m_logSink, zr::logging::SinkMode::Asynchronous);
 }
 
 CBaseBoard::~CBaseBoard()
@@ -155,11 +155,30 @@ int CBaseBoard::readType()
     return type;
 }
 
-CBaseBoard::FailureLine CBaseBoard::warnFailure(const char* operation)
+CBaseBoard::FailureLine CBaseBoard::warnFailure(const char* operation) const
 {
-    return [operation](const std::string& cause) {
-        qCWarning(lucivoBoard) << operation << "exec failed for: " << cause.c_str();
+    return [this, operation](const std::string& cause) {
+        line(QtWarningMsg) << operation << "exec failed for: " << cause.c_str();
     };
+}
+
+void CBaseBoard::setLoggingQuiet(bool quiet)
+{
+    m_loggingQuiet = quiet;
+    m_logSink->setQuiet(quiet);
+}
+
+QDebug CBaseBoard::line(QtMsgType type) const
+{
+    const QMessageLogger logger;
+    switch (m_loggingQuiet ? QtDebugMsg : type) {
+    case QtWarningMsg:
+        return logger.warning(lucivoBoard());
+    case QtInfoMsg:
+        return logger.info(lucivoBoard());
+    default:
+        return logger.debug(lucivoBoard());
+    }
 }
 
 bool CBaseBoard::guarded(const char* operation, const CoreCall& call)

@@ -5,14 +5,17 @@
 // "chnID" first, and another caller in between would redirect it.
 #pragma once
 
+#include <QDebug>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class CZRCore;
+class CoreLogSink;
 struct BoardKind;
 
 class CBaseBoard {
@@ -60,6 +63,9 @@ public:
     bool unloadDevices();
     // What this board is and can do.
     const BoardKind& kind() const { return m_kind; }
+    // While quiet, the board's lines and its core's go out at debug level:
+    // for the attempts to get a lost board back.
+    void setLoggingQuiet(bool quiet);
 
 protected:
     explicit CBaseBoard(const BoardKind& kind);
@@ -78,10 +84,13 @@ protected:
     // Writes "chnID" then propName.
     bool writeChannelProperty(const char* operation, int channel, const char* propName, int value);
 
+    // A line of the board's at type, at debug while quiet.
+    QDebug line(QtMsgType type) const;
+
 private:
     std::optional<std::string> readStates(const char* operation, const char* propName);
     // The warning "<operation> exec failed for: <cause>".
-    static FailureLine warnFailure(const char* operation);
+    FailureLine warnFailure(const char* operation) const;
     std::optional<bool> readChannelState(int channel, const char* propName,
                                          const FailureLine& writeReadFailure);
     bool connectSerialPort(const QByteArray& portName);
@@ -91,6 +100,8 @@ private:
 
     const BoardKind& m_kind;
     std::unique_ptr<CZRCore> m_pCore;
+    std::shared_ptr<CoreLogSink> m_logSink;
+    std::atomic<bool> m_loggingQuiet{false};
     std::string m_deviceLabel;
     std::string m_moduleName;
     std::string m_deviceName;

@@ -18,7 +18,7 @@ bool CBaseBoard::usartConnect(QString usart)
     const QByteArray portName = usart.toUtf8();
     if (!connectSerialPort(portName) || !connectBoardDevice())
         return false;
-    qCInfo(lucivoBoard) << "connected to" << usart;
+    line(QtInfoMsg) << "connected to" << usart;
     return true;
 }
 
@@ -45,8 +45,8 @@ bool CBaseBoard::connectSerialPort(const QByteArray& portName)
             core.initializeDevice(SerialPortLabel);
         },
         [this](const std::string& cause) {
-            qCWarning(lucivoBoard) << "load device: " << SerialPortLabel << " failed: "
-                                   << " for " << cause.c_str();
+            line(QtWarningMsg) << "load device: " << SerialPortLabel << " failed: "
+                               << " for " << cause.c_str();
             m_lastConnectError = QString::fromStdString(m_lastFailureForOperator);
         });
     if (!connected && loaded)
@@ -68,7 +68,7 @@ bool CBaseBoard::connectBoardDevice()
             m_lastConnectError = QString::fromStdString(m_lastFailureForOperator);
         });
     if (!connected && loaded) {
-        qCInfo(lucivoBoard) << "initializeDevice " << deviceLabel() << " failed";
+        line(QtInfoMsg) << "initializeDevice " << deviceLabel() << " failed";
         unloadQuietly(deviceLabel());
         unloadQuietly(SerialPortLabel);
     }

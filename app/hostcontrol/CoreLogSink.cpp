@@ -18,11 +18,16 @@ bool passedOn(const char* loggerName, LogLevel level)
     return level != zr::logging::LogDebug || std::strncmp(loggerName, "dev:", 4) == 0;
 }
 
-void tellRepeats(const char* loggerName, int repeats)
+void tellRepeats(const char* loggerName, int repeats, bool quiet = false)
 {
-    if (repeats > 0)
-        qCInfo(lucivoBoard).noquote() << QString::fromUtf8(loggerName)
-                + QStringLiteral(": %1 repeated lines left out").arg(repeats);
+    if (repeats == 0)
+        return;
+    const QString line =
+        QString::fromUtf8(loggerName) + QStringLiteral(": %1 repeated lines left out").arg(repeats);
+    if (quiet)
+        qCDebug(lucivoBoard).noquote() << line;
+    else
+        qCInfo(lucivoBoard).noquote() << line;
 }
 
 void writeLevelled(LogLevel level, const QString& line)
@@ -79,9 +84,26 @@ void CoreLogSink::writeLine(const zr::logging::GenericMetadata& metadata, const 
         return;
     const RepeatedLines::Verdict verdict =
         m_repeated.take(loggerName, metadata.stamp.wallClockTicks100ns, text);
-    tellRepeats(loggerName, verdict.repeatsLeftOut);
+    const bool quiet = quietAt(metadata.stamp.wallClockTicks100ns);
+    tellRepeats(loggerName, verdict.repeatsLeftOut, quiet);
     if (verdict.write)
-        writeLevelled(metadata.entry.level,
+        writeLevelled(quiet ? zr::logging::LogDebug : metadata.entry.level,
                       QString::fromUtf8(loggerName) + QStringLiteral(": ")
                           + QString::fromUtf8(text.data(), int(text.size())));
+}
+
+void CoreLogSink::setQuiet(bool quiet)
+{
+    const int64_t now = zr::logging::StampData::now().wallClockTicks100ns;
+    if (quiet) {
+        m_quietUntil = INT64_MAX;
+        m_quietFrom = now;
+    } else {
+        m_quietUntil = now;
+    }
+}
+
+bool CoreLogSink::quietAt(int64_t stamp) const
+{
+    return stamp >= m_quietFrom && stamp <= m_quietUntil;
 }

@@ -6,6 +6,9 @@
 #include "GenericSink.h"
 #include "RepeatedLines.h"
 
+#include <atomic>
+#include <cstdint>
+
 class CoreLogSink : public zr::logging::GenericSink {
 public:
     // Tells the repeats not told yet.
@@ -14,8 +17,15 @@ public:
     // Called by the core's one delivery thread.
     void consume(const zr::logging::GenericPacketArray& packets) override;
 
+    // Lines stamped from now until quiet ends go out at debug level whenever
+    // they are delivered: attempts to get a lost board back are not news.
+    void setQuiet(bool quiet);
+
 private:
     void writeLine(const zr::logging::GenericMetadata& metadata, const std::string& text);
+    bool quietAt(int64_t stamp) const;
 
     RepeatedLines m_repeated;
+    std::atomic<int64_t> m_quietFrom{INT64_MAX};
+    std::atomic<int64_t> m_quietUntil{INT64_MAX};
 };

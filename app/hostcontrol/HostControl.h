@@ -151,7 +151,8 @@ private:
     // knows of it.
     std::vector<int> everyPulseWidthChannel() const;
     // Reconnects the lost board on its port; true when it is back.
-    bool reconnectBoard();
+    // Nothing when it is back, else why not.
+    std::optional<QString> reconnectBoard();
     void onBoardBack(const QString& port);
     void onPollingEnded();
     // Says once, in the window and the log, that count commands were dropped.

@@ -77,22 +77,26 @@ bool HostControl::disConnect()
     return true;
 }
 
-bool HostControl::reconnectBoard()
+std::optional<QString> HostControl::reconnectBoard()
 {
     // A failed explicit connect may have left no board (an unknown board type).
     CBaseBoard* board = m_poller.board();
-    if (!board || !board->usartConnect(m_portName))
-        return false;
+    if (!board)
+        return tr("未连接板卡");
+    if (!board->usartConnect(m_portName))
+        return board->lastConnectError();
     // Another board may have been plugged in meanwhile; the lost one is still awaited.
-    if (!checkBoard(*board, board->kind()).refusal.isEmpty()) {
+    const QString refusal = checkBoard(*board, board->kind()).refusal;
+    if (!refusal.isEmpty()) {
         board->unloadDevices();
-        return false;
+        return refusal;
     }
-    return true;
+    return std::nullopt;
 }
 
 void HostControl::onBoardBack(const QString& port)
 {
+    m_poller.withBoard([](CBaseBoard* board) { board->setLoggingQuiet(false); });
     m_portWatcher.pause();
     m_poller.clearBreak();
     const QList<int> switchedOff = switchOffWhatALostRunLeftLit(port);
@@ -135,8 +139,13 @@ void HostControl::boardLost(const std::string& cause, std::size_t droppedCommand
 {
     qCWarning(lucivoHostControl).noquote()
         << QStringLiteral("Board on %1 lost: %2").arg(m_portName, QString::fromStdString(cause));
-    // A run that started meanwhile may be calling the board.
-    m_poller.withBoard([](CBaseBoard* board) { return board->unloadDevices(); });
+    // A run that started meanwhile may be calling the board. The outage has
+    // its line; what unloading and each attempt to get the board back log
+    // is for debugging.
+    m_poller.withBoard([](CBaseBoard* board) {
+        board->setLoggingQuiet(true);
+        return board->unloadDevices();
+    });
     m_reconnector.boardLost(m_portName);
     setConnected(false);
     emit sigConnectFlag(m_portName, false);

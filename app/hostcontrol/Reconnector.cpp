@@ -9,10 +9,12 @@ const int ReconnectIntervalMs = 2000;
 
 } // namespace
 
-Reconnector::Reconnector(std::function<bool()> attempt, std::function<bool()> held, QObject* parent)
+Reconnector::Reconnector(std::function<std::optional<QString>()> attempt,
+                         std::function<bool()> held, QObject* parent, int summaryIntervalMs)
     : QObject(parent),
       m_attempt(std::move(attempt)),
-      m_held(std::move(held))
+      m_held(std::move(held)),
+      m_summaryIntervalMs(summaryIntervalMs)
 {
     m_timer.setInterval(ReconnectIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &Reconnector::tryOnce);
@@ -22,6 +24,8 @@ void Reconnector::boardLost(const QString& port)
 {
     m_port = port;
     m_outage.start();
+    m_sinceSummary.start();
+    m_failedAttempts = 0;
     m_timer.start();
 }
 
@@ -36,8 +40,18 @@ void Reconnector::tryOnce()
     if (m_held())
         return;
     qCDebug(lucivoHostControl) << "reconnecting to" << m_port;
-    if (!m_attempt())
+    if (const std::optional<QString> cause = m_attempt()) {
+        ++m_failedAttempts;
+        qCDebug(lucivoHostControl).noquote() << "not back:" << *cause;
+        if (m_sinceSummary.elapsed() >= m_summaryIntervalMs) {
+            m_sinceSummary.restart();
+            qCInfo(lucivoHostControl).noquote()
+                << QStringLiteral("仍在重新连接：%1 次尝试，最后原因 %2")
+                       .arg(m_failedAttempts)
+                       .arg(*cause);
+        }
         return;
+    }
     qCInfo(lucivoHostControl).noquote()
         << QStringLiteral("Board on %1 back after %2 ms").arg(m_port).arg(m_outage.elapsed());
     m_timer.stop();

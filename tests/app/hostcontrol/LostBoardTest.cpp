@@ -6,6 +6,7 @@
 #include "PrivateSimulators.h"
 #include "QtMessageCapture.h"
 #include "QueuedSignalCounter.h"
+#include "Reconnector.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -58,6 +59,8 @@ private slots:
     void misbehavingBoard_isLostWithItsCauseAndComesBackOnce_data();
     void misbehavingBoard_isLostWithItsCauseAndComesBackOnce();
     void slowButHealthyBoard_staysConnected();
+    void boardAwayForSeveralAttempts_isLoggedOnceLostAndOnceBack();
+    void longOutage_isSummedUpEveryIntervalWithTheAttemptsAndTheLastCause();
     void commandsGivenAroundALoss_neverReachTheBoardBackAndAreSaidOnce_data();
     void commandsGivenAroundALoss_neverReachTheBoardBackAndAreSaidOnce();
 
@@ -150,6 +153,74 @@ void LostBoardTest::slowButHealthyBoard_staysConnected()
     const int before = cycles.count();
     QVERIFY(testsupport::eventually([&] { return cycles.count() >= before + 2; }));
     QCOMPARE(connectFlags.count(), 0);
+}
+
+// The attempts between are the reconnector's business: debug lines only.
+void LostBoardTest::boardAwayForSeveralAttempts_isLoggedOnceLostAndOnceBack()
+{
+    boardsim::BoardSimulator& board = m_simulators.start(boardsim::BoardKind::Led, 4);
+    HostControl host;
+    QSignalSpy connectFlags(&host, &HostControl::sigConnectFlag);
+    QVERIFY(host.usartConnect(QString::fromStdString(board.linkPath())));
+    QtMessageCapture log;
+    board.setFault(boardsim::Fault::Silent);
+    QVERIFY(testsupport::eventually([&] { return connectFlags.count() == 1; }));
+    board.clearRequests();
+    // Each attempt begins with the handshake; three failed ones.
+    const auto handshakes = [&] {
+        const std::vector<std::string> lines = board.requests().lines();
+        return std::count(lines.begin(), lines.end(), std::string("@ "));
+    };
+    QVERIFY(QTest::qWaitFor([&] { return handshakes() >= 3; }, 3 * testsupport::EventuallyMs));
+    board.setFault(boardsim::Fault::None);
+    QVERIFY(testsupport::eventually([&] { return connectFlags.count() == 2; }));
+
+    // From the line that says the board is lost to the one that says it is back.
+    QStringList aboveDebug;
+    for (const QtMessageCapture::Line& line : log.lines()) {
+        if (line.type != QtDebugMsg && (!aboveDebug.isEmpty() || line.text.contains(" lost: ")))
+            aboveDebug << line.text;
+        if (line.text.contains(QStringLiteral(" back after ")))
+            break;
+    }
+    QVERIFY2(aboveDebug.size() == 2 && aboveDebug.last().contains(" back after "),
+             qPrintable(aboveDebug.join(QLatin1Char('\n'))));
+}
+
+void LostBoardTest::longOutage_isSummedUpEveryIntervalWithTheAttemptsAndTheLastCause()
+{
+    int attempts = 0;
+    bool boardBack = false;
+    const int summaryIntervalMs = 3000;
+    Reconnector reconnector(
+        [&]() -> std::optional<QString> {
+            ++attempts;
+            if (boardBack)
+                return std::nullopt;
+            return QStringLiteral("cause %1").arg(attempts);
+        },
+        [] { return false; }, nullptr, summaryIntervalMs);
+    QSignalSpy back(&reconnector, &Reconnector::boardBack);
+    QtMessageCapture log;
+    reconnector.boardLost(QStringLiteral("ttyX"));
+    const auto summaries = [&] {
+        QStringList said;
+        for (const QtMessageCapture::Line& line : log.lines())
+            if (line.type != QtDebugMsg && line.text.startsWith(QStringLiteral("仍在重新连接")))
+                said << line.text;
+        return said;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !summaries().isEmpty(); }, 3 * testsupport::EventuallyMs));
+    boardBack = true;
+    QVERIFY(testsupport::eventually([&] { return back.count() == 1; }));
+    // One a summary interval: the first after at least two attempts of two seconds.
+    const QStringList said = summaries();
+    QCOMPARE(said.size(), 1);
+    const int summed =
+        said.first().section(QStringLiteral("："), 1).section(QLatin1Char(' '), 0, 0).toInt();
+    QVERIFY2(summed >= 2 && summed < attempts, qPrintable(said.first()));
+    QCOMPARE(said.first(),
+             QStringLiteral("仍在重新连接：%1 次尝试，最后原因 cause %1").arg(summed));
 }
 
 void LostBoardTest::commandsGivenAroundALoss_neverReachTheBoardBackAndAreSaidOnce_data()
