@@ -210,18 +210,33 @@ bool cmdProcessThread::carryOut(const std::vector<LightCmd>& cmds)
     }
     if (cmd.bAllChannels)
         return switchAll(cmds);
-    return cmd.bOpen ? switchOn(cmd) : switchOff(cmd, plannedSuffix(cmd));
+    const double late = latenessMs(cmd);
+    return cmd.bOpen ? switchOn(cmd, late) : switchOff(cmd, plannedSuffix(cmd, late), late);
 }
 
-QString cmdProcessThread::plannedSuffix(const LightCmd& cmd)
+double cmdProcessThread::latenessMs(const LightCmd& cmd)
+{
+    // Never early: the timing thread hands a switch over once it is due.
+    return std::max(0.0,
+                    std::chrono::duration<double, std::milli>(Clock::now() - cmd.dueAt).count());
+}
+
+QString cmdProcessThread::plannedSuffix(const LightCmd& cmd, double latenessMs)
 {
     if (!cmd.bPlanned)
         return QString();
-    // Never early: the timing thread hands a switch over once it is due.
-    const double latenessMs =
-        std::max(0.0, std::chrono::duration<double, std::milli>(Clock::now() - cmd.dueAt).count());
     m_lateness.add(latenessMs);
     return RunLogText::plannedSuffix(cmd.dueMs, latenessMs);
+}
+
+void cmdProcessThread::reportSwitch(const LightCmd& cmd, double latenessMs, bool carriedOut)
+{
+    if (!cmd.bPlanned || cmd.sequence < 0)
+        return;
+    m_reports.add([this, sequence = cmd.sequence, step = cmd.step, on = cmd.bOpen, latenessMs,
+                   carriedOut, cause = carriedOut ? QString() : m_end.detail] {
+        emit sigSwitchReported(sequence, step, on, latenessMs, carriedOut, cause);
+    });
 }
 
 void cmdProcessThread::sendLog(const QString& line)
@@ -260,24 +275,27 @@ bool cmdProcessThread::writeIntensity(const LightCmd& cmd)
     return written;
 }
 
-bool cmdProcessThread::switchOn(const LightCmd& cmd)
+bool cmdProcessThread::switchOn(const LightCmd& cmd, double latenessMs)
 {
     sendLog(RunLogText::channelLine(cmd.channel, RunLogText::switchedOn(cmd.lightValue))
-            + plannedSuffix(cmd));
+            + plannedSuffix(cmd, latenessMs));
     HostControl* deviceControl = m_pDeviceControl;
     // No switch-on at an intensity the board did not take.
     const bool switchedOn = writeIntensity(cmd) && deviceControl->lightOpenCmd(cmd.channel);
     qCDebug(lucivoTiming) << "....open cost time:" << QTime::currentTime();
     if (!switchedOn) {
         m_known.forget(cmd.channel);
-        return noteFailure(cmd.channel, QStringLiteral(" open failed"));
+        noteFailure(cmd.channel, QStringLiteral(" open failed"));
+        reportSwitch(cmd, latenessMs, false);
+        return false;
     }
     m_watch.answered();
+    reportSwitch(cmd, latenessMs, true);
     reportSwitched(cmd);
     return true;
 }
 
-bool cmdProcessThread::switchOff(const LightCmd& cmd, const QString& suffix)
+bool cmdProcessThread::switchOff(const LightCmd& cmd, const QString& suffix, double latenessMs)
 {
     HostControl* deviceControl = m_pDeviceControl;
     qCDebug(lucivoTiming) << QTime::currentTime();
@@ -287,9 +305,12 @@ bool cmdProcessThread::switchOff(const LightCmd& cmd, const QString& suffix)
     qCDebug(lucivoTiming) << "....close cost time:" << QTime::currentTime();
     if (!switchedOff) {
         m_known.forget(cmd.channel);
-        return noteFailure(cmd.channel, QStringLiteral(" close failed"));
+        noteFailure(cmd.channel, QStringLiteral(" close failed"));
+        reportSwitch(cmd, latenessMs, false);
+        return false;
     }
     m_watch.answered();
+    reportSwitch(cmd, latenessMs, true);
     reportSwitched(cmd);
     sendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" close")) + suffix);
     return true;
@@ -299,8 +320,10 @@ bool cmdProcessThread::switchAll(const std::vector<LightCmd>& cmds)
 {
     const bool on = cmds.front().bOpen;
     std::vector<QString> suffixes;
+    std::vector<double> lateness;
     for (const LightCmd& cmd : cmds) {
-        suffixes.push_back(plannedSuffix(cmd));
+        lateness.push_back(latenessMs(cmd));
+        suffixes.push_back(plannedSuffix(cmd, lateness.back()));
         if (on)
             sendLog(RunLogText::channelLine(cmd.channel, RunLogText::switchedOn(cmd.lightValue))
                     + suffixes.back());
@@ -316,12 +339,16 @@ bool cmdProcessThread::switchAll(const std::vector<LightCmd>& cmds)
     if (!switched) {
         for (const LightCmd& cmd : cmds)
             m_known.forget(cmd.channel);
-        return noteFailure(cmds.front().channel,
-                           on ? QStringLiteral(" open failed") : QStringLiteral(" close failed"));
+        noteFailure(cmds.front().channel,
+                    on ? QStringLiteral(" open failed") : QStringLiteral(" close failed"));
+        for (std::size_t index = 0; index < cmds.size(); ++index)
+            reportSwitch(cmds[index], lateness[index], false);
+        return false;
     }
     m_watch.answered();
     for (std::size_t index = 0; index < cmds.size(); ++index) {
         const LightCmd& cmd = cmds[index];
+        reportSwitch(cmd, lateness[index], true);
         reportSwitched(cmd);
         if (!on)
             sendLog(RunLogText::channelLine(cmd.channel, QStringLiteral(" close"))
@@ -422,7 +449,7 @@ void cmdProcessThread::switchOffWhatIsLit()
             continue;
         LightCmd cmd;
         cmd.channel = channel;
-        if (!switchOff(cmd, RunLogText::stoppedSuffix()))
+        if (!switchOff(cmd, RunLogText::stoppedSuffix(), 0.0))
             return;
         m_end.switchedOff.append(channel);
     }

@@ -63,6 +63,10 @@ signals:
     void sigSendLog(QString log);
     // The end marker of a sequence was reached: its switches have gone out.
     void sigSequenceDone(int nextSeqIndex);
+    // A planned switch, step `step` of sequence `sequence` of the run, was
+    // carried out (or failed, with the cause) `latenessMs` after it was due.
+    void sigSwitchReported(int sequence, int step, bool on, double latenessMs, bool carriedOut,
+                           QString cause);
 
 public slots:
     // A command due now, from any thread.
@@ -80,8 +84,8 @@ private:
     void writeAhead(const LightCmd& cmd);
     // The step's intensity unless the board holds it already.
     bool writeIntensity(const LightCmd& cmd);
-    bool switchOn(const LightCmd& cmd);
-    bool switchOff(const LightCmd& cmd, const QString& suffix);
+    bool switchOn(const LightCmd& cmd, double latenessMs);
+    bool switchOff(const LightCmd& cmd, const QString& suffix, double latenessMs);
     bool switchAll(const std::vector<LightCmd>& cmds);
     // The panels hear of a switch that went out.
     void reportSwitched(const LightCmd& cmd);
@@ -95,7 +99,10 @@ private:
     void switchOffWhatIsLit();
     void forgetLit(int channel);
     // The planned offset and the lateness of a planned switch, recorded.
-    QString plannedSuffix(const LightCmd& cmd);
+    static double latenessMs(const LightCmd& cmd);
+    QString plannedSuffix(const LightCmd& cmd, double latenessMs);
+    // A planned switch's outcome, for the run's timeline.
+    void reportSwitch(const LightCmd& cmd, double latenessMs, bool carriedOut);
 
     std::atomic<HostControl*> m_pDeviceControl{nullptr};
     GuiBatch m_reports;

@@ -23,6 +23,9 @@ struct LightCmd {
     bool bPlanned = false;
     std::chrono::steady_clock::time_point dueAt{};
     qint64 dueMs = 0; // from the sequence's start
+    // Their place in the run: the sequence's index and the step's within it.
+    int sequence = -1;
+    int step = -1;
 
     // End markers: the sequence that ended and the one that follows it,
     // -1 when the run ends with it.

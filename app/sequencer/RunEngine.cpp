@@ -59,6 +59,9 @@ RunEngine::RunEngine(const SequenceEditorStore& store, QObject* parent)
     // waits for the window. sequenceStopAndWait removes what is still posted.
     connect(m_pCmdThread.get(), &QThread::finished, this, &RunEngine::onCmdProcessFinished,
             Qt::QueuedConnection);
+    // The executor's reports reach this thread already.
+    connect(m_pCmdThread.get(), &cmdProcessThread::sigSwitchReported, this,
+            &RunEngine::sigSwitchReported);
     connect(m_pCmdThread.get(), &cmdProcessThread::sigSequenceDone, this,
             &RunEngine::onSequenceDone, Qt::QueuedConnection);
     // Direct: a command added from any thread is queued at once.
@@ -210,6 +213,15 @@ void RunEngine::sequenceStopAndWait()
     onCmdProcessFinished();
 }
 
+double RunEngine::passElapsedMs() const
+{
+    const Clock::rep startTicks = m_passStartTicks;
+    if (startTicks < 0)
+        return -1.0;
+    const Clock::time_point startedAt{Clock::duration(startTicks)};
+    return std::chrono::duration<double, std::milli>(Clock::now() - startedAt).count();
+}
+
 void RunEngine::switchAllOff()
 {
     if (m_bRunActive)
@@ -224,6 +236,8 @@ void RunEngine::run()
     qint64 passLengthMs = 0;
     for (int index = 0, pass = 0;;) {
         const Clock::time_point startedAt = sequenceStart;
+        if (index == 0)
+            m_passStartTicks = sequenceStart.time_since_epoch().count();
         if (!handOverSequence(index, sequenceStart))
             return;
         passLengthMs +=
@@ -276,6 +290,8 @@ bool RunEngine::handOverSequence(int index, Clock::time_point& sequenceStart)
             cmd.groupSize = int(action.switches.size());
             cmd.dueMs = action.atMs;
             cmd.dueAt = sequenceStart + std::chrono::milliseconds(action.atMs);
+            cmd.sequence = index;
+            cmd.step = planned.step;
             cmds.push_back(cmd);
         }
         if (!waitUntil(cmds.front().dueAt))
@@ -377,6 +393,7 @@ void RunEngine::endRun(int progress, const RunEnd& end, const QList<int>& leftLi
     // Resumes polling only where a board is connected.
     m_pDeviceControl->startPolling();
     m_bRunActive = false;
+    m_passStartTicks = -1;
     tellRunEnd(end, leftLit);
 }
 

@@ -57,6 +57,10 @@ public:
     // board off (HostControl::allChannelsOff).
     void switchAllOff();
 
+    // Milliseconds since the running pass over the sequences started, on the
+    // run's own clock; below 0 when no run is going.
+    double passElapsedMs() const;
+
 signals:
     void sigCurrentSeqIndex(int index);
     void sigSetRunningState(bool state);
@@ -71,6 +75,10 @@ signals:
     // connect: how it failed, or the leftovers of a lost run switched off;
     // empty at a start.
     void sigRunMessage(QString text);
+    // A planned switch of the run went out (or failed, with its cause); the
+    // sequence is its index in the run, the step its index in the sequence.
+    void sigSwitchReported(int sequence, int step, bool on, double latenessMs, bool carriedOut,
+                           QString cause);
 
 protected:
     void run() override;
@@ -110,6 +118,8 @@ private:
     // Set at the start, before the timing thread runs.
     Clock::time_point m_runStartedAt{};
     int m_runChannelCount = 0;
+    // When the running pass started, in the clock's ticks; below 0 with no run.
+    std::atomic<Clock::rep> m_passStartTicks{-1};
 
     std::mutex m_timingMutex; // guards the two members below
     std::condition_variable m_timingWake;

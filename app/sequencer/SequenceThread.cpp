@@ -13,6 +13,8 @@ sequenceThread::sequenceThread(QObject* parent) : SequenceEditorStore(parent), m
             Qt::DirectConnection);
     connect(&m_engine, &RunEngine::sigRunMessage, this, &sequenceThread::sigRunMessage,
             Qt::DirectConnection);
+    connect(&m_engine, &RunEngine::sigSwitchReported, this, &sequenceThread::sigSwitchReported,
+            Qt::DirectConnection);
     connect(this, &sequenceThread::sigAddCmd, &m_engine, &RunEngine::sigAddCmd,
             Qt::DirectConnection);
 }
@@ -62,6 +64,11 @@ void sequenceThread::sequenceStop()
 void sequenceThread::sequenceStopAndWait()
 {
     m_engine.sequenceStopAndWait();
+}
+
+double sequenceThread::passElapsedMs() const
+{
+    return m_engine.passElapsedMs();
 }
 
 void sequenceThread::switchAllOff()

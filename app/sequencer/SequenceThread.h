@@ -25,6 +25,7 @@ public:
     Q_INVOKABLE void sequenceStop();
     Q_INVOKABLE void sequenceStopAndWait();
     Q_INVOKABLE void switchAllOff();
+    Q_INVOKABLE double passElapsedMs() const;
 
     RunEngine& runEngine() { return m_engine; }
 
@@ -37,6 +38,8 @@ signals:
     void sigAddCmd(bool bOpen, bool bFinished, int channel, float lightValue);
     void sigRunEnded(RunEnd end);
     void sigRunMessage(QString text);
+    void sigSwitchReported(int sequence, int step, bool on, double latenessMs, bool carriedOut,
+                           QString cause);
 
 private:
     RunEngine m_engine;

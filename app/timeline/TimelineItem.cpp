@@ -53,6 +53,8 @@ TimelineItem::TimelineItem(QQuickItem* parent) : QQuickPaintedItem(parent)
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
     setAntialiasing(true);
+    // Drawn at the item's pixel size: sampled as it is, a thin mark keeps its colour.
+    setSmooth(false);
 }
 
 void TimelineItem::paint(QPainter* painter)
@@ -160,25 +162,46 @@ QRectF TimelineItem::barRect(int sequence, int step) const
 void TimelineItem::markSwitch(int sequence, int step, bool on, double latenessMs, bool failed,
                               const QString& reason)
 {
-    for (const TimelineBar& bar : m_layout.bars) {
-        if (bar.sequence != sequence || bar.step != step)
-            continue;
-        const double plannedMs = double(on ? bar.onMs : bar.offMs);
-        m_marks.push_back({sequence, step, on, bar.row, plannedMs + std::max(0.0, latenessMs),
-                           latenessMs, failed, reason});
-        emit marksChanged();
-        update();
-        return;
+    m_reports.push_back({sequence, step, on, latenessMs, failed, reason});
+    markReports();
+}
+
+void TimelineItem::markReports()
+{
+    m_marks.clear();
+    for (const SwitchReport& report : m_reports) {
+        for (const TimelineBar& bar : m_layout.bars) {
+            if (bar.sequence != report.sequence || bar.step != report.step)
+                continue;
+            const double plannedMs = double(report.on ? bar.onMs : bar.offMs);
+            m_marks.push_back({report.sequence, report.step, report.on, bar.row,
+                               plannedMs + std::max(0.0, report.latenessMs), report.latenessMs,
+                               report.failed, report.reason});
+            break;
+        }
     }
+    emit marksChanged();
+    update();
 }
 
 void TimelineItem::clearMarks()
 {
-    if (m_marks.empty())
-        return;
-    m_marks.clear();
-    emit marksChanged();
-    update();
+    m_reports.clear();
+    markReports();
+}
+
+QVariantList TimelineItem::marks() const
+{
+    QVariantList list;
+    for (const TimelineMark& mark : m_marks)
+        list.append(QVariantMap{{"sequence", mark.sequence},
+                                {"step", mark.step},
+                                {"on", mark.on},
+                                {"atMs", mark.atMs},
+                                {"latenessMs", mark.latenessMs},
+                                {"failed", mark.failed},
+                                {"reason", mark.reason}});
+    return list;
 }
 
 bool TimelineItem::exportImage(const QUrl& file)
@@ -314,6 +337,7 @@ void TimelineItem::applyLayout(quint64 generation, const SequenceList& sequences
         return;
     m_sequences = sequences;
     m_layout = layout;
+    markReports();
     if (m_layoutPending) {
         m_layoutPending = false;
         const std::vector<StepEdit> edits = std::move(m_editsWhilePending);
@@ -323,9 +347,7 @@ void TimelineItem::applyLayout(quint64 generation, const SequenceList& sequences
                        double(edit.item.value), double(edit.item.runTimeMs) / 1000.0,
                        double(edit.item.waitTimeMs) / 1000.0);
     }
-    m_marks.clear();
     emit layoutChanged();
-    emit marksChanged();
     if (m_fitted)
         fitAll();
     update();

@@ -65,6 +65,8 @@ public:
     Q_INVOKABLE void markSwitch(int sequence, int step, bool on, double latenessMs, bool failed,
                                 const QString& reason);
     Q_INVOKABLE void clearMarks();
+    // The marks as drawn: {sequence, step, on, atMs, latenessMs, failed, reason}.
+    Q_INVOKABLE QVariantList marks() const;
     // The picture as shown, as a PNG of the item's size, saved as a whole.
     Q_INVOKABLE bool exportImage(const QUrl& file);
 
@@ -100,6 +102,7 @@ private:
     QString describe(const TimelineBar& bar) const;
     QString describe(const TimelineMark& mark) const;
     void setHoverText(const QString& text);
+    void markReports();
 
     QString m_sequencesJson;
     SequenceList m_sequences;
@@ -115,6 +118,17 @@ private:
     int m_channelCount = 8;
     QVariantList m_channelColors;
     TimelineLayout m_layout;
+    // The run's reports as they came, and their marks on the current layout;
+    // a report that comes before its layout is marked once the layout is in.
+    struct SwitchReport {
+        int sequence;
+        int step;
+        bool on;
+        double latenessMs;
+        bool failed;
+        QString reason;
+    };
+    std::vector<SwitchReport> m_reports;
     std::vector<TimelineMark> m_marks;
     double m_viewStartMs = 0.0;
     double m_viewSpanMs = 1000.0;

@@ -11,7 +11,10 @@ namespace {
 constexpr double MinTickGapPx = 90.0;
 constexpr double MinBarHeightPx = 3.0;
 constexpr double NowLineWidthPx = 2.0;
-constexpr double MarkHalfWidthPx = 3.0;
+constexpr double MarkHalfWidthPx = 3.5;
+constexpr double MarkPenPx = 3.0;
+constexpr double MinLabelPx = 7.0;
+constexpr double MaxLabelPx = 13.0;
 
 QColor rowColor(const TimelineStyle& style, int row)
 {
@@ -23,16 +26,22 @@ QColor rowColor(const TimelineStyle& style, int row)
 void paintRows(QPainter& painter, const TimelineGeometry& geometry, const TimelineLayout& layout,
                const TimelineStyle& style)
 {
-    const QFontMetricsF metrics(painter.font());
+    // Labels as large as a row allows; rows too low for any stay unnamed.
+    const double rowHeight = geometry.rowRect(0).height();
+    QFont font = painter.font();
+    font.setPixelSize(int(std::clamp(rowHeight - 1, MinLabelPx, MaxLabelPx)));
+    painter.save();
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
     for (int row = 0; row < layout.rowCount(); ++row) {
         const QRectF rect = geometry.rowRect(row);
-        painter.fillRect(
-            QRectF(geometry.plot().left(), rect.top(), geometry.plot().width(), rect.height()),
-            row % 2 ? QColor(255, 255, 255, 10) : QColor(255, 255, 255, 22));
+        const QRectF band(geometry.plot().left(), rect.top(), geometry.plot().width(),
+                          rect.height());
+        painter.fillRect(band, row % 2 ? QColor(255, 255, 255, 10) : QColor(255, 255, 255, 22));
         if (layout.isForeignRow(row))
-            painter.fillRect(
-                QRectF(geometry.plot().left(), rect.top(), geometry.plot().width(), rect.height()),
-                QBrush(QColor(255, 80, 80, 60), Qt::BDiagPattern));
+            painter.fillRect(band, QBrush(QColor(255, 80, 80, 60), Qt::BDiagPattern));
+        if (rowHeight < MinLabelPx)
+            continue;
         painter.setPen(layout.isForeignRow(row) ? QColor("#FF6060") : rowColor(style, row));
         const QString label = row < style.rowLabels.size() ? style.rowLabels.at(row) : QString();
         painter.drawText(
@@ -41,6 +50,7 @@ void paintRows(QPainter& painter, const TimelineGeometry& geometry, const Timeli
             Qt::AlignVCenter | Qt::AlignLeft,
             metrics.elidedText(label, Qt::ElideRight, TimelineGeometry::LabelWidthPx - 8));
     }
+    painter.restore();
 }
 
 void paintSequences(QPainter& painter, const TimelineGeometry& geometry,
@@ -95,7 +105,7 @@ void paintMarks(QPainter& painter, const TimelineGeometry& geometry,
             continue;
         const QRectF row = geometry.rowRect(mark.row);
         const QColor color = latenessColor(mark.latenessMs, mark.failed);
-        painter.setPen(QPen(color, 2));
+        painter.setPen(QPen(color, MarkPenPx));
         if (mark.failed) {
             const double half = std::min(row.height() / 3, 6.0);
             const QPointF centre(x, row.center().y());

@@ -135,7 +135,7 @@ Row {
             }
 
             Rectangle {
-                width: parent.width * 8 / 10 - 5
+                width: parent.width * 3 / 10 - 5
                 height: parent.height
                 color: "transparent"
                 border.width: 1
@@ -164,6 +164,25 @@ Row {
                     ScrollBar.vertical: ScrollBar {
                         width: 10
                     }
+                }
+            }
+
+            // The run as planned, its now-line on the run's own clock, and
+            // each switch at the time it went out.
+            SequenceTimeline {
+                id: runTimeline
+                objectName: "runTimeline"
+                width: parent.width * 5 / 10 - 10
+                height: parent.height
+                channelCount: root.chanelCount
+                channelColors: root.channelColors
+                // Set at a run's start; cleared at its end.
+                property bool showsRun: false
+                Timer {
+                    interval: 33
+                    repeat: true
+                    running: runTimeline.showsRun
+                    onTriggered: runTimeline.nowMs = seqThread.passElapsedMs()
                 }
             }
         }
@@ -333,6 +352,27 @@ Row {
         }
         function onSigUpdateProgress(value) {
             progressBar.value = value
+        }
+    }
+
+    Connections {
+        target: seqThread
+        // Each pass starts with its first sequence and shows its own switches.
+        function onSigCurrentSeqIndex(index) {
+            if (index !== 0)
+                return
+            if (!runTimeline.showsRun) {
+                runTimeline.sequencesJson = seqThread.getSequencesForEditor()
+                runTimeline.showsRun = true
+            }
+            runTimeline.view.clearMarks()
+        }
+        function onSigSwitchReported(sequence, step, on, latenessMs, carriedOut, cause) {
+            runTimeline.view.markSwitch(sequence, step, on, latenessMs, !carriedOut, cause)
+        }
+        function onSigRunEnded(end) {
+            runTimeline.showsRun = false
+            runTimeline.nowMs = -1
         }
     }
 

@@ -113,6 +113,7 @@ private slots:
     void editorTimeline_followsAnEditBeforeConfirmAndAClickSelectsTheStep();
     void timeline_zoomsAroundTheMouseAndPansByDragging();
     void timelineExport_writesAPngOfTheViewsSize();
+    void runTimeline_followsTheRunsClockAndMarksWhatTheBoardReceived();
 
 private:
     QQuickItem* item(const QString& objectName);
@@ -953,6 +954,66 @@ void SequenceViewsTest::timelineExport_writesAPngOfTheViewsSize()
     QVERIFY(image.load(written, "PNG"));
     QCOMPARE(image.size(), QSize(int(timeline->width()), int(timeline->height())));
     QCOMPARE(dialogItem(QStringLiteral("timelineMessage"))->property("text").toString(), QString());
+}
+
+void SequenceViewsTest::runTimeline_followsTheRunsClockAndMarksWhatTheBoardReceived()
+{
+    boardsim::BoardSimulator& board = connectLedBoard(8);
+    // Channel 1 lit 400 ms; then channel 2 after 200 ms for 400 ms; then
+    // channel 3, whose switch-on the board refuses, which ends the run.
+    m_seqThread->addChannelSeqMs(QStringLiteral("一"), 1, true, 20.0f, 400, 0);
+    m_seqThread->addSeq();
+    m_seqThread->addChannelSeqMs(QStringLiteral("二"), 2, true, 30.0f, 400, 200);
+    m_seqThread->addSeq();
+    m_seqThread->addChannelSeqMs(QStringLiteral("三"), 3, true, 40.0f, 400, 0);
+    m_seqThread->addSeq();
+    board.refuseRequestsStartingWith("@AE03T");
+    board.clearRequests();
+    QQuickItem* timeline =
+        findSceneItem(item(QStringLiteral("runTimeline")), QStringLiteral("timelineView"));
+    QVERIFY(timeline);
+    clickStart();
+
+    // The now-line moves on with the run.
+    QTRY_VERIFY_WITH_TIMEOUT(timeline->property("nowMs").toDouble() > 0, eventuallyMs);
+    const double early = timeline->property("nowMs").toDouble();
+    QTRY_VERIFY_WITH_TIMEOUT(timeline->property("nowMs").toDouble() > early + 100, eventuallyMs);
+    QCOMPARE(timeline->property("lengthMs").toDouble(), 1400.0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(timeline->property("markCount").toInt(), 5, eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(timeline->property("nowMs").toDouble() < 0, eventuallyMs);
+    settle();
+    screenshot(QStringLiteral("run-timeline-failed"));
+    const QImage image = m_window->grabWindow();
+    const std::vector<std::string> received = board.requests().lines();
+    QVariantList marks;
+    QMetaObject::invokeMethod(timeline, "marks", Q_RETURN_ARG(QVariantList, marks));
+    for (const QVariant& entry : marks) {
+        const QVariantMap mark = entry.toMap();
+        const int channel = mark.value("sequence").toInt() + 1;
+        const bool on = mark.value("on").toBool();
+        const std::string request =
+            QStringLiteral("@AE0%1%2").arg(channel).arg(on ? 'T' : 'F').toStdString();
+        QVERIFY2(std::find(received.begin(), received.end(), request) != received.end(),
+                 request.c_str());
+        const bool failed = channel == 3;
+        QCOMPARE(mark.value("failed").toBool(), failed);
+        // Drawn in the lateness colour, red where it failed, at its actual time
+        // (a line between pixels shows whole on one of them).
+        const QPoint at = timelinePoint(timeline, mark.value("atMs").toDouble(), channel - 1, 0.5);
+        QStringList drawnColours;
+        for (int dx = -1; dx <= 1; ++dx)
+            drawnColours << image.pixelColor(at + QPoint(dx, 0)).name();
+        if (failed) {
+            QVERIFY2(drawnColours.contains("#ff3030"), qPrintable(drawnColours.join(' ')));
+            QVERIFY2(mark.value("reason").toString().contains("@AE03T"),
+                     qPrintable(mark.value("reason").toString()));
+        } else {
+            QVERIFY2(drawnColours.contains("#30e030") || drawnColours.contains("#ffb000")
+                         || drawnColours.contains("#ff3030"),
+                     qPrintable(drawnColours.join(' ')));
+        }
+    }
 }
 
 void SequenceViewsTest::fileDialogFilter_selectsJsonFilesInQtsFilterForm()
