@@ -1001,17 +1001,24 @@ void SequenceViewsTest::runTimeline_followsTheRunsClockAndMarksWhatTheBoardRecei
         // Drawn in the lateness colour, red where it failed, at its actual time
         // (a line between pixels shows whole on one of them).
         const QPoint at = timelinePoint(timeline, mark.value("atMs").toDouble(), channel - 1, 0.5);
-        QStringList drawnColours;
-        for (int dx = -1; dx <= 1; ++dx)
-            drawnColours << image.pixelColor(at + QPoint(dx, 0)).name();
+        // Within a shade of it: the mark's edge is blended with what is under it.
+        auto drawnNear = [&](const char* expected) {
+            const QColor wanted(expected);
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor drawn = image.pixelColor(at + QPoint(dx, 0));
+                if (std::abs(drawn.red() - wanted.red()) + std::abs(drawn.green() - wanted.green())
+                        + std::abs(drawn.blue() - wanted.blue())
+                    < 48)
+                    return true;
+            }
+            return false;
+        };
         if (failed) {
-            QVERIFY2(drawnColours.contains("#ff3030"), qPrintable(drawnColours.join(' ')));
+            QVERIFY(drawnNear("#ff3030"));
             QVERIFY2(mark.value("reason").toString().contains("@AE03T"),
                      qPrintable(mark.value("reason").toString()));
         } else {
-            QVERIFY2(drawnColours.contains("#30e030") || drawnColours.contains("#ffb000")
-                         || drawnColours.contains("#ff3030"),
-                     qPrintable(drawnColours.join(' ')));
+            QVERIFY(drawnNear("#30e030") || drawnNear("#ffb000") || drawnNear("#ff3030"));
         }
     }
 }
