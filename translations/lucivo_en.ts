@@ -360,6 +360,10 @@
         <source>导出失败：</source>
         <translation>Export failed: </translation>
     </message>
+    <message>
+        <source>没有选择文件</source>
+        <translation>No file chosen</translation>
+    </message>
 </context>
 <context>
     <name>SequenceEditDlg</name>
@@ -466,6 +470,10 @@
     <message>
         <source>追加</source>
         <translation>Append</translation>
+    </message>
+    <message>
+        <source>没有选择文件</source>
+        <translation>No file chosen</translation>
     </message>
 </context>
 <context>
@@ -580,6 +588,21 @@
     <message>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceSession</name>
+    <message>
+        <source>上次的序列无法读取：%1</source>
+        <translation>The last session&apos;s sequences cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>上次的序列无法读取，文件已另存为 %1：%2</source>
+        <translation>The last session&apos;s sequences cannot be read; the file was set aside as %1: %2</translation>
+    </message>
+    <message>
+        <source>序列无法保存：%1</source>
+        <translation>The sequences cannot be kept: %1</translation>
     </message>
 </context>
 <context>

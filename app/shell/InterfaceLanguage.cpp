@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <vector>
 
 // The translations sit in the shell's static library, whose resources the
 // linker keeps only when something names them.
@@ -40,7 +41,7 @@ QSettings settings()
 // Ours, and Qt's own for its dialogs.
 struct Translators {
     std::unique_ptr<QTranslator> program;
-    std::unique_ptr<QTranslator> qt;
+    std::vector<std::unique_ptr<QTranslator>> qt;
 };
 
 Translators& installedTranslators()
@@ -66,14 +67,18 @@ struct Language {
     QString code;
     // In the language itself, so that an operator finds it whatever shows.
     QString name;
-    // Qt's catalogue of its own texts; none for English, which Qt is written in.
-    QString qtCatalogue;
+    // The locale of Qt's own catalogues; none for English, which Qt is written in.
+    QString qtLocale;
 };
 
 const Language Languages[] = {
-    {SourceLanguage, QStringLiteral("中文"), QStringLiteral("qt_zh_CN")},
+    {SourceLanguage, QStringLiteral("中文"), QStringLiteral("zh_CN")},
     {QStringLiteral("en"), QStringLiteral("English"), QString()},
 };
+
+// Qt's catalogues with texts the window shows: its dialogs and controls.
+const char* const QtCatalogues[] = {"qtbase", "qtdeclarative", "qtquickcontrols",
+                                    "qtquickcontrols2"};
 
 const Language* languageOf(const QString& code)
 {
@@ -95,20 +100,24 @@ QString qtTranslationsFolder()
 
 // Qt's texts as the system's Qt translations hold them; without them Qt's
 // dialogs stay English, which is no reason to fail the start.
-void installQtCatalogue(const QString& catalogue)
+void installQtCatalogues(const QString& qtLocale)
 {
-    std::unique_ptr<QTranslator>& current = installedTranslators().qt;
-    uninstall(current);
-    if (catalogue.isEmpty())
+    std::vector<std::unique_ptr<QTranslator>>& current = installedTranslators().qt;
+    for (std::unique_ptr<QTranslator>& translator : current)
+        uninstall(translator);
+    current.clear();
+    if (qtLocale.isEmpty())
         return;
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(catalogue, qtTranslationsFolder())) {
-        qCWarning(lucivoShell) << "No Qt translation" << catalogue << "in"
-                               << qtTranslationsFolder();
-        return;
+    for (const char* catalogue : QtCatalogues) {
+        const QString name = QStringLiteral("%1_%2").arg(QLatin1String(catalogue), qtLocale);
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(name, qtTranslationsFolder())) {
+            qCWarning(lucivoShell) << "No Qt translation" << name << "in" << qtTranslationsFolder();
+            continue;
+        }
+        QCoreApplication::installTranslator(translator.get());
+        current.push_back(std::move(translator));
     }
-    QCoreApplication::installTranslator(translator.get());
-    current = std::move(translator);
 }
 
 } // namespace
@@ -172,7 +181,7 @@ bool install(const QString& language)
     uninstall(current);
     installedLanguage() = SourceLanguage;
     const Language* known = languageOf(language);
-    installQtCatalogue(known ? known->qtCatalogue : languageOf(SourceLanguage)->qtCatalogue);
+    installQtCatalogues(known ? known->qtLocale : languageOf(SourceLanguage)->qtLocale);
     if (language == SourceLanguage)
         return true;
     auto translator = std::make_unique<QTranslator>();

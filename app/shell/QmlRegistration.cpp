@@ -1,10 +1,12 @@
 #include "QmlRegistration.h"
 
+#include "FileChoice.h"
 #include "HostControl.h"
 #include "LanguageChoice.h"
 #include "LoggerMode.h"
 #include "SequenceControl.h"
 #include "SequenceRunModel.h"
+#include "SequenceSession.h"
 #include "SequenceThread.h"
 #include "TimelineItem.h"
 #include "WindowPlacement.h"
@@ -22,6 +24,12 @@ void registerQmlTypes()
     qmlRegisterSingletonType<LanguageChoice>(
         "LanguageChoice", 1, 0, "LanguageChoice",
         [](QQmlEngine*, QJSEngine*) -> QObject* { return new LanguageChoice; });
+    qmlRegisterSingletonType<FileChoices>(
+        "FileChoices", 1, 0, "FileChoices",
+        [](QQmlEngine*, QJSEngine*) -> QObject* { return new FileChoices; });
+    qmlRegisterSingletonType<SequenceSession>(
+        "SequenceSession", 1, 0, "SequenceSession",
+        [](QQmlEngine*, QJSEngine*) -> QObject* { return new SequenceSession; });
     qmlRegisterSingletonType<WindowPlacement>(
         "WindowPlacement", 1, 0, "WindowPlacement",
         [](QQmlEngine*, QJSEngine*) -> QObject* { return new WindowPlacement; });

@@ -5,6 +5,7 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 import Qt.labs.settings 1.1
 import LanguageChoice 1.0
+import SequenceSession 1.0
 import WindowPlacement 1.0
 import "ZRCustomControl"
 import "Qml"
@@ -68,8 +69,23 @@ ApplicationWindow {
                 bestRank = rank
             }
         }
-        if (best >= 0)
+        if (best >= 0) {
             serialComboBox.currentIndex = best
+            selectRememberedBoardType(portModel.get(best).text)
+        }
+    }
+
+    // The board type that last connected on port, kept per port.
+    function rememberBoardType(port, boardType) {
+        var types = JSON.parse(settings.boardTypeByPort)
+        types[port] = boardType
+        settings.boardTypeByPort = JSON.stringify(types)
+    }
+
+    function selectRememberedBoardType(port) {
+        var types = JSON.parse(settings.boardTypeByPort)
+        if (types.hasOwnProperty(port) && types[port] >= 0 && types[port] < lightModeCbx.count)
+            lightModeCbx.currentIndex = types[port]
     }
 
 
@@ -148,6 +164,8 @@ ApplicationWindow {
         category: "window"
         property bool allOffOnRelease: true
         property string lastPort: ""
+        // JSON: port name to the board type (index of the type box) that connected there.
+        property string boardTypeByPort: "{}"
         onAllOffOnReleaseChanged: hostCtrler.setAllOffOnRelease(allOffOnRelease)
         Component.onCompleted: hostCtrler.setAllOffOnRelease(allOffOnRelease)
         // Read when the window is complete, which may be after the first ports came.
@@ -162,6 +180,7 @@ ApplicationWindow {
             window.preselectPort()
         }
         function onSigBoardConnected(port, boardType) {
+            window.rememberBoardType(port, boardType)
             window.showConnected(port)
         }
         function onSigBoardDisconnected() {
@@ -195,6 +214,15 @@ ApplicationWindow {
         // How the last run failed, until the next run or connect.
         function onSigRunMessage(text) {
             connectionMessage.text = text
+        }
+    }
+
+    // The kept sequences that could not be read or saved.
+    Connections {
+        target: SequenceSession
+        function onNoticeChanged() {
+            if (SequenceSession.notice !== "")
+                connectionMessage.text = SequenceSession.notice
         }
     }
 
@@ -274,7 +302,10 @@ ApplicationWindow {
                 popup.width: Math.max(width, portWidths.widest + 30)
                 ToolTip.visible: hovered && currentText !== ""
                 ToolTip.text: currentText
-                onActivated: window.portChosenByOperator = true
+                onActivated: {
+                    window.portChosenByOperator = true
+                    window.selectRememberedBoardType(currentText)
+                }
                 Component.onCompleted: hostCtrler.serialInit()
             }
 
@@ -335,11 +366,13 @@ ApplicationWindow {
             }
 
             // What went wrong with the connection, until it is made again.
-            // At start: a log that cannot be written (logNotice, from start-up).
+            // At start: a log that cannot be written (logNotice, from start-up),
+            // or the last session's sequences that could not be read.
             ProblemText {
                 id: connectionMessage
                 objectName: "connectionMessage"
-                text: typeof logNotice === "string" ? logNotice : ""
+                text: typeof logNotice === "string" && logNotice !== "" ? logNotice
+                                                                       : SequenceSession.notice
                 width: portRow.width * 2.5 / 10 - 7 * portRow.spacing
                 height: portRow.height
                 // The log file stops taking lines (a full disk), or takes them again.

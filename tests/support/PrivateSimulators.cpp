@@ -19,12 +19,16 @@ void restore(const char* name, const QByteArray& before)
 
 PrivateSimulators::PrivateSimulators()
     : m_runtimeBefore(qgetenv("XDG_RUNTIME_DIR")),
-      m_configBefore(qgetenv("XDG_CONFIG_HOME"))
+      m_configBefore(qgetenv("XDG_CONFIG_HOME")),
+      m_dataBefore(qgetenv("XDG_DATA_HOME")),
+      m_stateBefore(qgetenv("XDG_STATE_HOME"))
 {
     if (!isValid())
         return;
     qputenv("XDG_RUNTIME_DIR", runtimeFolder().toUtf8());
     qputenv("XDG_CONFIG_HOME", m_configFolder.path().toUtf8());
+    qputenv("XDG_DATA_HOME", m_userFolder.filePath(QStringLiteral("share")).toUtf8());
+    qputenv("XDG_STATE_HOME", m_userFolder.filePath(QStringLiteral("state")).toUtf8());
 }
 
 QString PrivateSimulators::runtimeFolder() const
@@ -37,6 +41,8 @@ PrivateSimulators::~PrivateSimulators()
     stopAll();
     restore("XDG_RUNTIME_DIR", m_runtimeBefore);
     restore("XDG_CONFIG_HOME", m_configBefore);
+    restore("XDG_DATA_HOME", m_dataBefore);
+    restore("XDG_STATE_HOME", m_stateBefore);
 }
 
 boardsim::BoardSimulator& PrivateSimulators::start(boardsim::BoardKind kind, int channelCount,

@@ -1,6 +1,6 @@
 // Board simulators in a private runtime folder, so that a test lists and
-// meets only its own simulators, never an operator's; settings go to a
-// private folder as well.
+// meets only its own simulators, never an operator's; settings and the
+// user's data and state (kept sequences, logs) go to private folders as well.
 #pragma once
 
 #include "BoardSimulator.h"
@@ -16,14 +16,17 @@ namespace testsupport {
 
 class PrivateSimulators {
 public:
-    // Points XDG_RUNTIME_DIR and XDG_CONFIG_HOME at private folders until
-    // destruction.
+    // Points XDG_RUNTIME_DIR, XDG_CONFIG_HOME, XDG_DATA_HOME and
+    // XDG_STATE_HOME at private folders until destruction.
     PrivateSimulators();
     ~PrivateSimulators();
     PrivateSimulators(const PrivateSimulators&) = delete;
     PrivateSimulators& operator=(const PrivateSimulators&) = delete;
 
-    bool isValid() const { return m_runtimeFolder.isValid() && m_configFolder.isValid(); }
+    bool isValid() const
+    {
+        return m_runtimeFolder.isValid() && m_configFolder.isValid() && m_userFolder.isValid();
+    }
     // What XDG_RUNTIME_DIR names: the port folder and the control socket live below.
     QString runtimeFolder() const;
     // An empty name gives the simulator's default link name.
@@ -36,8 +39,12 @@ public:
 private:
     QTemporaryDir m_runtimeFolder;
     QTemporaryDir m_configFolder;
+    // Holds XDG_DATA_HOME ("share") and XDG_STATE_HOME ("state").
+    QTemporaryDir m_userFolder;
     QByteArray m_runtimeBefore;
     QByteArray m_configBefore;
+    QByteArray m_dataBefore;
+    QByteArray m_stateBefore;
     std::vector<std::unique_ptr<boardsim::BoardSimulator>> m_boards;
 };
 

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Dialogs 1.3 as Dialogs
+import FileChoices 1.0
 import "../ZRCustomControl"
 
 // The sequence area: opens the editor, starts and stops runs, shows which
@@ -319,7 +320,11 @@ Row {
                     text: qsTr("导出日志")
                     buttonBorderColor: "#00FA9A"
                     buttonTextColor: "white"
-                    onClicked: logFileDialog.open()
+                    // In the folder of the last exported log.
+                    onClicked: {
+                        logFileDialog.folder = FileChoices.folderFor("log")
+                        logFileDialog.open()
+                    }
                 }
             }
         }
@@ -331,8 +336,13 @@ Row {
         title: qsTr("导出日志")
         selectExisting: false
         nameFilters: [qsTr("文本文件 (*.txt)")]
-        onAccepted: logFileMessage.text = loggerMode.writeLogFile(fileUrl)
-                                          ? "" : qsTr("导出失败：") + loggerMode.lastFileError()
+        // A typed name lies in the folder shown and gets ".txt" when it has no suffix.
+        onAccepted: {
+            const path = FileChoices.accept("log", fileUrl, folder, ".txt", false)
+            logFileMessage.text = path === "" ? qsTr("没有选择文件")
+                                : loggerMode.writeLogFile(path) ? ""
+                                : qsTr("导出失败：") + loggerMode.lastFileError()
+        }
     }
 
     SequenceEditDlg {

@@ -2,6 +2,8 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 import QtQuick.Dialogs 1.3 as Dialogs
+import FileChoices 1.0
+import SequenceSession 1.0
 import "../ZRCustomControl"
 
 // The sequence editor: builds sequences channel by channel, imports and
@@ -42,12 +44,22 @@ Dialog {
         keepOnClose = false
     }
     onClosed: {
-        if (keepOnClose)
+        if (!keepOnClose) {
+            const sequences = JSON.parse(storeWhenOpened)
+            restoreStore(sequences)
+            listStoreInRunList(sequences)
+            showList(listWhenOpened)
+        }
+        SequenceSession.keep(seqThread)
+    }
+    // The last session's sequences, in the store, the run list and here.
+    Component.onCompleted: {
+        if (!SequenceSession.restore(seqThread))
             return
-        const sequences = JSON.parse(storeWhenOpened)
-        restoreStore(sequences)
+        const sequences = JSON.parse(seqThread.getSequencesForEditor())
+        showList(mergedByName(sequences))
         listStoreInRunList(sequences)
-        showList(listWhenOpened)
+        sequenceCount = sequences.length + 1
     }
 
     // Grey while disabled, so that a button waiting for a refused field reads as such.
@@ -275,22 +287,30 @@ Dialog {
         }
         sequenceCount = seqThread.getSequenceCount() + 1
         fileMessage.text = seqThread.lastFileNotice()
+        SequenceSession.keep(seqThread)
     }
 
     function chooseImportFile(appends) {
         importAppends = appends
         fileDialog.selectExisting = true
         fileDialog.title = qsTr("打开文件")
+        openFileDialog()
+    }
+
+    // In the folder of the last sequence file.
+    function openFileDialog() {
+        fileDialog.folder = FileChoices.folderFor("sequences")
         fileDialog.open()
     }
 
-    function acceptFile(fileUrl) {
-        const url = String(fileUrl)
-        console.log("选择的文件路径: " + url)
+    function acceptFile(path) {
+        console.log("选择的文件路径: " + path)
         fileMessage.text = ""
-        if (fileDialog.selectExisting)
-            importFile(url)
-        else if (!seqThread.writeSequenceFile(url))
+        if (path === "")
+            fileMessage.text = qsTr("没有选择文件")
+        else if (fileDialog.selectExisting)
+            importFile(path)
+        else if (!seqThread.writeSequenceFile(path))
             fileMessage.text = qsTr("导出失败：") + seqThread.lastFileError()
     }
 
@@ -582,7 +602,7 @@ Dialog {
                         root.rebuildStore()
                         fileDialog.selectExisting = false
                         fileDialog.title = qsTr("另存为")
-                        fileDialog.open()
+                        root.openFileDialog()
                     }
                 }
 
@@ -716,6 +736,8 @@ Dialog {
         // closing parenthesis would make the whole text the pattern.
         nameFilters: [qsTr("JSON 文件 (*.json)")]
         selectExisting: false
-        onAccepted: root.acceptFile(fileUrl)
+        // A typed name lies in the folder shown and gets ".json" when it has no suffix.
+        onAccepted: root.acceptFile(FileChoices.accept("sequences", fileUrl, folder, ".json",
+                                                       selectExisting))
     }
 }

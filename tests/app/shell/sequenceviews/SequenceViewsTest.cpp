@@ -7,6 +7,7 @@
 #include "QmlRegistration.h"
 #include "QueuedSignalCounter.h"
 #include "SceneItems.h"
+#include "SequenceSession.h"
 
 #include "ControlObjectSet.h"
 #include "ControlObjectsInQml.h"
@@ -166,6 +167,8 @@ void SequenceViewsTest::initTestCase()
 
 void SequenceViewsTest::init()
 {
+    // Every test starts as the first start: no sequences kept from before.
+    QFile::remove(SequenceSession::defaultFilePath());
     m_objects = std::make_unique<ControlObjectSet>();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     exposeControlObjects(*m_engine->rootContext(), *m_objects);

@@ -1,0 +1,159 @@
+// The window's file dialogs as the operator meets them in the real main
+// window: they open in the folder last used for their kind of file, else
+// the documents folder; a path typed into the path field and Enter saves
+// the file, a name without suffix gets the kind's; Qt's own texts are in
+// the window's language.
+#include "ControlObjectSet.h"
+#include "Eventually.h"
+#include "FileDialogInput.h"
+#include "InterfaceLanguage.h"
+#include "PrivateSimulators.h"
+#include "ProgramFolders.h"
+#include "QmlRegistration.h"
+#include "SceneItems.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using testsupport::EventuallyMs;
+
+class FileDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstDialog_opensInTheDocumentsFolderWithQtsTextsInChinese();
+    void typedPathAndEnter_savesTheFile_data();
+    void typedPathAndEnter_savesTheFile();
+
+private:
+    QQuickItem* item(const char* objectName) const;
+    void click(QQuickWindow* window, QQuickItem* target);
+    // Opens the dialog of kind "sequences" (the editor's export) or "log".
+    QQuickWindow* openDialog(const QString& kind);
+    QObject* dialogObject(const QString& kind) const;
+
+    testsupport::PrivateSimulators m_private;
+    QTemporaryDir m_home;
+    QTemporaryDir m_files;
+    std::unique_ptr<ControlObjectSet> m_objects;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
+};
+
+void FileDialogTest::initTestCase()
+{
+    QVERIFY(m_private.isValid() && m_home.isValid() && m_files.isValid());
+    // The documents folder is the home's, never the operator's.
+    qputenv("HOME", m_home.path().toUtf8());
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Documents")));
+    ProgramFolders::setProgramNames();
+    registerQmlTypes();
+    QVERIFY(InterfaceLanguage::install(InterfaceLanguage::SourceLanguage));
+    m_objects = std::make_unique<ControlObjectSet>();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_window = showMainWindow(*m_engine, *m_objects);
+    QVERIFY(m_window);
+    click(m_window, item("settingsButton"));
+    QObject* editor = m_window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), EventuallyMs);
+    click(m_window, item("addButton"));
+}
+
+void FileDialogTest::cleanupTestCase()
+{
+    m_engine.reset();
+    m_objects.reset();
+}
+
+QQuickItem* FileDialogTest::item(const char* objectName) const
+{
+    QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
+    if (!found) {
+        // The editor's items lie in the window's overlay.
+        auto* overlay = m_window->contentItem()->parentItem();
+        found = findSceneItem(overlay, QString::fromLatin1(objectName));
+    }
+    if (!found)
+        qFatal("no item %s in the main window", objectName);
+    return found;
+}
+
+void FileDialogTest::click(QQuickWindow* window, QQuickItem* target)
+{
+    const QPoint centre =
+        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+QObject* FileDialogTest::dialogObject(const QString& kind) const
+{
+    return m_window->findChild<QObject*>(kind == QLatin1String("log") ? "logFileDialog"
+                                                                      : "fileDialog");
+}
+
+QQuickWindow* FileDialogTest::openDialog(const QString& kind)
+{
+    click(m_window, item(kind == QLatin1String("log") ? "exportLogButton" : "exportButton"));
+    return shownDialogWindow(m_window);
+}
+
+void FileDialogTest::firstDialog_opensInTheDocumentsFolderWithQtsTextsInChinese()
+{
+    QQuickWindow* dialog = openDialog(QStringLiteral("sequences"));
+    QVERIFY(dialog);
+    QCOMPARE(dialogObject(QStringLiteral("sequences"))->property("folder").toUrl(),
+             QUrl::fromLocalFile(m_home.filePath(QStringLiteral("Documents"))));
+    // Qt's own button of the dialog, from the system's Qt translations.
+    QVERIFY(dialogItemShowing(dialog, QStringLiteral("保存")));
+    QVERIFY(!dialogItemShowing(dialog, QStringLiteral("Save")));
+    QQuickItem* cancel = dialogItemShowing(dialog, QStringLiteral("取消"));
+    QVERIFY(cancel);
+    click(dialog, cancel);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), EventuallyMs);
+}
+
+void FileDialogTest::typedPathAndEnter_savesTheFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    // Typed: relative to the folder shown, or absolute (%1: the test's folder).
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("sequences, whole path") << "sequences"
+                                           << "%1/whole.json"
+                                           << "whole.json";
+    QTest::newRow("sequences, path without suffix") << "sequences"
+                                                    << "%1/plain"
+                                                    << "plain.json";
+    QTest::newRow("sequences, name in the last folder") << "sequences"
+                                                        << "named"
+                                                        << "named.json";
+    QTest::newRow("log, path without suffix") << "log"
+                                              << "%1/run-log"
+                                              << "run-log.txt";
+    QTest::newRow("log, name in the last folder") << "log"
+                                                  << "again"
+                                                  << "again.txt";
+}
+
+void FileDialogTest::typedPathAndEnter_savesTheFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QQuickWindow* dialog = openDialog(kind);
+    QVERIFY(dialog);
+    if (!typed.contains(QLatin1String("%1")))
+        QCOMPARE(dialogObject(kind)->property("folder").toUrl(),
+                 QUrl::fromLocalFile(m_files.path()));
+    QVERIFY(typePathIntoFileDialog(
+        dialog, typed.contains(QLatin1String("%1")) ? typed.arg(m_files.path()) : typed));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_files.filePath(written)), EventuallyMs);
+}
+
+QTEST_MAIN(FileDialogTest)
+#include "FileDialogTest.moc"

@@ -1,0 +1,193 @@
+// The session kept from one start to the next, as the operator meets it:
+// the laser board connected on its port and sequences imported, the window
+// closed; at the next start the laser type is preselected with its port,
+// the run list shows the sequences and a run plays them on the board. A
+// kept file that cannot be read is set aside with a message.
+#include "ControlObjectSet.h"
+#include "Eventually.h"
+#include "PrivateSimulators.h"
+#include "ProgramFolders.h"
+#include "QmlRegistration.h"
+#include "SceneItems.h"
+#include "SequenceRunModel.h"
+#include "SequenceSession.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using testsupport::EventuallyMs;
+
+namespace {
+
+const QByteArray SequenceFile = R"([
+  [{"seqName": "red", "channel": 2, "bUse": true, "value": 35, "runTime": 30, "waitTime": 0}],
+  [{"seqName": "blue", "channel": 3, "bUse": true, "value": 45, "runTime": 30, "waitTime": 0}]
+])";
+
+} // namespace
+
+class SessionRestartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void restart_bringsBackBoardTypePortAndSequencesAndARunPlaysThem();
+    void unreadableKeptFile_isSetAsideAndSaidSo();
+
+private:
+    bool start();
+    void quit();
+    QQuickItem* item(const char* objectName) const;
+    void click(QQuickItem* target);
+    QStringList runListNames() const;
+
+    testsupport::PrivateSimulators m_simulators;
+    QTemporaryDir m_files;
+    boardsim::BoardSimulator* m_led = nullptr;
+    boardsim::BoardSimulator* m_laser = nullptr;
+    std::unique_ptr<ControlObjectSet> m_objects;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
+};
+
+void SessionRestartTest::initTestCase()
+{
+    QVERIFY(m_simulators.isValid() && m_files.isValid());
+    m_led = &m_simulators.start(boardsim::BoardKind::Led, 8, "led-sim");
+    m_laser = &m_simulators.start(boardsim::BoardKind::Laser, 4, "laser-sim");
+    ProgramFolders::setProgramNames();
+    registerQmlTypes();
+}
+
+void SessionRestartTest::cleanup()
+{
+    quit();
+}
+
+// A start as the program makes it: new control objects, the real window.
+bool SessionRestartTest::start()
+{
+    m_objects = std::make_unique<ControlObjectSet>();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_window = showMainWindow(*m_engine, *m_objects);
+    if (!m_window)
+        return false;
+    QQuickItem* ports = item("serialComboBox");
+    return QTest::qWaitFor(
+        [&] {
+            return comboIndexOf(ports, QString::fromStdString(m_led->linkPath())) >= 0
+                && comboIndexOf(ports, QString::fromStdString(m_laser->linkPath())) >= 0;
+        },
+        EventuallyMs);
+}
+
+// As the program ends: the window closes, then the scene and the objects go.
+void SessionRestartTest::quit()
+{
+    if (m_window)
+        m_window->close();
+    m_engine.reset();
+    m_objects.reset();
+    m_window = nullptr;
+}
+
+QQuickItem* SessionRestartTest::item(const char* objectName) const
+{
+    QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
+    if (!found)
+        found =
+            findSceneItem(m_window->contentItem()->parentItem(), QString::fromLatin1(objectName));
+    if (!found)
+        qFatal("no item %s in the main window", objectName);
+    return found;
+}
+
+void SessionRestartTest::click(QQuickItem* target)
+{
+    const QPoint centre =
+        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+QStringList SessionRestartTest::runListNames() const
+{
+    QStringList names;
+    for (int row = 0; row < m_objects->runList.rowCount(); ++row)
+        names << m_objects->runList.data(m_objects->runList.index(row), SequenceRunModel::SeqRole)
+                     .toString();
+    return names;
+}
+
+void SessionRestartTest::restart_bringsBackBoardTypePortAndSequencesAndARunPlaysThem()
+{
+    const QString laserPort = QString::fromStdString(m_laser->linkPath());
+    QVERIFY(start());
+    QQuickItem* types = item("lightModeCbx");
+    QQuickItem* ports = item("serialComboBox");
+    types->setProperty("currentIndex", 1);
+    ports->setProperty("currentIndex", comboIndexOf(ports, laserPort));
+    click(item("serialControl"));
+    QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
+                              QStringLiteral("断开"), EventuallyMs);
+    const QString file = m_files.filePath(QStringLiteral("two.json"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(SequenceFile) > 0);
+    out.close();
+    click(item("settingsButton"));
+    QObject* editor = m_window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), EventuallyMs);
+    QVERIFY(QMetaObject::invokeMethod(editor, "importFile", Q_ARG(QVariant, file)));
+    click(item("confirmButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->property("visible").toBool(), EventuallyMs);
+    QCOMPARE(runListNames(), (QStringList{QStringLiteral("red"), QStringLiteral("blue")}));
+    quit();
+
+    QVERIFY(start());
+    QCOMPARE(item("lightModeCbx")->property("currentIndex").toInt(), 1);
+    QCOMPARE(item("serialComboBox")->property("currentText").toString(), laserPort);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        runListNames(), (QStringList{QStringLiteral("red"), QStringLiteral("blue")}), EventuallyMs);
+    QCOMPARE(item("runList")->property("count").toInt(), 2);
+    click(item("serialControl"));
+    QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
+                              QStringLiteral("断开"), EventuallyMs);
+    m_laser->clearRequests();
+    click(item("startButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_laser->state().channels[1].powered
+                                 && m_laser->state().channels[1].intensityTenths == 350,
+                             EventuallyMs);
+    click(item("stopButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(item("startButton")->isEnabled(), EventuallyMs);
+}
+
+void SessionRestartTest::unreadableKeptFile_isSetAsideAndSaidSo()
+{
+    const QString kept = SequenceSession::defaultFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(kept).absolutePath()));
+    QFile broken(kept);
+    QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("[[{\"seqName\": ") > 0);
+    broken.close();
+    QVERIFY(start());
+    QVERIFY(runListNames().isEmpty());
+    const QStringList aside = QDir(QFileInfo(kept).absolutePath())
+                                  .entryList({QStringLiteral("sequences.json.unreadable-*")});
+    QCOMPARE(aside.size(), 1);
+    QFile setAside(QFileInfo(kept).absolutePath() + QLatin1Char('/') + aside.first());
+    QVERIFY(setAside.open(QIODevice::ReadOnly));
+    QCOMPARE(setAside.readAll(), QByteArray("[[{\"seqName\": "));
+    QVERIFY(!QFileInfo::exists(kept));
+    QVERIFY2(
+        item("connectionMessage")
+            ->property("text")
+            .toString()
+            .startsWith(
+                QStringLiteral("上次的序列无法读取，文件已另存为 %1：").arg(setAside.fileName())),
+        qPrintable(item("connectionMessage")->property("text").toString()));
+}
+
+QTEST_MAIN(SessionRestartTest)
+#include "SessionRestartTest.moc"
