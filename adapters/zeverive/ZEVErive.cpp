@@ -22,6 +22,10 @@ void ZEVErive::CreateBoardProperties()
     CreateBoardProperty("save", ZR::StringType, &ZEVErive::OnSave);
     CreateBoardProperty("getReceiveTime", ZR::IntegerType, &ZEVErive::OnReceiveTime);
     CreateBoardProperty("outputPeriod", ZR::IntegerType, &ZEVErive::OnOutputPeriod);
+    // A period outside the board's range is refused, not sent as the nearest one.
+    Properties()
+        .Find("outputPeriod")
+        ->SetLimits(ZEVEriveProtocol::MinPeriod, ZEVEriveProtocol::MaxPeriod);
     CreateBoardProperty("outputDuty", ZR::IntegerType, &ZEVErive::OnOutputDuty);
     CreateBoardProperty("outputEnable", ZR::IntegerType, &ZEVErive::OnOutputEnable);
     CreateBoardProperty("type", ZR::IntegerType, &ZEVErive::OnType);

@@ -52,14 +52,16 @@ QJsonObject BoardStateCache::stateJson() const
 QJsonObject BoardStateCache::channelJson(int channel) const
 {
     const ChannelRecord& record = m_channels.channel(channel);
-    const bool laser = boardType() == LaserBoardType;
+    const BoardKind* kind = boardKind(boardType());
+    const bool pulse = !kind || kind->hasPulseWidth;
+    const bool shutter = kind && kind->hasShutter;
     return {{"channel", channel},
             {"on", jsonOf(record.on)},
             {"intensity", jsonOf(record.intensity)},
-            {"duty", laser ? QJsonValue() : jsonOf(record.duty)},
-            {"period", laser ? QJsonValue() : jsonOf(record.periodMs)},
-            {"pwm", laser ? QJsonValue() : jsonOf(record.pwm)},
-            {"shutter", laser ? jsonOf(record.shutter) : QJsonValue()},
+            {"duty", pulse ? jsonOf(record.duty) : QJsonValue()},
+            {"period", pulse ? jsonOf(record.periodMs) : QJsonValue()},
+            {"pwm", pulse ? jsonOf(record.pwm) : QJsonValue()},
+            {"shutter", shutter ? jsonOf(record.shutter) : QJsonValue()},
             {"polled_at",
              record.polledAt.isValid() ? QJsonValue(record.polledAt.toString(Qt::ISODateWithMs))
                                        : QJsonValue()}};

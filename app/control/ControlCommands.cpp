@@ -1,6 +1,7 @@
 #include "ControlCommands.h"
 
 #include "BoardFactory.h"
+#include "BoardKinds.h"
 #include "HostControl.h"
 #include "ParamReader.h"
 #include "PortListing.h"
@@ -23,10 +24,6 @@
 namespace {
 
 using Need = ParamReader::Need;
-
-const int MaxPeriodMs = 10000;
-// The most channels a board has; the board's own count once connected.
-const int MaxChannels = 8;
 
 MethodOutcome invalid(const ParamReader& reader)
 {
@@ -258,28 +255,33 @@ MethodOutcome ControlCommands::channelSet(const QJsonObject& params)
         reader.integer("channel", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
                        Need::Required);
     const std::optional<bool> on = reader.boolean("on");
-    const std::optional<double> intensity = reader.number("intensity", 0.0, 100.0, 1);
-    const std::optional<int> duty = reader.integer("duty", 0, 100);
-    const std::optional<int> periodMs = reader.integer("period", 1, MaxPeriodMs);
+    // Before the board is known: the widest that any kind takes; the board's kind decides below.
+    const BoardKind& pulse = pulseWidthKind();
+    const std::optional<double> intensity =
+        reader.number("intensity", 0.0, mostIntensityPercentOfAnyKind(), 1);
+    const std::optional<int> duty =
+        reader.integer("duty", pulse.minDutyPercent, pulse.maxDutyPercent);
+    const std::optional<int> periodMs =
+        reader.integer("period", pulse.minPeriodMs, pulse.maxPeriodMs);
     const std::optional<bool> pwm = reader.boolean("pwm");
     const std::optional<bool> shutter = reader.boolean("shutter");
     const bool wait = reader.boolean("wait").value_or(true);
     if (reader.failed())
         return invalid(reader);
     if (!m_board.connected()) {
-        if (*channel < 1 || *channel > MaxChannels)
+        if (*channel < 1 || *channel > mostChannelsOfAnyKind())
             return invalidParams(QStringLiteral("channel must be from 1 to %1 (the board's count)")
-                                     .arg(MaxChannels));
+                                     .arg(mostChannelsOfAnyKind()));
         return notConnected();
     }
     if (*channel < 1 || *channel > m_board.channelCount())
         return refused(rpc::ChannelUnsupported, QStringLiteral("channel_unsupported"),
                        QStringLiteral("channel must be from 1 to %1").arg(m_board.channelCount()));
-    const bool laser = m_board.boardType() == LaserBoardType;
-    if (laser && (duty || periodMs || pwm))
+    const BoardKind* kind = boardKind(m_board.boardType());
+    if (kind && !kind->hasPulseWidth && (duty || periodMs || pwm))
         return refused(rpc::ChannelUnsupported, QStringLiteral("setting_unsupported"),
                        QStringLiteral("the laser board has no duty, period or pwm"));
-    if (!laser && shutter)
+    if (kind && !kind->hasShutter && shutter)
         return refused(rpc::ChannelUnsupported, QStringLiteral("setting_unsupported"),
                        QStringLiteral("the LED board has no shutter"));
     const ChannelRecord& record = m_board.channel(*channel);

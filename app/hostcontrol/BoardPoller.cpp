@@ -15,6 +15,13 @@ void BoardPoller::replaceBoard(std::unique_ptr<CBaseBoard> board)
     std::lock_guard<std::mutex> lock(m_boardMutex);
     m_pBoard.reset();
     m_pBoard = std::move(board);
+    m_boardKind = m_pBoard ? &m_pBoard->kind() : nullptr;
+}
+
+const BoardKind* BoardPoller::kind() const
+{
+    const BoardKind* inHand = m_boardKind;
+    return inHand ? inHand : boardKind(m_type);
 }
 
 void BoardPoller::halt()
@@ -57,7 +64,7 @@ void BoardPoller::letGo()
 void BoardPoller::pollUntilHalted()
 {
     emit pollingStarted();
-    qCDebug(lucivoHostControl) << "polling board type" << m_type.load();
+    qCDebug(lucivoHostControl) << "polling board type" << (kind() ? kind()->type : -1);
     // A fresh start tells the panels every channel once.
     m_reported.forget();
     // Polling sleeps in the serial reads; without a channel to poll it
@@ -88,7 +95,8 @@ void BoardPoller::setRunBoardCaller(RunBoardCaller* caller)
 
 bool BoardPoller::carryOutWaitingCommand()
 {
-    const std::optional<HostCommand> command = m_mailbox.takeNext(m_type);
+    const BoardKind* kind = this->kind();
+    const std::optional<HostCommand> command = kind ? m_mailbox.takeNext(kind->type) : std::nullopt;
     if (!command)
         return false;
     std::lock_guard<std::mutex> lock(m_boardMutex);
@@ -97,8 +105,7 @@ bool BoardPoller::carryOutWaitingCommand()
     carryOutAndTell(*command);
     // Polling is held during a run: the panel hears what the board did from
     // here, read back, not what was clicked.
-    const BoardKind* kind = boardKind(m_type);
-    if (command->channel == 0 || !kind)
+    if (command->channel == 0)
         return true;
     const std::atomic<bool> noHalt{false};
     const ChannelReading reading = readChannel(*m_pBoard, command->channel, *kind, noHalt);
@@ -125,7 +132,10 @@ void BoardPoller::wake()
 void BoardPoller::waitForCommand()
 {
     std::unique_lock<std::mutex> lock(m_pollWakeMutex);
-    m_pollWake.wait(lock, [this] { return m_bStop || m_mailbox.countFor(m_type) > 0; });
+    m_pollWake.wait(lock, [this] {
+        const BoardKind* kind = this->kind();
+        return m_bStop || (kind && m_mailbox.countFor(kind->type) > 0);
+    });
 }
 
 void BoardPoller::runWaitingCommands()
@@ -133,7 +143,10 @@ void BoardPoller::runWaitingCommands()
     // One at a time, so that a halt waits for one command, not for all that
     // piled up; the rest keep waiting. Commands posted meanwhile go out in
     // the next pass.
-    const int boardType = m_type;
+    const BoardKind* kind = this->kind();
+    if (!kind)
+        return;
+    const int boardType = kind->type;
     for (std::size_t due = m_mailbox.countFor(boardType); due > 0 && !m_bStop; --due) {
         const std::optional<HostCommand> command = m_mailbox.takeNext(boardType);
         if (!command)
@@ -152,7 +165,7 @@ void BoardPoller::runWaitingCommands()
 bool BoardPoller::pollChannels()
 {
     runWaitingCommands();
-    const BoardKind* kind = boardKind(m_type);
+    const BoardKind* kind = this->kind();
     if (!kind || m_chCount <= 0)
         return false;
     // Every channel's intensity, then one answer for every channel's switch
@@ -250,7 +263,7 @@ void BoardPoller::noteFailure(const std::string& cause)
     m_droppedAtLoss = m_mailbox.closeForLoss();
     m_bPortBroken = true;
     m_bConnected = false;
-    if (!boardKind(m_type) || !boardKind(m_type)->hasShutter)
+    if (!kind() || !kind()->hasShutter)
         qCDebug(lucivoHostControl) << "...thread exit";
 }
 

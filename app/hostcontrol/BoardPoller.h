@@ -40,9 +40,11 @@ public:
         return call(m_pBoard.get());
     }
 
-    // The board type chosen in the window; true when it changed.
+    // The board type chosen in the window, for the next connection; true when it changed.
     bool setBoardType(int type) { return m_type.exchange(type) != type; }
     int boardType() const { return m_type; }
+    // What the board in hand is and can do; the chosen type's kind while there is none.
+    const BoardKind* kind() const;
     void setChannelCount(int count) { m_chCount = count; }
     int channelCount() const { return m_chCount; }
     // Devices loaded and answering; polling runs only then.
@@ -121,6 +123,8 @@ private:
     // at a time whichever thread calls.
     std::mutex m_boardMutex;
     std::atomic<int> m_type{0};
+    // The kind of m_pBoard, readable without the board lock.
+    std::atomic<const BoardKind*> m_boardKind{nullptr};
     int m_chCount = 0;
     bool m_bPortBroken = false;
     std::string m_lostCause;

@@ -5,21 +5,9 @@
 
 #include <algorithm>
 
-namespace {
-
-int mostChannelsOfAnyBoard()
-{
-    int most = 0;
-    for (int type : {LedBoardType, LaserBoardType})
-        most = std::max(most, boardKind(type)->maxChannels);
-    return most;
-}
-
-} // namespace
-
 ChannelStateModel::ChannelStateModel(QObject* parent) : QAbstractListModel(parent)
 {
-    for (int channel = 1; channel <= mostChannelsOfAnyBoard(); ++channel) {
+    for (int channel = 1; channel <= mostChannelsOfAnyKind(); ++channel) {
         auto* state = new ChannelState(channel, this);
         m_states.append(state);
         m_channelObjects.append(state);

@@ -1,5 +1,6 @@
 #include "HostControl.h"
 
+#include "BoardKindFacts.h"
 #include "BoardKinds.h"
 #include "CBaseBoard.h"
 #include "LogCategories.h"
@@ -70,6 +71,17 @@ void HostControl::setBoardType(int type)
     // What the operator set on one kind of board is nothing on another.
     m_poller.mailbox().forgetPulseOutputs();
     emit sigBoardTypeChanged(type);
+    emit boardKindChanged();
+}
+
+QVariantMap HostControl::kindFacts() const
+{
+    return boardKindFacts(m_poller.kind());
+}
+
+QVariantMap HostControl::pulseWidthLimits() const
+{
+    return pulseWidthFacts();
 }
 
 void HostControl::setAllOffOnRelease(bool enabled)
@@ -190,7 +202,7 @@ QString HostControl::lastBoardFailure()
 
 void HostControl::allChannelsOff()
 {
-    const BoardKind* kind = boardKind(m_poller.boardType());
+    const BoardKind* kind = m_poller.kind();
     const bool shutters = kind && kind->hasShutter;
     for (int channel = 1; channel <= m_poller.channelCount(); ++channel) {
         m_poller.mailbox().postSwitch(channel, false);

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QThread>
+#include <QVariantMap>
 
 #include <optional>
 #include <string>
@@ -24,6 +25,11 @@ class HostControl : public QObject {
     // Connected to a board that answers: set by an explicit connect and a
     // reconnection, cleared by a disconnect and a loss.
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
+    // What the board in hand is and can do, the chosen type's while none is connected
+    // (boardKindFacts).
+    Q_PROPERTY(QVariantMap boardKind READ kindFacts NOTIFY boardKindChanged)
+    // The pulse width's duty and period limits (pulseWidthFacts).
+    Q_PROPERTY(QVariantMap pulseWidthLimits READ pulseWidthLimits CONSTANT)
 public:
     explicit HostControl(QObject* parent = nullptr);
     // Halts polling, sets the control mode to 0, unloads the devices.
@@ -70,6 +76,8 @@ public:
     int channelCount() const { return m_poller.channelCount(); }
 
     bool connected() const { return m_connected; }
+    QVariantMap kindFacts() const;
+    QVariantMap pulseWidthLimits() const;
 
     // For a run's executor, at once on the caller's thread: switches a
     // channel off and closes its shutter on a board with shutters; and why
@@ -130,6 +138,7 @@ signals:
     // Operator commands were dropped because the board was lost:
     // "未执行 N 条命令：板卡断开".
     void sigCommandsDropped(QString notice);
+    void boardKindChanged();
 
 private:
     // True, with the reason kept, while a sequence run holds the board.

@@ -50,7 +50,8 @@ bool HostControl::usartConnect(QString usart)
     m_poller.setConnected(true);
     m_poller.resume();
     setConnected(true);
-    emit sigBoardConnected(usart, type);
+    emit sigBoardConnected(usart, board->kind().type);
+    emit boardKindChanged();
     if (!switchedOff.isEmpty())
         emit sigRunLeftoversSwitchedOff(switchedOff);
     return true;
@@ -163,7 +164,7 @@ void HostControl::sayCommandsDropped(std::size_t count)
 
 void HostControl::pulseOutputsOff(CBaseBoard& board, const std::vector<int>& channels)
 {
-    const BoardKind* kind = boardKind(m_poller.boardType());
+    const BoardKind* kind = m_poller.kind();
     if (!kind || !kind->hasPulseWidth)
         return;
     for (int channel : channels) {
@@ -185,7 +186,7 @@ void HostControl::pulseOutputsOnOff(CBaseBoard& board, int channel)
 
 std::vector<int> HostControl::everyPulseWidthChannel() const
 {
-    const BoardKind* kind = boardKind(m_poller.boardType());
+    const BoardKind* kind = m_poller.kind();
     std::vector<int> channels;
     for (int channel = 1; kind && kind->hasPulseWidth && channel <= m_poller.channelCount();
          ++channel)
@@ -231,7 +232,7 @@ void HostControl::switchEverythingOff()
             return;
     }
     pulseOutputsOff(board, everyPulseWidthChannel());
-    const BoardKind* kind = boardKind(m_poller.boardType());
+    const BoardKind* kind = m_poller.kind();
     if (!kind || !kind->hasShutter)
         return;
     for (int channel = 1; channel <= channelCount; ++channel) {

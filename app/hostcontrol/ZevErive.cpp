@@ -4,34 +4,29 @@
 #include "CZRCore.h"
 #include "LogCategories.h"
 
-namespace {
-
-const unsigned MaxDuty = 100;
-const unsigned MaxPeriod = 10000;
-
-} // namespace
-
 ZevErive::ZevErive() : CBaseBoard(*boardKind(LedBoardType))
 {
 }
 
 bool ZevErive::setChannelDuty(int channel, int duty)
 {
-    // Unsigned, so that a negative duty is out of range as well.
-    if (static_cast<unsigned>(duty) > MaxDuty)
+    if (!kind().takesDuty(duty))
         return false;
     return writeChannelProperty("ZevErive::setChannelDuty", channel, "outputDuty", duty);
 }
 
 bool ZevErive::setChannelDutyPeriod(int channel, int period)
 {
-    if (static_cast<unsigned>(period) > MaxPeriod)
+    if (!kind().takesPeriod(period))
         return false;
     return writeChannelProperty("ZevErive::setChannelDutyPeriod", channel, "outputPeriod", period);
 }
 
 bool ZevErive::setDutyEnable(int channel, bool enable, int duty, int period)
 {
+    // Switching off writes neither.
+    if (enable && (!kind().takesDuty(duty) || !kind().takesPeriod(period)))
+        return false;
     return guarded(
         [&](CZRCore& core, const char* label) {
             selectChannel(core, label, channel);

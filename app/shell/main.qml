@@ -436,7 +436,6 @@ ApplicationWindow {
                         ChannelItem {
                             objectName: "channeItem" + (index + 1)
                             anchors.fill: parent
-                            board: lightModeCbx.currentIndex
                             borderColor: modelData
                             channelNumber: index + 1
                             channelState: channelStates.channels[index]

@@ -241,15 +241,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"@AD020050\n"},
                      0,
                      nullptr},
-        PropertyCase{"periodZero_sends1", "outputPeriod", "0", 1, {}, {"@AP010001\n"}, 0, nullptr},
-        PropertyCase{"periodAboveMax_sends10000",
-                     "outputPeriod",
-                     "20000",
-                     1,
-                     {},
-                     {"@AP0110000\n"},
-                     0,
-                     nullptr},
+        PropertyCase{"periodZero_isRefused", "outputPeriod", "0", 1, {}, {}, 3, nullptr},
+        PropertyCase{"periodAboveMax_isRefused", "outputPeriod", "20000", 1, {}, {}, 3, nullptr},
+        PropertyCase{"period1_isPadded", "outputPeriod", "1", 1, {}, {"@AP010001\n"}, 0, nullptr},
         PropertyCase{"period10000_isUnpadded",
                      "outputPeriod",
                      "10000",
@@ -367,8 +361,8 @@ TEST_F(LedBoard, otherCommands_areNotTraced)
 {
     board.log.clear();
     board.set(1, "switch", "1");
-    board.set(1, "outputPeriod", "0");
-    EXPECT_EQ(board.traces(), "period:0\n");
+    board.set(1, "outputPeriod", "5");
+    EXPECT_EQ(board.traces(), "period:5\n");
 }
 
 TEST_F(LedBoard, portAfterInitialise_isRefusedWith101AndKept)

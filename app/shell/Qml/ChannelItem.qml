@@ -7,7 +7,6 @@ import "../ZRCustomControl"
 Rectangle {
     id: root
 
-    property var board: 0
     property var borderColor: ""
     property int channelNumber: 1
     property bool buttonEnable: false
@@ -18,7 +17,7 @@ Rectangle {
     // The knob on the board sets the intensity, not this panel.
     property bool knobMode: false
 
-    readonly property bool laserBoard: board === 1
+    readonly property bool laserBoard: hostCtrler.boardKind.hasShutter === true
     // What the board last reported: 1 on, 0 off, -1 not known (nothing
     // reported since the board last began to answer).
     readonly property int reportedPower: channelState && channelState.known
@@ -378,8 +377,8 @@ Rectangle {
                 id: spinbox
                 objectName: "periodSpinbox"
                 width: parent.slot * 2
-                minimum: 1
-                maximum: 10000
+                minimum: hostCtrler.pulseWidthLimits.minPeriodMs
+                maximum: hostCtrler.pulseWidthLimits.maxPeriodMs
                 value: 10
                 // The board takes a period with its pulse-width output on;
                 // while off, the period waits for the switch-on, which sends it.

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+// An operator's command posted to host control.
+using Post = std::function<void(HostControl&)>;
 
 using testsupport::EventuallyMs;
 
@@ -72,6 +75,8 @@ bool contains(const Lines& lines, const std::string& line)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Post)
+
 class HostControlTest : public QObject {
     Q_OBJECT
 
@@ -105,6 +110,8 @@ private slots:
     void commandDuringACycle_goesOutAfterTheExchangeUnderWay();
     void pollCycle_readsEveryIntensityAndOneAnswerForAllStates_data();
     void pollCycle_readsEveryIntensityAndOneAnswerForAllStates();
+    void pulseSettingsOutsideTheTable_reachNotTheBoard_data();
+    void pulseSettingsOutsideTheTable_reachNotTheBoard();
 
 private:
     boardsim::BoardSimulator& startBoard(boardsim::BoardKind kind, int channelCount,
@@ -593,6 +600,46 @@ void HostControlTest::portScan_announcesEachSimulatorPortOnce()
     first.comeBack();
     host.serialInit();
     QCOMPARE(timesAnnounced(pathOf(first)), 1L);
+}
+
+void HostControlTest::pulseSettingsOutsideTheTable_reachNotTheBoard_data()
+{
+    QTest::addColumn<Post>("post");
+    QTest::addColumn<QString>("sent");
+    const auto pulseOn = [](int duty, int periodMs) {
+        return Post([=](HostControl& h) { h.setChannelDutySwitch(1, true, duty, periodMs); });
+    };
+    QTest::newRow("period 0") << pulseOn(50, 0) << QString();
+    QTest::newRow("period 10001") << pulseOn(50, 10001) << QString();
+    QTest::newRow("duty 101") << pulseOn(101, 10) << QString();
+    QTest::newRow("duty alone 101")
+        << Post([](HostControl& h) { h.setChannelDuty(1, 101); }) << QString();
+    QTest::newRow("period 1") << pulseOn(50, 1) << QStringLiteral("@AP010001");
+    QTest::newRow("period 10000, duty 100") << pulseOn(100, 10000) << QStringLiteral("@AP0110000");
+}
+
+void HostControlTest::pulseSettingsOutsideTheTable_reachNotTheBoard()
+{
+    QFETCH(Post, post);
+    QFETCH(QString, sent);
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 2);
+    HostControl host;
+    QVERIFY(host.usartConnect(pathOf(board)));
+    board.clearRequests();
+    post(host);
+    // Channel 2's pulse goes out after channel 1's setting.
+    host.setChannelDutySwitch(2, true, 50, 7);
+    QVERIFY(testsupport::eventuallyReceived(board, "@AP020007"));
+    const Lines lines = board.requests().lines();
+    const bool touchedChannel1 = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("@AP01", 0) == 0 || l.rfind("@AD01", 0) == 0 || l.rfind("@AI01", 0) == 0;
+    });
+    if (sent.isEmpty()) {
+        QVERIFY(!touchedChannel1);
+        QCOMPARE(board.state().channels[0].period, 0);
+    } else {
+        QVERIFY(contains(lines, sent.toStdString()));
+    }
 }
 
 QTEST_GUILESS_MAIN(HostControlTest)

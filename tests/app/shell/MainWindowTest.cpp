@@ -630,12 +630,15 @@ void MainWindowTest::boardKind_showsItsOwnRows()
     QFETCH(bool, laserRows);
     selectBoardKind(kind);
     QVERIFY(connectTo(port));
+    // A script may choose the other type meanwhile: the rows are the connected board's.
+    m_objects->host.setBoardType(1 - kind);
     for (int channel = 1; channel <= m_window->property("channelCount").toInt(); ++channel) {
         QQuickItem* shown = panel(channel);
         QCOMPARE(findSceneItem(shown, QStringLiteral("shutterRow"))->isVisible(), laserRows);
         QCOMPARE(findSceneItem(shown, QStringLiteral("dutyRow"))->isVisible(), !laserRows);
         QCOMPARE(findSceneItem(shown, QStringLiteral("periodRow"))->isVisible(), !laserRows);
     }
+    m_objects->host.setBoardType(kind);
     if (laserRows) {
         // The board's shutter states reach the shutter buttons.
         QQuickItem* shutter = findSceneItem(panel(2), QStringLiteral("shutterControl"));
