@@ -298,7 +298,8 @@ int ComLinkPort::Purge()
         drained += m_received.bufferedBytes() - before;
         m_received.discardBuffered();
     }
-    m_port.discardInput();
+    // The driver is empty once a poll finds nothing: a flush on top would
+    // only cost the exchange a call.
     m_received.discardBuffered();
     return ZR::Ok;
 }

@@ -5,6 +5,7 @@
 #include "ChannelReading.h"
 #include "LogCategories.h"
 #include "RunBoardCaller.h"
+#include "ThreadPriority.h"
 
 BoardPoller::BoardPoller() = default;
 
@@ -63,6 +64,7 @@ void BoardPoller::letGo()
 
 void BoardPoller::pollUntilHalted()
 {
+    raiseThreadPriority("Poll");
     emit pollingStarted();
     qCDebug(lucivoHostControl) << "polling board type" << (kind() ? kind()->type : -1);
     // A fresh start tells the panels every channel once.

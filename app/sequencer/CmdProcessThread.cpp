@@ -5,6 +5,7 @@
 #include "HostControl.h"
 #include "IntensityTenths.h"
 #include "LogCategories.h"
+#include "ThreadPriority.h"
 
 #include <QTime>
 
@@ -106,6 +107,7 @@ void cmdProcessThread::slotAddCmd(bool bOpen, bool bFinished, int channel, float
 
 void cmdProcessThread::run()
 {
+    raiseThreadPriority("Run executor");
     runCommands();
     m_leftLit.clear();
     for (int channel : m_litChannels)

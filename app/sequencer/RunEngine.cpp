@@ -11,6 +11,7 @@
 #include "HostControl.h"
 #include "LogCategories.h"
 #include "LoggerMode.h"
+#include "ThreadPriority.h"
 
 #include <QCoreApplication>
 
@@ -232,6 +233,7 @@ void RunEngine::switchAllOff()
 
 void RunEngine::run()
 {
+    raiseThreadPriority("Run timing");
     Clock::time_point sequenceStart = m_runStartedAt;
     qint64 passLengthMs = 0;
     for (int index = 0, pass = 0;;) {

@@ -1,12 +1,18 @@
 // The machine's load beside a benchmark's figures, so that a figure is read
-// with what else ran.
+// with what else ran; and the CPU time of one thread of the process.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace benchsupport {
 
 // "load_1min=2.31 load_5min=1.80 cores=15", as a line of key=value pairs.
 std::string machineLoad();
+
+// The calling thread's id, for threadCpuTime.
+long currentThreadId();
+// The time a thread of this process has run, from /proc/self/task/<id>/schedstat.
+std::chrono::nanoseconds threadCpuTime(long threadId);
 
 } // namespace benchsupport
