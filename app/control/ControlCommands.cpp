@@ -13,6 +13,7 @@
 #include "SequenceRunModel.h"
 #include "SequenceThread.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -126,6 +127,7 @@ const ControlCommands::Method* ControlCommands::findMethod(const QString& name)
         {"sequence.stop", &ControlCommands::sequenceStop},
         {"sequence.state", &ControlCommands::sequenceState},
         {"events.subscribe", &ControlCommands::eventsSubscribe},
+        {"window.raise", &ControlCommands::windowRaise},
     };
     for (const Method& method : methods) {
         if (name == QLatin1String(method.name))
@@ -417,6 +419,15 @@ MethodOutcome ControlCommands::eventsSubscribe(const QJsonObject& params)
     if (reader.failed())
         return invalid(reader);
     return done({{"kinds", QJsonArray::fromStringList(kinds.value_or(eventKinds()))}});
+}
+
+MethodOutcome ControlCommands::windowRaise(const QJsonObject& params)
+{
+    if (auto fault = unexpectedParams(params))
+        return *fault;
+    // A second start of the program asks the window to come to the front.
+    emit windowRaiseRequested();
+    return done({{"pid", qint64(QCoreApplication::applicationPid())}});
 }
 
 std::optional<QString> ControlCommands::listedPortFor(const QString& port)

@@ -48,6 +48,8 @@ public:
 
 signals:
     void notification(QString method, QJsonObject params);
+    // window.raise: whoever shows the window brings it to the front.
+    void windowRaiseRequested();
 
 private:
     struct Method;
@@ -64,6 +66,7 @@ private:
     MethodOutcome sequenceStop(const QJsonObject& params);
     MethodOutcome sequenceState(const QJsonObject& params);
     MethodOutcome eventsSubscribe(const QJsonObject& params);
+    MethodOutcome windowRaise(const QJsonObject& params);
 
     // The listed port that `port` names by its path or its name, else `port`;
     // nothing for a path in the virtual-port folder that the scan leaves out.

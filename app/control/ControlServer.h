@@ -35,6 +35,7 @@ public:
     // False, with a log line that says why, when it could not serve.
     bool listen();
     QString socketPath() const { return m_socketPath; }
+    ControlCommands& commands() { return m_commands; }
     // For connections accepted after the call.
     void setIdleMs(int idleMs) { m_idleMs = idleMs; }
 
