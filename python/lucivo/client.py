@@ -233,6 +233,7 @@ class EventStream:
         return event
 
     def close(self) -> None:
+        """Ends the subscription and closes its connection."""
         self._link.close()
 
     def __enter__(self) -> "EventStream":
@@ -315,6 +316,7 @@ class Lucivo:
         return self.call("board.connect", {"port": port, "board": board})
 
     def disconnect_board(self) -> JsonObject:
+        """Disconnects the window's board (refused with "run_in_progress" during a run)."""
         return self.call("board.disconnect")
 
     def state(self) -> JsonObject:
@@ -360,6 +362,8 @@ class Lucivo:
         return self.call("sequence.load", {"sequences": inline})
 
     def start(self, loop: bool = False) -> JsonObject:
+        """Starts the loaded sequences and returns at once (run() waits for the end);
+        {"running", "sequence", "progress"}."""
         self._stop_asked = False
         return self.call("sequence.start", {"loop": loop})
 
@@ -370,6 +374,7 @@ class Lucivo:
         return self.call("sequence.stop")
 
     def sequence_state(self) -> JsonObject:
+        """{"running", "sequence", "progress"} of the run under way, if any."""
         return self.call("sequence.state")
 
     def run(self, sequences: Sequences, loop: bool = False, timeout: Optional[float] = None) -> RunReport:
@@ -379,7 +384,8 @@ class Lucivo:
         asked for (stop(), from another thread, or Ctrl-C here, which stops
         the run and raises KeyboardInterrupt once it has ended), and
         WindowGone when the window goes away during the run. With loop, the
-        run goes on until it is stopped. timeout bounds the whole run.
+        run goes on until it is stopped. timeout is the longest wait between
+        two run-log lines; past it the run is stopped and TimedOut raised.
 
         >>> report = light.run([Sequence("expose").step(channel=1, intensity=20, on=0.5)])
         >>> report.ok, [s.lateness_ms for s in report.switches]
@@ -400,6 +406,10 @@ class Lucivo:
             except KeyboardInterrupt:
                 self.stop()
                 self._wait_for_end(events, lines)
+                raise
+            except TimedOut:
+                # A run past its time is not left lighting the sample.
+                self.stop()
                 raise
         finally:
             events.close()

@@ -59,10 +59,12 @@ class RunReport:
 
     @property
     def switches(self) -> List[SwitchRecord]:
+        """Every switch the run log reports, in order."""
         return [record for record in map(parse_switch, self.lines) if record is not None]
 
     @property
     def ok(self) -> bool:
+        """True for a run that completed."""
         return self.reason == "completed"
 
     @property

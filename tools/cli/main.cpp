@@ -55,7 +55,12 @@ int main(int argc, char* argv[])
     QString fault;
     const std::optional<CliOptions> options = parseCliArguments(arguments, fault);
     if (!options) {
-        err << "lucivo-cli: " << fault << "\n\n" << CliUsage;
+        // A script that asked for JSON reads the fault as JSON too.
+        if (arguments.contains(QStringLiteral("--json")))
+            out << jsonLine({{"error", QJsonObject{{"reason", "usage"}, {"message", fault}}}})
+                << '\n';
+        else
+            err << "lucivo-cli: " << fault << "\n\n" << CliUsage;
         return 2;
     }
 

@@ -197,6 +197,14 @@ void CliProgramTest::direct_drivesTheBoardWithoutAWindow()
     const CliRun noWindowJson = runCli(
         {"--json", "--socket", QDir(m_simulators.runtimeFolder()).filePath("none.sock"), "state"});
     QCOMPARE(noWindowJson.exitCode, 3);
+    const CliRun usageJson = runCli({"--json", "set", "2"});
+    QCOMPARE(usageJson.exitCode, 2);
+    QCOMPARE(QJsonDocument::fromJson(usageJson.out.toUtf8())
+                 .object()
+                 .value("error")
+                 .toObject()
+                 .value("message"),
+             QJsonValue("set needs something to change"));
     QCOMPARE(QJsonDocument::fromJson(noWindowJson.out.toUtf8())
                  .object()
                  .value("error")
