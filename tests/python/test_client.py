@@ -14,6 +14,17 @@ from lucivo import (Lucivo, LucivoError, LucivoRunError, NotConnected, Refused, 
                     WindowGone)
 
 
+def when_board_receives(board, request, action):
+    """Carries out action on a thread of its own once the board has the request."""
+    start = len(board.requests())
+
+    def watch():
+        wait_for(lambda: request in board.requests()[start:], f"the board receives {request!r}")
+        action()
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def test_channel_switches_and_intensity_reach_the_board(board):
     with Lucivo().connect() as light:
         light.channel(3).intensity = 40.5
@@ -138,7 +149,7 @@ def test_a_run_that_would_switch_nothing_is_refused(board):
 def test_run_raises_when_the_board_is_unplugged_and_its_end_is_said(board):
     light = Lucivo(timeout=30).connect()
     long_run = [Sequence("long").step(channel=1, intensity=25, on=0.2).step(channel=2, intensity=35, on=30, wait=0.5)]
-    threading.Timer(0.3, board.unplug).start()
+    when_board_receives(board, "@AE01T", board.unplug)
     try:
         with pytest.raises(RunFailed) as failure:
             light.run(long_run, timeout=60)
@@ -151,7 +162,7 @@ def test_run_raises_when_the_board_is_unplugged_and_its_end_is_said(board):
 
 def test_a_stop_this_client_asks_for_returns_the_report(board):
     light = Lucivo().connect()
-    threading.Timer(0.5, light.stop).start()
+    when_board_receives(board, "@AE07T", light.stop)
     report = light.run([Sequence("long").step(channel=7, intensity=10, on=60)], timeout=60)
     assert report.reason == "stopped" and report.switched_off == [7]
     board.wait_for_request("@AE07F")
