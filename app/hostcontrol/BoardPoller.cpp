@@ -4,7 +4,6 @@
 #include "CBaseBoard.h"
 #include "ChannelReading.h"
 #include "LogCategories.h"
-#include "RunBoardCaller.h"
 #include "ThreadPriority.h"
 
 BoardPoller::BoardPoller() = default;
@@ -81,50 +80,6 @@ void BoardPoller::pollUntilHalted()
     m_runningEnded.notify_all();
 }
 
-void BoardPoller::commandPosted()
-{
-    wake();
-    std::lock_guard<std::mutex> lock(m_runCallerMutex);
-    if (m_pRunCaller)
-        m_pRunCaller->operatorCommandWaiting();
-}
-
-void BoardPoller::setRunBoardCaller(RunBoardCaller* caller)
-{
-    std::lock_guard<std::mutex> lock(m_runCallerMutex);
-    m_pRunCaller = caller;
-}
-
-bool BoardPoller::carryOutWaitingCommand()
-{
-    const BoardKind* kind = this->kind();
-    const std::optional<HostCommand> command = kind ? m_mailbox.takeNext(kind->type) : std::nullopt;
-    if (!command)
-        return false;
-    std::lock_guard<std::mutex> lock(m_boardMutex);
-    if (!m_pBoard)
-        return true;
-    carryOutAndTell(*command);
-    // Polling is held during a run: the panel hears what the board did from
-    // here, read back, not what was clicked.
-    if (command->channel == 0)
-        return true;
-    const std::atomic<bool> noHalt{false};
-    const ChannelReading reading = readChannel(*m_pBoard, command->channel, *kind, noHalt);
-    if (reading.isState())
-        report(command->channel, reading,
-               ChangedParts{true, true, reading.shutterOpen.has_value()});
-    return true;
-}
-
-void BoardPoller::reportSwitched(int channel, bool on, std::optional<double> percent)
-{
-    ChannelReading reading;
-    reading.powered = on;
-    reading.current = percent.value_or(0.0);
-    report(channel, reading, ChangedParts{percent.has_value(), true, false});
-}
-
 void BoardPoller::wake()
 {
     std::lock_guard<std::mutex> lock(m_pollWakeMutex);
@@ -138,30 +93,6 @@ void BoardPoller::waitForCommand()
         const BoardKind* kind = this->kind();
         return m_bStop || (kind && m_mailbox.countFor(kind->type) > 0);
     });
-}
-
-void BoardPoller::runWaitingCommands()
-{
-    // One at a time, so that a halt waits for one command, not for all that
-    // piled up; the rest keep waiting. Commands posted meanwhile go out in
-    // the next pass.
-    const BoardKind* kind = this->kind();
-    if (!kind)
-        return;
-    const int boardType = kind->type;
-    for (std::size_t due = m_mailbox.countFor(boardType); due > 0 && !m_bStop; --due) {
-        const std::optional<HostCommand> command = m_mailbox.takeNext(boardType);
-        if (!command)
-            return;
-        std::lock_guard<std::mutex> lock(m_boardMutex);
-        carryOutAndTell(*command);
-        // The panel may show what was clicked; the next read tells it what
-        // the board did, even when that is what it did before.
-        m_reported.forget(command->channel);
-        // Its intensity read this cycle came before the command.
-        if (command->channel <= m_channelsRead)
-            m_commandedInCycle.insert(command->channel);
-    }
 }
 
 bool BoardPoller::pollChannels()
@@ -267,15 +198,6 @@ void BoardPoller::noteFailure(const std::string& cause)
     m_bConnected = false;
     if (!kind() || !kind()->hasShutter)
         qCDebug(lucivoHostControl) << "...thread exit";
-}
-
-void BoardPoller::carryOutAndTell(const HostCommand& command)
-{
-    const bool accepted = carryOut(*m_pBoard, command);
-    if (command.channel != 0)
-        emit sigChannelCommandDone(command.channel, accepted);
-    if (accepted && command.kind == CommandKind::DutySwitch)
-        emit sigUpdatePulseState(command.channel, command.pulse.enabled);
 }
 
 void BoardPoller::report(int channel, const ChannelReading& reading, const ChangedParts& parts)
