@@ -248,6 +248,13 @@
     </message>
 </context>
 <context>
+    <name>RunEngine</name>
+    <message>
+        <source>没有序列</source>
+        <translation>No sequence</translation>
+    </message>
+</context>
+<context>
     <name>RunLogText</name>
     <message>
         <source> (+%1 s, %2 ms late)</source>
@@ -434,10 +441,6 @@
     <message>
         <source>删除序列“%1”？</source>
         <translation>Delete sequence “%1”?</translation>
-    </message>
-    <message>
-        <source>文件中没有序列，编辑器未改变</source>
-        <translation>The file holds no sequences; the editor is unchanged</translation>
     </message>
     <message>
         <source>光强“%1”未被接受：%2</source>
@@ -700,13 +703,6 @@
     <message>
         <source>激光控制板</source>
         <translation>Laser board</translation>
-    </message>
-</context>
-<context>
-    <name>RunEngine</name>
-    <message>
-        <source>没有序列</source>
-        <translation>No sequence</translation>
     </message>
 </context>
 </TS>

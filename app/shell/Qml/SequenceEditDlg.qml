@@ -266,18 +266,11 @@ Dialog {
     // as they were. Appended, the file's sequences follow the list's and the
     // store holds both.
     function importFile(fileUrl) {
-        const storeBefore = seqThread.getSequencesForEditor()
         if (!seqThread.importSequenceFile(fileUrl)) {
             fileMessage.text = qsTr("导入失败：") + seqThread.lastFileError()
             return
         }
         const sequences = JSON.parse(seqThread.getSequencesForEditor())
-        if (sequences.length === 0) {
-            restoreStore(JSON.parse(storeBefore))
-            const notice = seqThread.lastFileNotice()
-            fileMessage.text = notice !== "" ? notice : qsTr("文件中没有序列，编辑器未改变")
-            return
-        }
         if (importAppends) {
             showList(mergedByName(listedSequences().concat(sequences)))
             rebuildStore()
@@ -315,12 +308,20 @@ Dialog {
     }
 
     contentItem: Item {
+        id: editorContent
         focus: true
         Keys.onPressed: {
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                 console.log("按下 Enter 键，但不会关闭对话框")
                 event.accepted = true
             }
+        }
+
+        // A click on the editor's background takes the focus, so that a
+        // typed entry is taken (or refused) as Tab would.
+        MouseArea {
+            anchors.fill: parent
+            onPressed: editorContent.forceActiveFocus()
         }
 
         ColumnLayout {
@@ -347,6 +348,9 @@ Dialog {
                     currentIndex: -1
                     model: listModel
                     ScrollBar.vertical: ScrollBar {}
+                    // A list that fits takes no clicks: its empty space is
+                    // the editor's background.
+                    interactive: contentHeight > height
                     delegate: Column {
                         id: sequenceColumn
 

@@ -109,6 +109,7 @@ private slots:
     void importIntoFilledEditor_asksReplaceAppendOrCancel();
     void importOfFileWithoutSequences_saysSoAndKeepsTheEditor();
     void stepRow_showsWaitBeforeOnTime();
+    void clickOnTheEditorsBackground_takesTheTypedEntry();
 
     void editorTimeline_drawsEachStepFromItsPlannedSwitchOnToItsSwitchOff();
     void editorTimeline_followsAnEditBeforeConfirmAndAClickSelectsTheStep();
@@ -1310,7 +1311,8 @@ void SequenceViewsTest::importOfFileWithoutSequences_saysSoAndKeepsTheEditor()
     QCOMPARE(evalInDialog("listModel.count").toInt(), 1);
     QCOMPARE(m_seqThread->getSequenceCount(), 1);
     QCOMPARE(m_seqThread->getSeqChannelCount(0), 2);
-    QVERIFY(!dialogItem(QStringLiteral("fileMessage"))->property("text").toString().isEmpty());
+    QCOMPARE(dialogItem(QStringLiteral("fileMessage"))->property("text").toString(),
+             QStringLiteral("导入失败：%1 中没有序列").arg(path));
 }
 
 void SequenceViewsTest::stepRow_showsWaitBeforeOnTime()
@@ -1322,6 +1324,27 @@ void SequenceViewsTest::stepRow_showsWaitBeforeOnTime()
     QQuickItem* onTime = dialogItem(QStringLiteral("runTimeField"));
     QVERIFY(wait->mapToScene({}).x() < onTime->mapToScene({}).x());
     screenshot(QStringLiteral("sequence-editor-step-order"));
+}
+
+void SequenceViewsTest::clickOnTheEditorsBackground_takesTheTypedEntry()
+{
+    openEditor(1);
+    click(dialogItem(QStringLiteral("addButton")));
+    unfoldSequence(0);
+    QQuickItem* entry = dialogItem(QStringLiteral("stepIntensity"));
+    auto* field = entry->property("contentItem").value<QQuickItem*>();
+    click(field);
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), eventuallyMs);
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, QStringLiteral("2,5"),
+                        Qt::NoModifier);
+    // The list's empty space below the steps.
+    QQuickItem* list = dialogItem(QStringLiteral("seqListView"));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                      list->mapToScene(QPointF(list->width() / 2, list->height() - 20)).toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(!field->hasActiveFocus(), eventuallyMs);
+    QCOMPARE(evalInDialog("listModel.get(0).subNode.get(0).subValue").toDouble(), 2.5);
+    QCOMPARE(field->property("text").toString(), QStringLiteral("2.5"));
 }
 
 void SequenceViewsTest::unfoldSequence(int index)
