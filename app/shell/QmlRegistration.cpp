@@ -15,6 +15,8 @@
 
 void registerQmlTypes()
 {
+    // Carried in the shell library, which nothing else of it would pull in.
+    Q_INIT_RESOURCE(qtversioned);
     qmlRegisterType<HostControl>("hostControl", 1, 0, "HostControl");
     qmlRegisterType<sequenceControl>("sequenceControl", 1, 0, "SequenceControl");
     qmlRegisterType<SequenceRunModel>("SequenceRunModel", 1, 0, "SequenceRunModel");

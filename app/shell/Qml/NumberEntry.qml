@@ -1,4 +1,4 @@
-import QtQuick 2.12
+import QtQuick 2.14
 import QtQuick.Controls 2.12
 import "../ZRCustomControl"
 
@@ -52,8 +52,8 @@ ZRSpinBox {
     stepSize: scale
     textBorderColor: refused ? "red" : frameColor
     // Every text may be typed; refusing it is valueFromText's job.
-    validator: RegExpValidator {
-        regExp: /.*/
+    validator: RegularExpressionValidator {
+        regularExpression: /.*/
     }
     textFromValue: function(value) {
         return (value / entry.scale).toFixed(entry.decimals)

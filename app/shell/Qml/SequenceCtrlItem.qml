@@ -1,6 +1,5 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
-import QtQuick.Dialogs 1.3 as Dialogs
 import FileChoices 1.0
 import "../ZRCustomControl"
 
@@ -330,7 +329,7 @@ Row {
         }
     }
 
-    Dialogs.FileDialog {
+    FileChooser {
         id: logFileDialog
         objectName: "logFileDialog"
         title: qsTr("导出日志")

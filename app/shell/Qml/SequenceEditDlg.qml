@@ -1,7 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
-import QtQuick.Dialogs 1.3 as Dialogs
 import FileChoices 1.0
 import SequenceSession 1.0
 import "../ZRCustomControl"
@@ -732,7 +731,7 @@ Dialog {
         }
     }
 
-    Dialogs.FileDialog {
+    FileChooser {
         id: fileDialog
         objectName: "fileDialog"
         title: qsTr("另存为")

@@ -1,6 +1,5 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
-import QtQuick.Dialogs 1.3 as Dialogs
 import Timeline 1.0
 import "../ZRCustomControl"
 
@@ -75,7 +74,7 @@ Rectangle {
         }
     }
 
-    Dialogs.FileDialog {
+    FileChooser {
         id: exportDialog
         objectName: "timelineExportDialog"
         title: qsTr("导出时间线")
