@@ -194,9 +194,10 @@ def test_the_socket_is_found_by_the_override_and_in_the_usual_order(scene, monke
     monkeypatch.setenv("LUCIVO_SOCKET", str(window.socket_path))
     monkeypatch.setenv("XDG_RUNTIME_DIR", "/nonexistent")
     assert Lucivo().connect().state()["connected"] in (True, False)
-    cli = subprocess.run([str(BIN_DIR / "lucivo-cli"), "--json", "ports"], capture_output=True, text=True,
+    cli = subprocess.run([str(BIN_DIR / "lucivo-cli"), "--json", "state"], capture_output=True, text=True,
                          timeout=EVENTUALLY_S)
-    assert cli.returncode == 0, cli.stderr
+    # The window answers: its state, or that it has no board, never that no window answers.
+    assert cli.returncode in (0, 3) and "no_window" not in cli.stdout, cli.stdout + cli.stderr
     monkeypatch.delenv("LUCIVO_SOCKET")
     monkeypatch.delenv("XDG_RUNTIME_DIR")
     from lucivo import client

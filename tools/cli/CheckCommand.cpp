@@ -19,7 +19,10 @@ int checkSequenceFile(const QString& path, bool json, QTextStream& out)
             << '\n';
         return 1;
     }
-    const SequenceCheck check = checkSequenceText(file.read(SequenceFile::maxFileBytes + 1));
+    SequenceCheck check = checkSequenceText(file.read(SequenceFile::maxFileBytes + 1));
+    // A run of it would be refused before it started.
+    if (check.faults.isEmpty() && check.switches == 0)
+        check.faults.append(QStringLiteral("no step is used: a run of it switches nothing"));
     if (json) {
         out << jsonLine({{"file", path},
                          {"ok", check.faults.isEmpty()},
@@ -32,7 +35,7 @@ int checkSequenceFile(const QString& path, bool json, QTextStream& out)
             out << path << ": " << fault << '\n';
         for (const QString& notice : check.notices)
             out << path << ": note: " << notice << '\n';
-        if (check.faults.isEmpty())
+        if (check.faults.isEmpty() && check.sequences)
             out << path << ": "
                 << QStringLiteral("%1 sequences, %2 switches")
                        .arg(check.sequences->size())

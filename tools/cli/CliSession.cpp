@@ -248,9 +248,12 @@ int CliSession::run()
     if (m_terminal && !m_options.json)
         m_out << '\n';
     const QString ended = refused ? QStringLiteral("refused") : m_runEnd.value("reason").toString();
+    const bool completed = m_report->allCarriedOut() && !refused
+        && (ended.isEmpty() || ended == QLatin1String("completed"));
     if (m_options.json) {
         QJsonObject report = m_report->json();
         report.insert("end", m_runEnd.isEmpty() ? QJsonObject{{"reason", ended}} : m_runEnd);
+        report.insert("ok", completed && !m_interrupted);
         m_out << jsonLine(report) << '\n';
     } else {
         m_out << m_report->table();
@@ -264,10 +267,7 @@ int CliSession::run()
     m_out.flush();
     if (m_interrupted)
         return Interrupted;
-    return m_report->allCarriedOut() && !refused
-            && (ended.isEmpty() || ended == QLatin1String("completed"))
-        ? Done
-        : Failed;
+    return completed ? Done : Failed;
 }
 
 void CliSession::onRunNotification(const QString& method, const QJsonObject& params)

@@ -75,6 +75,7 @@ private slots:
     void signal_stopsTheRunAndSwitchesItsLitChannelsOff_data();
     void signal_stopsTheRunAndSwitchesItsLitChannelsOff();
     void check_namesEveryFaultAndEndsWithItsStatus();
+    void direct_runThatSwitchesNothing_isRefusedWithItsReason();
     void plan_printsEverySwitchFromTheRunsStartWithoutAWindow();
 
 private:
@@ -280,6 +281,10 @@ void CliProgramTest::check_namesEveryFaultAndEndsWithItsStatus()
     QCOMPARE(report.value("faults").toArray().size(), 2);
     QVERIFY(report.value("faults").toArray().at(0).toString().startsWith(
         R"(sequence 1 ("a"), step 1: "channel")"));
+    const CliRun nothing = runCli({"check", writeSequenceFile(m_files, R"([[{"seqName":"a",
+        "channel":1,"value":20,"runTime":1}]])")});
+    QCOMPARE(nothing.exitCode, 1);
+    QVERIFY2(nothing.out.contains("no step is used"), qPrintable(nothing.out));
     QVERIFY(report.value("notices").toVariant().toStringList().contains(
         R"(sequence 1 ("a"), step 2: "bUse" is missing: taken as false, so the step is skipped)"));
 }
@@ -311,6 +316,21 @@ void CliProgramTest::plan_printsEverySwitchFromTheRunsStartWithoutAWindow()
                           "b.1 ch4 off@1750 5"}));
     QVERIFY(runCli({"plan", path}).out.contains("4 switches over 1.750 s"));
     QCOMPARE(runCli({"plan", m_files.filePath("missing.json")}).exitCode, 1);
+}
+
+void CliProgramTest::direct_runThatSwitchesNothing_isRefusedWithItsReason()
+{
+    const QString none = QDir(m_simulators.runtimeFolder()).filePath("none.sock");
+    const QString file = writeSequenceFile(m_files, R"([[{"seqName":"a","channel":1,"value":20,
+        "runTime":1}]])");
+    const CliRun run = runCli({"--socket", none, "--port", "led-sim", "--json", "run", file});
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject report =
+        QJsonDocument::fromJson(run.out.trimmed().split('\n').last().toUtf8()).object();
+    QCOMPARE(report.value("ok"), QJsonValue(false));
+    QCOMPARE(report.value("end").toObject().value("reason"), QJsonValue("refused"));
+    for (const std::string& request : m_board->requests().lines())
+        QVERIFY2(request.rfind("@AE", 0) != 0, request.c_str());
 }
 
 QTEST_GUILESS_MAIN(CliProgramTest)
