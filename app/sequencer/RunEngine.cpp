@@ -17,10 +17,6 @@
 
 namespace {
 
-// What one exchange may take, on the wire at 115200 baud and in the
-// program, when an intensity is written ahead of its switch-on.
-const qint64 StagedExchangeBudgetMs = 2;
-
 void logStore(const SequenceList& sequences)
 {
     for (const SeqChannelList& steps : sequences) {

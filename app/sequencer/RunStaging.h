@@ -20,6 +20,10 @@ struct StagedAction {
     bool bAllChannels = false;
 };
 
+// What one exchange may take, on the wire at 115200 baud and in the program,
+// when an intensity is written ahead of its switch-on.
+constexpr qint64 StagedExchangeBudgetMs = 2;
+
 // The plan's switches (planSequence) on a board of channelCount channels;
 // exchangeBudgetMs is what one exchange may take on the wire and in the
 // program. Actions come in the order they go out; an intensity no gap has room

@@ -1,9 +1,16 @@
-// How late a sequence run's switches reach the board, measured at the board
-// side from the simulator's request times at emulated 115200 baud, against
-// the wire time of the exchanges that had to go before each; the gap before
-// a sequence after the first; and the CPU the process uses while a run
-// waits. Lone steps, eight simultaneous steps, and a loop over sequences.
+// How late a sequence run's switches reach the board, in the real
+// conditions (the run starts while polling, the real engine and executor),
+// measured at the board from the simulator's request times at emulated
+// 115200 baud, beside a raw timed replay of the same plan (RawReplay) on a
+// second simulator in the same run, at the same time. Each switch's wire
+// time counts from the host's write of each exchange on the line before it:
+// the rest of the exchange in flight at the due time, then every exchange
+// that went before it, not the switch's own request (the simulator stamps a
+// request when it is written). Also the gap before a sequence after the
+// first and the CPU the process uses while a run waits.
 #include "BoardWire.h"
+#include "MachineLoad.h"
+#include "RawReplay.h"
 #include "RunPlan.h"
 #include "SequenceFileBench.h"
 #include "SequenceThread.h"
@@ -45,7 +52,6 @@ struct Scenario {
     std::vector<Sequence> sequences;
     int runs; // separate runs, each from sequence 0
     int passes; // more than 1: looping, stopped after that many passes
-    bool simultaneous; // its first eight switches are due together
 };
 
 struct Switch {
@@ -57,7 +63,15 @@ struct Switch {
 
 struct PlannedAt {
     qint64 offsetMs; // from the run's start
+    int channel;
+    bool bOpen;
     bool startsLaterSequence;
+};
+
+// One run's switches as each side's board received them.
+struct RunSwitches {
+    std::vector<Switch> engine;
+    std::vector<Switch> raw;
 };
 
 double percentile(std::vector<double> values, double share)
@@ -75,11 +89,22 @@ SeqChannelList stepsOf(const Sequence& sequence)
         SeqChannelItem item;
         item.bUse = true;
         item.channel = step.channel;
+        item.value = 50.0f;
         item.waitTimeMs = step.waitMs;
         item.runTimeMs = step.runMs;
         steps.append(item);
     }
     return steps;
+}
+
+RawReplayRun replayOf(const Scenario& scenario)
+{
+    RawReplayRun run;
+    for (const Sequence& sequence : scenario.sequences)
+        run.sequences.push_back(planSequence(stepsOf(sequence)));
+    run.passes = scenario.passes;
+    run.channelCount = ChannelCount;
+    return run;
 }
 
 // Every switch of the scenario's run in the order the engine carries them
@@ -93,42 +118,93 @@ std::vector<PlannedAt> plannedSwitches(const Scenario& scenario)
             const std::vector<PlannedSwitch> plan =
                 planSequence(stepsOf(scenario.sequences[index]));
             for (std::size_t i = 0; i < plan.size(); ++i)
-                planned.push_back(
-                    {sequenceStartMs + plan[i].dueMs, i == 0 && (pass > 0 || index > 0)});
+                planned.push_back({sequenceStartMs + plan[i].dueMs, plan[i].channel, plan[i].bOpen,
+                                   i == 0 && (pass > 0 || index > 0)});
             sequenceStartMs += plannedLengthMs(plan);
         }
     }
     return planned;
 }
 
-bool isSwitch(const boardsim::LoggedRequest& request)
+// The channels a switch request switches ("@AE03T", "@AEFFT"), and which way.
+bool switchRequest(const std::string& line, std::vector<int>& channels, bool& on)
 {
-    return request.line.rfind("@AE", 0) == 0;
+    if (line.size() != 6 || line.rfind("@AE", 0) != 0)
+        return false;
+    on = line[5] == 'T';
+    channels.clear();
+    if (line.compare(3, 2, "FF") == 0) {
+        for (int channel = 1; channel <= ChannelCount; ++channel)
+            channels.push_back(channel);
+    } else {
+        channels.push_back(std::stoi(line.substr(3, 2)));
+    }
+    return true;
 }
 
-// The earliest the switch at `index` could have arrived, counted from when
-// it was due: the exchange on the line then, every exchange after it, and
-// the switch's own request.
+// When the line is free for a request written at or after dueAt: the rest of
+// the exchange in flight then, and every exchange written after it before
+// the one at `index`.
 double wireBeforeMs(const std::vector<boardsim::LoggedRequest>& requests,
                     const std::vector<benchsupport::ExchangeWire>& wires, std::size_t index,
                     Clock::time_point dueAt)
 {
     Clock::time_point lineFreeAt = dueAt;
     for (std::size_t i = 0; i < index; ++i) {
-        const Clock::time_point answeredAt = requests[i].receivedAt + wires[i].answer;
-        if (answeredAt <= dueAt)
-            continue;
+        const Clock::time_point endsAt =
+            requests[i].receivedAt + wires[i].request + wires[i].answer;
         if (requests[i].receivedAt <= dueAt)
-            lineFreeAt = std::max(lineFreeAt, answeredAt);
+            lineFreeAt = std::max(lineFreeAt, endsAt);
         else
             lineFreeAt += wires[i].request + wires[i].answer;
     }
-    return Ms(lineFreeAt + wires[index].request - dueAt).count();
+    return Ms(lineFreeAt - dueAt).count();
+}
+
+std::vector<Switch> collect(const boardsim::BoardSimulator& board,
+                            const std::vector<PlannedAt>& planned, Clock::time_point startedAt)
+{
+    const std::vector<boardsim::LoggedRequest> requests = board.requests().entries();
+    boardsim::BoardState state(ChannelCount);
+    std::vector<benchsupport::ExchangeWire> wires;
+    for (const boardsim::LoggedRequest& request : requests)
+        wires.push_back(
+            benchsupport::exchangeWire(request.line, boardsim::BoardKind::Led, state, BaudRate));
+    std::vector<Switch> switches;
+    std::size_t next = 0;
+    std::vector<int> channels;
+    bool on = false;
+    for (std::size_t i = 0; i < requests.size() && next < planned.size(); ++i) {
+        if (requests[i].receivedAt < startedAt || !switchRequest(requests[i].line, channels, on))
+            continue;
+        // A request carries the planned switches of its channels that come next.
+        for (std::size_t covered = 0; covered < channels.size() && next < planned.size();
+             ++covered) {
+            const PlannedAt& due = planned[next];
+            if (due.bOpen != on
+                || std::find(channels.begin(), channels.end(), due.channel) == channels.end())
+                break;
+            const Clock::time_point dueAt = startedAt + std::chrono::milliseconds(due.offsetMs);
+            switches.push_back({Ms(requests[i].receivedAt - dueAt).count(),
+                                wireBeforeMs(requests, wires, i, dueAt), due.startsLaterSequence});
+            ++next;
+        }
+    }
+    return switches;
+}
+
+boardsim::SimulatorOptions simulatorOptions(const char* name)
+{
+    boardsim::SimulatorOptions options;
+    options.channelCount = ChannelCount;
+    options.baudRate = BaudRate;
+    options.portName = name;
+    return options;
 }
 
 class Bench {
 public:
-    Bench() : m_board(options())
+    Bench() : m_board(simulatorOptions("bench-run")), m_rawBoard(simulatorOptions("bench-raw"))
     {
         m_host.setBoardType(0);
         m_connected = m_host.usartConnect(QString::fromStdString(m_board.linkPath()));
@@ -137,23 +213,36 @@ public:
 
     bool connected() const { return m_connected; }
 
-    std::vector<Switch> measure(const Scenario& scenario)
+    std::vector<RunSwitches> measure(const Scenario& scenario)
     {
-        std::vector<Switch> switches;
+        std::vector<RunSwitches> runs;
         const std::vector<PlannedAt> planned = plannedSwitches(scenario);
+        const RawReplayRun replay = replayOf(scenario);
         for (int run = 0; run < scenario.runs; ++run) {
             store(scenario.sequences);
             m_engine.setLoopRun(scenario.passes > 1);
-            const Clock::time_point startedAt = startRun();
+            // Polling runs until the start, as in the window; the run halts it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            m_board.clearRequests();
+            m_rawBoard.clearRequests();
+            const Clock::time_point startedAt = Clock::now();
+            std::thread raw([&] {
+                if (!rawReplay(m_rawBoard.linkPath(), replay, startedAt))
+                    std::fprintf(stderr, "the raw replay failed\n");
+            });
+            if (!m_engine.sequenceStart())
+                std::fprintf(stderr, "a run did not start\n");
             if (scenario.passes > 1) {
-                waitForSwitches(planned.size());
+                waitForSwitches(planned);
                 m_engine.sequenceStop();
             }
             if (!waitForRunEnd())
                 std::fprintf(stderr, "a run did not end\n");
-            collect(planned, startedAt, switches);
+            raw.join();
+            runs.push_back(
+                {collect(m_board, planned, startedAt), collect(m_rawBoard, planned, startedAt)});
         }
-        return switches;
+        return runs;
     }
 
     // CPU share of one core while a run waits for its next switch.
@@ -161,8 +250,9 @@ public:
     {
         store({{{1, 0, 3600 * 1000}}});
         m_engine.setLoopRun(false);
-        startRun();
-        waitForSwitches(1);
+        m_engine.sequenceStart();
+        while (!anySwitch())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const auto cpuBefore = benchsupport::processCpuTime();
         const auto before = Clock::now();
         // The window's thread sleeps too: the run needs nothing of it.
@@ -175,14 +265,6 @@ public:
     }
 
 private:
-    static boardsim::SimulatorOptions options()
-    {
-        boardsim::SimulatorOptions options;
-        options.channelCount = ChannelCount;
-        options.baudRate = BaudRate;
-        return options;
-    }
-
     void store(const std::vector<Sequence>& sequences)
     {
         m_engine.clearSeq();
@@ -194,27 +276,33 @@ private:
         }
     }
 
-    Clock::time_point startRun()
+    bool anySwitch() const
     {
-        // Held beforehand, so that the run's start does not wait for the
-        // channel read under way; the run resumes polling when it ends.
-        m_host.stopPolling();
-        m_board.clearRequests();
-        const Clock::time_point startedAt = Clock::now();
-        m_engine.sequenceStart();
-        return startedAt;
+        std::vector<int> channels;
+        bool on = false;
+        for (const boardsim::LoggedRequest& request : m_board.requests().entries()) {
+            if (switchRequest(request.line, channels, on))
+                return true;
+        }
+        return false;
     }
 
-    void waitForSwitches(std::size_t count)
+    void waitForSwitches(const std::vector<PlannedAt>& planned) const
     {
-        while (switchCount() < count)
+        const PlannedAt& last = planned.back();
+        char line[16];
+        std::snprintf(line, sizeof line, "@AE%02d%c", last.channel, last.bOpen ? 'T' : 'F');
+        for (;;) {
+            const auto requests = m_board.requests().entries();
+            const auto count =
+                std::count_if(requests.begin(), requests.end(),
+                              [&](const auto& request) { return request.line == line; });
+            if (count >= std::count_if(planned.begin(), planned.end(), [&](const PlannedAt& p) {
+                    return p.channel == last.channel && p.bOpen == last.bOpen;
+                }))
+                return;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-
-    std::size_t switchCount() const
-    {
-        const auto requests = m_board.requests().entries();
-        return std::count_if(requests.begin(), requests.end(), isSwitch);
+        }
     }
 
     bool waitForRunEnd()
@@ -234,49 +322,78 @@ private:
         return ended;
     }
 
-    void collect(const std::vector<PlannedAt>& planned, Clock::time_point startedAt,
-                 std::vector<Switch>& switches) const
-    {
-        const std::vector<boardsim::LoggedRequest> requests = m_board.requests().entries();
-        boardsim::BoardState state(ChannelCount);
-        std::vector<benchsupport::ExchangeWire> wires;
-        for (const boardsim::LoggedRequest& request : requests)
-            wires.push_back(benchsupport::exchangeWire(request.line, boardsim::BoardKind::Led,
-                                                       state, BaudRate));
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < requests.size() && next < planned.size(); ++i) {
-            if (!isSwitch(requests[i]))
-                continue;
-            const Clock::time_point dueAt =
-                startedAt + std::chrono::milliseconds(planned[next].offsetMs);
-            switches.push_back({Ms(requests[i].receivedAt - dueAt).count(),
-                                wireBeforeMs(requests, wires, i, dueAt),
-                                planned[next].startsLaterSequence});
-            ++next;
-        }
-    }
-
     boardsim::BoardSimulator m_board;
+    boardsim::BoardSimulator m_rawBoard;
     HostControl m_host;
     sequenceThread m_engine;
     bool m_connected = false;
 };
 
-void printScenario(const char* name, const std::vector<Switch>& switches)
-{
+struct Figures {
     std::vector<double> lateness, wire, excess;
-    for (const Switch& measured : switches) {
-        lateness.push_back(measured.latenessMs);
-        wire.push_back(measured.wireBeforeMs);
-        excess.push_back(measured.excessMs());
+};
+
+Figures figuresOf(const std::vector<RunSwitches>& runs, std::vector<Switch> RunSwitches::*side)
+{
+    Figures figures;
+    for (const RunSwitches& run : runs) {
+        for (const Switch& measured : run.*side) {
+            figures.lateness.push_back(measured.latenessMs);
+            figures.wire.push_back(measured.wireBeforeMs);
+            figures.excess.push_back(measured.excessMs());
+        }
     }
-    std::printf("%s: %zu switches\n", name, switches.size());
-    std::printf("  lateness     median %6.2f  p99 %6.2f  max %6.2f ms\n", percentile(lateness, 0.5),
-                percentile(lateness, 0.99), percentile(lateness, 1.0));
-    std::printf("  wire before  median %6.2f  p99 %6.2f  max %6.2f ms\n", percentile(wire, 0.5),
-                percentile(wire, 0.99), percentile(wire, 1.0));
-    std::printf("  excess       median %6.2f  p99 %6.2f  max %6.2f ms\n", percentile(excess, 0.5),
-                percentile(excess, 0.99), percentile(excess, 1.0));
+    return figures;
+}
+
+void printFigures(const char* who, const Figures& figures)
+{
+    auto line = [](const char* what, const char* whom, const std::vector<double>& values) {
+        std::printf("  %-6s %-12s median %6.2f  p99 %6.2f  max %6.2f ms\n", whom, what,
+                    percentile(values, 0.5), percentile(values, 0.99), percentile(values, 1.0));
+    };
+    line("lateness", who, figures.lateness);
+    line("wire before", who, figures.wire);
+    line("excess", who, figures.excess);
+}
+
+// The median over runs of the lateness of a run's n-th switch (from 1).
+double nthLatenessMs(const std::vector<RunSwitches>& runs, std::vector<Switch> RunSwitches::*side,
+                     std::size_t n)
+{
+    std::vector<double> values;
+    for (const RunSwitches& run : runs) {
+        if ((run.*side).size() >= n)
+            values.push_back((run.*side)[n - 1].latenessMs);
+    }
+    return percentile(values, 0.5);
+}
+
+// The median over runs of the time between the first and the n-th switch
+// of a burst, per exchange.
+double perExchangeMs(const std::vector<RunSwitches>& runs, std::vector<Switch> RunSwitches::*side,
+                     std::size_t n)
+{
+    std::vector<double> values;
+    for (const RunSwitches& run : runs) {
+        if ((run.*side).size() >= n)
+            values.push_back(((run.*side)[n - 1].latenessMs - (run.*side)[0].latenessMs)
+                             / double(n - 1));
+    }
+    return percentile(values, 0.5);
+}
+
+double laterSequenceGapMs(const std::vector<RunSwitches>& runs,
+                          std::vector<Switch> RunSwitches::*side)
+{
+    std::vector<double> excess;
+    for (const RunSwitches& run : runs) {
+        for (const Switch& measured : run.*side) {
+            if (measured.startsLaterSequence)
+                excess.push_back(measured.excessMs());
+        }
+    }
+    return percentile(excess, 1.0);
 }
 
 } // namespace
@@ -297,45 +414,71 @@ int main(int argc, char** argv)
     }
 
     Sequence lone;
-    Sequence together;
+    Sequence every;
+    Sequence allButOne;
     for (int channel = 1; channel <= ChannelCount; ++channel) {
         lone.push_back({channel, (channel - 1) * 300 + 50, 250});
-        together.push_back({channel, 50, 250});
+        every.push_back({channel, 50, 250});
+        if (channel < ChannelCount)
+            allButOne.push_back({channel, 50, 250});
     }
-    const std::vector<Scenario> scenarios{
-        {"lone steps (250 ms on-time)", {lone}, 5, 1, false},
-        {"8 simultaneous steps", {together}, 10, 1, true},
-        {"loop over 3 sequences",
-         {{{1, 0, 150}, {2, 50, 100}}, {{3, 0, 100}}, {{4, 20, 80}, {5, 20, 80}}},
-         1,
-         10,
-         false},
-    };
+    const Scenario loneSteps{"lone steps (250 ms on-time)", {lone}, 5, 1};
+    const Scenario everyChannel{"8 simultaneous steps, every channel", {every}, 10, 1};
+    const Scenario sevenChannels{"7 simultaneous steps of 8 channels", {allButOne}, 10, 1};
+    const Scenario loop{"loop over 3 sequences",
+                        {{{1, 0, 150}, {2, 50, 100}}, {{3, 0, 100}}, {{4, 20, 80}, {5, 20, 80}}},
+                        1,
+                        10};
 
-    std::printf("sequence runs against the simulated board, %d channels, %u baud\n", ChannelCount,
-                BaudRate);
-    std::vector<double> excess;
-    std::vector<double> laterSequenceExcess;
-    for (const Scenario& scenario : scenarios) {
-        const std::vector<Switch> switches = bench.measure(scenario);
-        printScenario(scenario.name, switches);
-        for (const Switch& measured : switches) {
-            excess.push_back(measured.excessMs());
-            if (measured.startsLaterSequence)
-                laterSequenceExcess.push_back(measured.excessMs());
-        }
-        if (scenario.simultaneous && switches.size() >= 8) {
-            const Switch& eighth = switches[7];
-            std::printf("  8th of 8 switch-ons: lateness %.2f ms, wire before it %.2f ms\n",
-                        eighth.latenessMs, eighth.wireBeforeMs);
-        }
-    }
+    std::printf("sequence runs against the simulated board, %d channels, %u baud, polling "
+                "before each run; beside a raw timed replay of the same plan\n",
+                ChannelCount, BaudRate);
+    std::printf("before: %s\n", benchsupport::machineLoad().c_str());
+    const auto engine = &RunSwitches::engine;
+    const auto raw = &RunSwitches::raw;
+    std::vector<RunSwitches> all;
+    auto run = [&](const Scenario& scenario) {
+        const std::vector<RunSwitches> runs = bench.measure(scenario);
+        std::printf("%s: %zu runs\n", scenario.name, runs.size());
+        printFigures("run", figuresOf(runs, engine));
+        printFigures("raw", figuresOf(runs, raw));
+        all.insert(all.end(), runs.begin(), runs.end());
+        return runs;
+    };
+    const std::vector<RunSwitches> loneRuns = run(loneSteps);
+    const std::vector<RunSwitches> everyRuns = run(everyChannel);
+    const std::vector<RunSwitches> sevenRuns = run(sevenChannels);
+    const std::vector<RunSwitches> loopRuns = run(loop);
+
+    const Figures loneRun = figuresOf(loneRuns, engine);
+    const Figures loneRaw = figuresOf(loneRuns, raw);
+    const double eighth = nthLatenessMs(everyRuns, engine, 8);
+    const double rawEighth = nthLatenessMs(everyRuns, raw, 8);
+    const double seventh = nthLatenessMs(sevenRuns, engine, 7);
+    const double rawSeventh = nthLatenessMs(sevenRuns, raw, 7);
+    const double exchange = perExchangeMs(sevenRuns, engine, 7);
+    const double rawExchange = perExchangeMs(sevenRuns, raw, 7);
+    std::printf("8th of 8 simultaneous switch-ons (one all-channel request): run %.2f ms, raw "
+                "%.2f ms\n",
+                eighth, rawEighth);
+    std::printf("7th of 7 simultaneous switch-ons (a request each): run %.2f ms, raw %.2f ms; "
+                "per exchange run %.3f ms, raw %.3f ms\n",
+                seventh, rawSeventh, exchange, rawExchange);
     const double cpuPercent = bench.waitingCpuPercent();
     std::printf("CPU while a run waits: %.3f %% of one core over %lld s\n", cpuPercent,
                 static_cast<long long>(CpuWindow.count()));
-    std::printf("excess_p50_ms=%.3f excess_p99_ms=%.3f excess_max_ms=%.3f "
-                "next_sequence_gap_ms=%.3f run_cpu_pct=%.3f\n",
-                percentile(excess, 0.5), percentile(excess, 0.99), percentile(excess, 1.0),
-                percentile(laterSequenceExcess, 1.0), cpuPercent);
+    std::printf("after: %s\n", benchsupport::machineLoad().c_str());
+    const Figures allRun = figuresOf(all, engine);
+    const Figures allRaw = figuresOf(all, raw);
+    std::printf("excess_p50_ms=%.3f raw_excess_p50_ms=%.3f lone_excess_p99_ms=%.3f "
+                "raw_lone_excess_p99_ms=%.3f lone_excess_max_ms=%.3f raw_lone_excess_max_ms=%.3f "
+                "eighth_on_ms=%.3f raw_eighth_on_ms=%.3f seventh_on_ms=%.3f raw_seventh_on_ms=%.3f "
+                "exchange_ms=%.3f raw_exchange_ms=%.3f next_sequence_gap_ms=%.3f "
+                "raw_next_sequence_gap_ms=%.3f run_cpu_pct=%.3f %s\n",
+                percentile(allRun.excess, 0.5), percentile(allRaw.excess, 0.5),
+                percentile(loneRun.excess, 0.99), percentile(loneRaw.excess, 0.99),
+                percentile(loneRun.excess, 1.0), percentile(loneRaw.excess, 1.0), eighth, rawEighth,
+                seventh, rawSeventh, exchange, rawExchange, laterSequenceGapMs(loopRuns, engine),
+                laterSequenceGapMs(loopRuns, raw), cpuPercent, benchsupport::machineLoad().c_str());
     return 0;
 }
