@@ -6,6 +6,7 @@
 //  2. exchanges per second at an emulated 115200 baud, against the wire limit
 //     of 11,520 bytes per second (goal: at least 0.9 of it).
 #include "BoardSimulator.h"
+#include "MachineLoad.h"
 #include "PortModule.h"
 
 #include <algorithm>
@@ -224,6 +225,7 @@ int main()
                 roundTrip.moduleUs, roundTrip.rawUs, read.modulePerSecond, read.rawPerSecond,
                 read.wireLimitPerSecond, power.modulePerSecond, power.rawPerSecond,
                 power.wireLimitPerSecond);
+    std::printf("%s\n", benchsupport::machineLoad().c_str());
     rmdir(folder.c_str());
     rmdir(pattern);
     return 0;

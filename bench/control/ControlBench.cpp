@@ -1,11 +1,11 @@
 // The control socket in front of the real host control object and the board
-// simulator (no line pacing): the round trip of a state request, the time
-// from a channel.set to its request line at the board while polling, the
-// round trip of a channel.set that answers once the board was read back
-// (beside one with "wait": false, which answers at once), and the calls per
-// second that 50 clients at once get answered.
+// simulator (paced as a line at 115200 baud, as the board's): the round trip of a state request,
+// the time from a channel.set to its request line at the board while polling, the round trip of a
+// channel.set that answers once the board was read back (beside one with "wait": false, which
+// answers at once), and the calls per second that 50 clients at once get answered.
 #include "ControlScene.h"
 #include "JsonRpc.h"
+#include "MachineLoad.h"
 
 #include "BoardSimulator.h"
 
@@ -153,9 +153,7 @@ void measure(const std::string& path, boardsim::BoardSimulator& board)
                 "p99 %.2f ms; with \"wait\": false p50 %.2f ms, p99 %.2f ms\n",
                 percentile(readBackMs, 0.5), percentile(readBackMs, 0.99),
                 percentile(noWaitMs, 0.5), percentile(noWaitMs, 0.99));
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
-    std::printf("load average %.1f on %u cores\n", load[0], std::thread::hardware_concurrency());
+    std::printf("%s\n", benchsupport::machineLoad().c_str());
     std::printf("%d clients at once: %d of %d calls answered, %.0f calls/s\n", Clients,
                 answered.load(), Clients * CallsPerClient, answered / seconds);
     std::printf("state_p50_us=%.1f\nstate_p99_us=%.1f\nset_p50_ms=%.2f\nset_p99_ms=%.2f\n"
@@ -174,7 +172,7 @@ int main(int argc, char* argv[])
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     boardsim::SimulatorOptions options;
-    options.baudRate = 0;
+    options.baudRate = 115200;
     boardsim::BoardSimulator board(options);
     const QString path = runtime.path() + "/lucivo/control.sock";
     ControlScene scene(path);

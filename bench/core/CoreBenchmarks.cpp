@@ -6,6 +6,7 @@
 #include "CoreCallback.h"
 #include "DeviceManager.h"
 #include "LogManager.h"
+#include "MachineLoad.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,6 +135,7 @@ public:
         std::printf("set_core_ns=%.1f set_direct_ns=%.1f get_core_ns=%.1f get_direct_ns=%.1f\n",
                     find("BM_SetPropertyThroughCore"), find("BM_SetPropertyDirect"),
                     find("BM_GetPropertyThroughCore"), find("BM_GetPropertyDirect"));
+        std::printf("%s\n", benchsupport::machineLoad().c_str());
     }
 
 private:

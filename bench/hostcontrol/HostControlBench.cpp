@@ -1,12 +1,15 @@
 // HostControl against the board simulator at emulated 115200 baud: the time
 // from a click (setChannelValue) to its request line at the board while 8
-// channels are polled; polling cycles and CPU per cycle beside a raw termios
-// poller doing the same exchanges on the same simulator in the same run; and
-// the CPU of the process while no board is connected and ports are scanned.
-// The polling and idle figures talk to a simulator process of its own, so
-// that the process's CPU is HostControl's alone.
+// channels are polled, and what of it is beyond the rest of the exchange in
+// flight at the click; polling cycles and CPU per cycle (the process's, and
+// the poll thread's own from /proc/self/task) beside a raw termios poller
+// doing the same exchanges on the same simulator in the same run; and the
+// CPU of the process while no board is connected and ports are scanned. The
+// polling and idle figures talk to a simulator process of its own, so that
+// the process's CPU is HostControl's alone.
 #include "BoardWire.h"
 #include "HostControl.h"
+#include "MachineLoad.h"
 #include "RawPoller.h"
 
 #include "AnswerShaping.h"
@@ -60,10 +63,18 @@ public:
     void onRequest(const boardsim::LoggedRequest& request)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_last = request;
         if (request.line == m_expected && !m_arrivedAt) {
             m_arrivedAt = request.receivedAt;
             m_arrived.notify_all();
         }
+    }
+
+    // The request the board received last, as of now.
+    std::optional<boardsim::LoggedRequest> last()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_last;
     }
 
     std::optional<Clock::time_point> wait(std::chrono::milliseconds timeout)
@@ -78,6 +89,7 @@ private:
     std::condition_variable m_arrived;
     std::string m_expected;
     std::optional<Clock::time_point> m_arrivedAt;
+    std::optional<boardsim::LoggedRequest> m_last;
 };
 
 // Counts finished polling cycles on the poll thread itself.
@@ -86,10 +98,16 @@ public:
     explicit CycleCounter(HostControl& host)
     {
         QObject::connect(
-            &host, &HostControl::sigPollCycleDone, &m_context, [this] { ++m_cycles; },
+            &host, &HostControl::sigPollCycleDone, &m_context,
+            [this] {
+                m_threadId = benchsupport::currentThreadId();
+                ++m_cycles;
+            },
             Qt::DirectConnection);
     }
     long count() const { return m_cycles; }
+    // The poll thread, once it has finished a cycle.
+    long threadId() const { return m_threadId; }
     void waitFor(long cycles) const
     {
         while (m_cycles < cycles)
@@ -99,6 +117,7 @@ public:
 private:
     QObject m_context;
     std::atomic<long> m_cycles{0};
+    std::atomic<long> m_threadId{0};
 };
 
 double percentile(std::vector<double> values, double share)
@@ -118,11 +137,16 @@ std::vector<RawRequest> recordCycle(HostControl& host, boardsim::BoardSimulator&
     std::vector<boardsim::LoggedRequest> requests = board.requests().entries();
     boardsim::BoardState state = board.state();
     std::vector<RawRequest> cycle;
-    // After the cycle under way at the clear, one whole cycle of 2 reads
-    // (current, switch) per channel.
-    const std::size_t perCycle = 2 * ChannelCount;
-    const std::size_t first = requests.size() >= 2 * perCycle ? requests.size() - perCycle : 0;
-    for (std::size_t i = first; i < requests.size() && cycle.size() < perCycle; ++i) {
+    // One whole cycle: after one states query up to the next.
+    auto end = std::find_if(requests.begin(), requests.end(),
+                            [](const boardsim::LoggedRequest& r) { return r.line == "@AB"; });
+    const auto cycleEnd =
+        std::find_if(end == requests.end() ? end : end + 1, requests.end(),
+                     [](const boardsim::LoggedRequest& r) { return r.line == "@AB"; });
+    if (cycleEnd == requests.end())
+        return cycle;
+    for (auto request = end + 1; request <= cycleEnd; ++request) {
+        const std::size_t i = std::size_t(request - requests.begin());
         const boardsim::BoardReply reply =
             boardsim::answerRequest(requests[i].line, boardsim::BoardKind::Led, state);
         const std::string answer =
@@ -132,11 +156,18 @@ std::vector<RawRequest> recordCycle(HostControl& host, boardsim::BoardSimulator&
     return cycle;
 }
 
-double clickP99Ms(HostControl& host, LineWatch& watch)
+struct ClickFigures {
+    double p99Ms = -1.0;
+    // Beyond the rest of the exchange in flight when the click came.
+    double excessP99Ms = -1.0;
+};
+
+ClickFigures clickFigures(HostControl& host, LineWatch& watch)
 {
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pauseMs(0, 30);
     std::vector<double> latenciesMs;
+    std::vector<double> excessMs;
     int lost = 0;
     for (int sample = 0; sample < LatencySamples; ++sample) {
         const int channel = sample % ChannelCount + 1;
@@ -144,41 +175,67 @@ double clickP99Ms(HostControl& host, LineWatch& watch)
         char line[16];
         std::snprintf(line, sizeof line, "@AW%02d%04d", channel, percent * 10);
         watch.expect(line);
+        const std::optional<boardsim::LoggedRequest> inFlight = watch.last();
         const auto posted = Clock::now();
         host.setChannelValue(channel, percent);
-        if (const auto arrived = watch.wait(std::chrono::seconds(2)))
-            latenciesMs.push_back(Ms(*arrived - posted).count());
-        else
+        const auto arrived = watch.wait(std::chrono::seconds(2));
+        if (!arrived) {
             ++lost;
+            continue;
+        }
+        latenciesMs.push_back(Ms(*arrived - posted).count());
+        Clock::time_point lineFreeAt = posted;
+        if (inFlight) {
+            // What the board holds does not change an exchange's length here.
+            boardsim::BoardState state(ChannelCount);
+            const benchsupport::ExchangeWire wire = benchsupport::exchangeWire(
+                inFlight->line, boardsim::BoardKind::Led, state, BaudRate);
+            lineFreeAt = std::max(posted, inFlight->receivedAt + wire.request + wire.answer);
+        }
+        excessMs.push_back(Ms(*arrived - lineFreeAt).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(random)));
     }
     std::printf("click (setChannelValue) to its request line at the board, polling %d channels:\n",
                 ChannelCount);
     if (latenciesMs.empty()) {
         std::printf("  no command arrived\n");
-        return -1.0;
+        return {};
     }
     std::printf("  samples %zu, lost %d\n", latenciesMs.size(), lost);
-    std::printf("  median  %7.2f ms\n", percentile(latenciesMs, 0.5));
-    std::printf("  p99     %7.2f ms\n", percentile(latenciesMs, 0.99));
-    std::printf("  max     %7.2f ms\n", percentile(latenciesMs, 1.0));
-    return percentile(latenciesMs, 0.99);
+    std::printf("  median  %7.2f ms, p99 %7.2f ms, max %7.2f ms\n", percentile(latenciesMs, 0.5),
+                percentile(latenciesMs, 0.99), percentile(latenciesMs, 1.0));
+    std::printf("  beyond the exchange in flight: median %7.2f ms, p99 %7.2f ms, max %7.2f ms\n",
+                percentile(excessMs, 0.5), percentile(excessMs, 0.99), percentile(excessMs, 1.0));
+    return {percentile(latenciesMs, 0.99), percentile(excessMs, 0.99)};
 }
 
 struct Rate {
-    double cyclesPerSecond;
-    double cpuMsPerCycle;
+    double cyclesPerSecond = 0.0;
+    double cpuMsPerCycle = 0.0; // the whole process
+    double threadCpuMsPerCycle = 0.0; // the polling thread alone
+
+    void addShare(const Rate& round, int rounds)
+    {
+        cyclesPerSecond += round.cyclesPerSecond / rounds;
+        cpuMsPerCycle += round.cpuMsPerCycle / rounds;
+        threadCpuMsPerCycle += round.threadCpuMsPerCycle / rounds;
+    }
 };
 
+// poll() returns the cycles it saw; threadId names the thread that polls.
 template <typename Poll>
-Rate measureRate(Poll poll)
+Rate measureRate(long threadId, Poll poll)
 {
     const auto cpuBefore = benchsupport::processCpuTime();
+    const auto threadCpuBefore = benchsupport::threadCpuTime(threadId);
     const auto before = Clock::now();
     const long cycles = poll();
     const double seconds = std::chrono::duration<double>(Clock::now() - before).count();
     const double cpuMs = Ms(benchsupport::processCpuTime() - cpuBefore).count();
-    return {cycles / seconds, cycles > 0 ? cpuMs / cycles : 0.0};
+    const double threadCpuMs = Ms(benchsupport::threadCpuTime(threadId) - threadCpuBefore).count();
+    if (cycles <= 0)
+        return {};
+    return {cycles / seconds, cpuMs / cycles, threadCpuMs / cycles};
 }
 
 bool waitForFile(const QString& path)
@@ -208,7 +265,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
-    double clickP99 = -1.0;
+    std::printf("before: %s\n", benchsupport::machineLoad().c_str());
+    ClickFigures click;
     std::vector<RawRequest> cycle;
     {
         LineWatch watch;
@@ -226,7 +284,7 @@ int main(int argc, char** argv)
             return 1;
         }
         cycle = recordCycle(host, board);
-        clickP99 = clickP99Ms(host, watch);
+        click = clickFigures(host, watch);
         host.disConnect();
     }
 
@@ -244,26 +302,25 @@ int main(int argc, char** argv)
     // Taken in turns, so that a change in the machine's load meets both.
     HostControl host;
     CycleCounter cycles(host);
-    Rate polled{0.0, 0.0};
-    Rate raw{0.0, 0.0};
+    Rate polled;
+    Rate raw;
     for (int round = 0; round < RateRounds; ++round) {
         if (!host.usartConnect(link)) {
             std::fprintf(stderr, "could not connect to lucivo-boardsim\n");
             return 1;
         }
         cycles.waitFor(cycles.count() + 2);
-        const Rate polledRound = measureRate([&] {
+        const Rate polledRound = measureRate(cycles.threadId(), [&] {
             const long before = cycles.count();
             std::this_thread::sleep_for(RateWindow);
             return cycles.count() - before;
         });
         host.disConnect();
-        const Rate rawRound =
-            measureRate([&] { return rawPollCycles(link.toStdString(), cycle, RateWindow); });
-        polled = {polled.cyclesPerSecond + polledRound.cyclesPerSecond / RateRounds,
-                  polled.cpuMsPerCycle + polledRound.cpuMsPerCycle / RateRounds};
-        raw = {raw.cyclesPerSecond + rawRound.cyclesPerSecond / RateRounds,
-               raw.cpuMsPerCycle + rawRound.cpuMsPerCycle / RateRounds};
+        const Rate rawRound = measureRate(benchsupport::currentThreadId(), [&] {
+            return rawPollCycles(link.toStdString(), cycle, RateWindow);
+        });
+        polled.addShare(polledRound, RateRounds);
+        raw.addShare(rawRound, RateRounds);
     }
 
     boardsim::BoardState state(ChannelCount);
@@ -275,10 +332,10 @@ int main(int argc, char** argv)
     }
     std::printf("polling %d channels (%zu exchanges a cycle), %u baud:\n", ChannelCount,
                 cycle.size(), BaudRate);
-    std::printf("  HostControl  %7.2f cycles/s  %6.3f ms CPU a cycle\n", polled.cyclesPerSecond,
-                polled.cpuMsPerCycle);
-    std::printf("  raw poller   %7.2f cycles/s  %6.3f ms CPU a cycle\n", raw.cyclesPerSecond,
-                raw.cpuMsPerCycle);
+    std::printf("  HostControl  %7.2f cycles/s  %6.3f ms CPU a cycle (poll thread %6.3f ms)\n",
+                polled.cyclesPerSecond, polled.cpuMsPerCycle, polled.threadCpuMsPerCycle);
+    std::printf("  raw poller   %7.2f cycles/s  %6.3f ms CPU a cycle (its thread  %6.3f ms)\n",
+                raw.cyclesPerSecond, raw.cpuMsPerCycle, raw.threadCpuMsPerCycle);
     std::printf("  wire limit   %7.2f cycles/s\n",
                 1.0 / std::chrono::duration<double>(cycleWire).count());
 
@@ -288,8 +345,11 @@ int main(int argc, char** argv)
     simulator.terminate();
     simulator.waitForFinished();
 
-    std::printf("poll_vs_raw=%.3f cpu_vs_raw=%.3f click_p99_ms=%.2f idle_cpu_pct=%.3f\n",
+    std::printf("poll_vs_raw=%.3f cpu_vs_raw=%.3f thread_cpu_vs_raw=%.3f click_p99_ms=%.2f "
+                "click_excess_p99_ms=%.2f idle_cpu_pct=%.3f %s\n",
                 polled.cyclesPerSecond / raw.cyclesPerSecond,
-                polled.cpuMsPerCycle / raw.cpuMsPerCycle, clickP99, idle);
+                polled.cpuMsPerCycle / raw.cpuMsPerCycle,
+                polled.threadCpuMsPerCycle / raw.threadCpuMsPerCycle, click.p99Ms,
+                click.excessP99Ms, idle, benchsupport::machineLoad().c_str());
     return 0;
 }

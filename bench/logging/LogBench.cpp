@@ -1,6 +1,7 @@
 // Caller cost and sustained disk rate of the application log, beside
 // spdlog's asynchronous logger writing the same lines in the same run.
 #include "CLog.h"
+#include "MachineLoad.h"
 
 #include <spdlog/async.h>
 #include <spdlog/pattern_formatter.h>
@@ -217,5 +218,6 @@ int main(int argc, char** argv)
                 " lines_lost=%lld\n",
                 line.burstCallerNs, front.burstCallerNs, spdlogFlushed.burstCallerNs,
                 spdlogBuffered.burstCallerNs, static_cast<long long>(line.linesLost));
+    std::printf("%s\n", benchsupport::machineLoad().c_str());
     return 0;
 }

@@ -39,6 +39,9 @@ const unsigned BaudRate = 115200;
 const int ChannelCount = 8;
 const std::chrono::seconds CpuWindow(10);
 const int EndWaitMs = 60000;
+// A switch request ("@AE03T" and its line feed) on the wire: what a board
+// waits for the request after the host wrote it.
+const double SwitchRequestWireMs = 7 * 10 * 1000.0 / BaudRate;
 
 struct Step {
     int channel;
@@ -452,18 +455,20 @@ int main(int argc, char** argv)
 
     const Figures loneRun = figuresOf(loneRuns, engine);
     const Figures loneRaw = figuresOf(loneRuns, raw);
-    const double eighth = nthLatenessMs(everyRuns, engine, 8);
-    const double rawEighth = nthLatenessMs(everyRuns, raw, 8);
-    const double seventh = nthLatenessMs(sevenRuns, engine, 7);
-    const double rawSeventh = nthLatenessMs(sevenRuns, raw, 7);
+    const double eighth = nthLatenessMs(everyRuns, engine, 8) + SwitchRequestWireMs;
+    const double rawEighth = nthLatenessMs(everyRuns, raw, 8) + SwitchRequestWireMs;
+    const double seventh = nthLatenessMs(sevenRuns, engine, 7) + SwitchRequestWireMs;
+    const double rawSeventh = nthLatenessMs(sevenRuns, raw, 7) + SwitchRequestWireMs;
     const double exchange = perExchangeMs(sevenRuns, engine, 7);
     const double rawExchange = perExchangeMs(sevenRuns, raw, 7);
-    std::printf("8th of 8 simultaneous switch-ons (one all-channel request): run %.2f ms, raw "
-                "%.2f ms\n",
-                eighth, rawEighth);
-    std::printf("7th of 7 simultaneous switch-ons (a request each): run %.2f ms, raw %.2f ms; "
-                "per exchange run %.3f ms, raw %.3f ms\n",
-                seventh, rawSeventh, exchange, rawExchange);
+    std::printf(
+        "8th of 8 simultaneous switch-ons (one all-channel request) at the board: run %.2f ms, raw "
+        "%.2f ms\n",
+        eighth, rawEighth);
+    std::printf(
+        "7th of 7 simultaneous switch-ons (a request each) at the board: run %.2f ms, raw %.2f ms; "
+        "per exchange run %.3f ms, raw %.3f ms\n",
+        seventh, rawSeventh, exchange, rawExchange);
     const double cpuPercent = bench.waitingCpuPercent();
     std::printf("CPU while a run waits: %.3f %% of one core over %lld s\n", cpuPercent,
                 static_cast<long long>(CpuWindow.count()));
@@ -472,7 +477,8 @@ int main(int argc, char** argv)
     const Figures allRaw = figuresOf(all, raw);
     std::printf("excess_p50_ms=%.3f raw_excess_p50_ms=%.3f lone_excess_p99_ms=%.3f "
                 "raw_lone_excess_p99_ms=%.3f lone_excess_max_ms=%.3f raw_lone_excess_max_ms=%.3f "
-                "eighth_on_ms=%.3f raw_eighth_on_ms=%.3f seventh_on_ms=%.3f raw_seventh_on_ms=%.3f "
+                "eighth_at_board_ms=%.3f raw_eighth_at_board_ms=%.3f seventh_at_board_ms=%.3f "
+                "raw_seventh_at_board_ms=%.3f "
                 "exchange_ms=%.3f raw_exchange_ms=%.3f next_sequence_gap_ms=%.3f "
                 "raw_next_sequence_gap_ms=%.3f run_cpu_pct=%.3f %s\n",
                 percentile(allRun.excess, 0.5), percentile(allRaw.excess, 0.5),
