@@ -309,12 +309,12 @@
         <translation>; run aborted</translation>
     </message>
     <message>
-        <source>板卡断开：%1；运行中止</source>
-        <translation>Board lost: %1; run aborted</translation>
-    </message>
-    <message>
         <source>板卡恢复：已关闭运行留下的通道 %1</source>
         <translation>Board back: switched off channels %1 left lit by the run</translation>
+    </message>
+    <message>
+        <source>板卡断开，运行中止%1：%2</source>
+        <translation>Board lost, run aborted%1: %2</translation>
     </message>
 </context>
 <context>

@@ -81,7 +81,8 @@ QString endText(const RunEnd& end, const QList<int>& leftLit)
     case RunEndReason::SwitchFailed:
         return end.detail + tr("；运行中止") + switchOffs(end, leftLit);
     case RunEndReason::BoardLost:
-        return tr("板卡断开：%1；运行中止").arg(end.detail) + switchOffs(end, leftLit);
+        // The cause last: it is long, and the window's line may cut it.
+        return tr("板卡断开，运行中止%1：%2").arg(switchOffs(end, leftLit), end.detail);
     }
     return end.detail;
 }

@@ -616,9 +616,9 @@ private slots:
         QCOMPARE(connectFlags.first().at(1).toBool(), false);
         QVERIFY(m_host->reconnecting());
         const QString endText = runLogMatch(logLine(m_log->rowCount() - 1)).captured(1);
-        QVERIFY2(endText.startsWith(QStringLiteral("板卡断开："))
-                     && endText.endsWith(QStringLiteral("；运行中止，板卡恢复后关闭通道 1、2、3")),
-                 qPrintable(endText));
+        QVERIFY2(
+            endText.startsWith(QStringLiteral("板卡断开，运行中止，板卡恢复后关闭通道 1、2、3：")),
+            qPrintable(endText));
         QCOMPARE(messages.last().first().toString(), endText);
 
         if (offByHand) {

@@ -79,6 +79,8 @@ private slots:
     void resizeWithEightChannels_keepsCellsAtQuarterHeight();
     void connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode();
     void boardPulledAndBack_windowFollowsTheConnection();
+    void boardPulledDuringARun_isShownAndTheReplugSwitchesTheRunsChannelsOff();
+    void refusedSwitchDuringARun_isSaidUntilTheNextRun();
     void failedConnect_saysWhyUntilAConnectSucceeds();
     void refusedBoard_failsTheConnectAndIsNeverReconnected_data();
     void refusedBoard_failsTheConnectAndIsNeverReconnected();
@@ -186,6 +188,7 @@ void MainWindowTest::cleanup()
         if (entry.second->ptyPath().empty())
             entry.second->comeBack();
         entry.second->clearRequests();
+        entry.second->refuseRequestsStartingWith("");
         const auto channelCount = static_cast<int>(entry.second->state().channels.size());
         entry.second->setState(boardsim::BoardState(channelCount));
     }
@@ -440,6 +443,56 @@ void MainWindowTest::boardPulledAndBack_windowFollowsTheConnection()
     for (int channel = 1; channel <= 4; ++channel)
         QVERIFY(panel(channel)->property("buttonEnable").toBool());
     QCOMPARE(item("connectionMessage")->property("text").toString(), QString());
+}
+
+void MainWindowTest::boardPulledDuringARun_isShownAndTheReplugSwitchesTheRunsChannelsOff()
+{
+    boardsim::BoardSimulator& led = board(ledPort(8));
+    QVERIFY(connectTo(ledPort(8)));
+    startLongRun({1, 2, 3});
+    QVERIFY(testsupport::eventuallyReceived(led, "@AE03T"));
+    QQuickItem* button = item("serialControl");
+    QQuickItem* message = item("connectionMessage");
+
+    led.hangUp();
+    // The run's own reads find the loss while it waits.
+    QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), QStringLiteral("连接"),
+                              EventuallyMs);
+    QVERIFY(!panel(1)->property("buttonEnable").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(message->property("text").toString().startsWith(QStringLiteral(
+                                 "板卡断开，运行中止，板卡恢复后关闭通道 1、2、3：")),
+                             EventuallyMs);
+    saveScreenshot(QStringLiteral("board-lost-during-a-run"));
+
+    led.comeBack();
+    QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), QStringLiteral("断开"),
+                              EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(message->property("text").toString(),
+                              QStringLiteral("板卡恢复：已关闭运行留下的通道 1、2、3"),
+                              EventuallyMs);
+    const auto channels = led.state().channels;
+    QVERIFY(std::none_of(channels.begin(), channels.end(),
+                         [](const auto& channel) { return channel.powered; }));
+    saveScreenshot(QStringLiteral("board-back-after-a-lost-run"));
+}
+
+void MainWindowTest::refusedSwitchDuringARun_isSaidUntilTheNextRun()
+{
+    boardsim::BoardSimulator& led = board(ledPort(8));
+    QVERIFY(connectTo(ledPort(8)));
+    led.refuseRequestsStartingWith("@AE02T");
+    startLongRun({1, 2});
+    QQuickItem* message = item("connectionMessage");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        message->property("text").toString(),
+        QStringLiteral(
+            R"(Channel:2 open failed: unexpected answer "@ERR" to "@AE02T"；运行中止，已关闭通道 1)"),
+        EventuallyMs);
+    QVERIFY(!led.state().channels[0].powered);
+    saveScreenshot(QStringLiteral("switch-refused-during-a-run"));
+    led.refuseRequestsStartingWith("");
+    startLongRun({1});
+    QCOMPARE(message->property("text").toString(), QString());
 }
 
 void MainWindowTest::failedConnect_saysWhyUntilAConnectSucceeds()

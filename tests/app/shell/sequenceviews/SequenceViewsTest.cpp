@@ -41,6 +41,18 @@ QJsonObject stepObject(int channel, bool bUse, double value, int runTime, int wa
                        {"value", value},     {"seqName", seqName}};
 }
 
+// Every item named objectName among root and its visual descendants, in
+// the order the scene holds them.
+QList<QQuickItem*> findSceneItems(QQuickItem* root, const QString& objectName)
+{
+    QList<QQuickItem*> found;
+    if (root->objectName() == objectName)
+        found.append(root);
+    for (QQuickItem* child : root->childItems())
+        found.append(findSceneItems(child, objectName));
+    return found;
+}
+
 // The first visible text input that takes typing among item and its visual
 // descendants: the file dialog's path field.
 QQuickItem* editableTextIn(QQuickItem* item)
@@ -110,6 +122,8 @@ private slots:
     void importOfFileWithoutSequences_saysSoAndKeepsTheEditor();
     void stepRow_showsWaitBeforeOnTime();
     void clickOnTheEditorsBackground_takesTheTypedEntry();
+    void unrunnableFile_isMarkedAndRefusedBeforeAnythingIsSent_data();
+    void unrunnableFile_isMarkedAndRefusedBeforeAnythingIsSent();
 
     void editorTimeline_drawsEachStepFromItsPlannedSwitchOnToItsSwitchOff();
     void editorTimeline_followsAnEditBeforeConfirmAndAClickSelectsTheStep();
@@ -790,6 +804,63 @@ void SequenceViewsTest::click(QQuickItem* target)
     QVERIFY(target->isVisible() && target->isEnabled());
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void SequenceViewsTest::unrunnableFile_isMarkedAndRefusedBeforeAnythingIsSent_data()
+{
+    QTest::addColumn<QJsonArray>("steps");
+    QTest::addColumn<QStringList>("marks");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("channel 9 on an 8-channel board")
+        << QJsonArray{stepObject(1, true, 10, 1, 0, "序列1"),
+                      stepObject(9, true, 50, 1, 0, "序列1")}
+        << QStringList{"", "板卡无通道 9"} << "未启动：序列“序列1”第 2 步：板卡无通道 9";
+    QTest::newRow("intensities 250 and -20")
+        << QJsonArray{stepObject(1, true, 250, 1, 0, "序列1"),
+                      stepObject(2, true, -20, 1, 0, "序列1")}
+        << QStringList{"光强 250 不在 0–100 之内", "光强 -20 不在 0–100 之内"}
+        << "未启动：序列“序列1”第 1 步：光强 250 不在 0–100 之内";
+}
+
+void SequenceViewsTest::unrunnableFile_isMarkedAndRefusedBeforeAnythingIsSent()
+{
+    QFETCH(QJsonArray, steps);
+    QFETCH(QStringList, marks);
+    QFETCH(QString, refusal);
+    boardsim::BoardSimulator& board = connectLedBoard(8);
+    const QString path = m_files.filePath(QStringLiteral("unrunnable.json"));
+    QVERIFY(writeJson(path, QJsonDocument(QJsonArray{steps})));
+    openEditor(8);
+    chooseFile(QStringLiteral("importButton"), path);
+    unfoldSequence(0);
+    QQuickItem* list = dialogItem(QStringLiteral("seqListView"));
+    QQuickItem* column = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, column),
+                              Q_ARG(int, 0));
+    QVERIFY(column);
+    QStringList shown;
+    for (QQuickItem* mark : findSceneItems(column, QStringLiteral("stepProblem")))
+        shown.append(mark->property("text").toString());
+    QCOMPARE(shown, marks);
+    screenshot(QStringLiteral("sequence-editor-unrunnable-steps"));
+    click(dialogItem(QStringLiteral("confirmButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("visible").toBool(), eventuallyMs);
+
+    QSignalSpy messages(m_seqThread, &sequenceThread::sigRunMessage);
+    board.clearRequests();
+    clickStart();
+    QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, eventuallyMs);
+    QCOMPARE(messages.first().first().toString(), refusal);
+    const int lines = item("logList")->property("count").toInt();
+    QVERIFY(lines > 0);
+    QVERIFY(m_logModel->data(m_logModel->index(lines - 1), LoggerMode::logRole)
+                .toString()
+                .endsWith(refusal));
+    QVERIFY(item(QStringLiteral("startButton"))->isEnabled());
+    // Polling goes on; no switch and no intensity went out.
+    QVERIFY(testsupport::eventuallyReceived(board, "@AR08"));
+    for (const std::string& line : board.requests().lines())
+        QVERIFY2(line.rfind("@AE", 0) != 0 && line.rfind("@AW", 0) != 0, line.c_str());
 }
 
 void SequenceViewsTest::openEditor(int channelCount)
