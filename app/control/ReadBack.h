@@ -1,10 +1,12 @@
 // A channel.set answer that waits until the board has been read after the
 // command went out, so that the answer and board.state give what the board
 // took. Polling reads every channel each pass and carries out commands
-// between exchanges: of the passes heard after the command was posted, one
-// may have ended before it and the next may have read the channel before the
-// command went out, so the third read it after. During a run polling is
-// held and the run's executor reads the channel back right after the command.
+// between exchanges. Passes are counted where they end (endedPasses), so
+// those that ended before the post, still on their way here, do not count:
+// the pass under way at the post may have read the channel before the
+// command went out, and the one after it read it after. During a run
+// polling is held and the run's executor reads the channel back right after
+// the command.
 #pragma once
 
 #include "BoardStateCache.h"
@@ -20,7 +22,7 @@ struct MethodOutcome;
 class ReadBack : public QObject {
     Q_OBJECT
 public:
-    static constexpr int PassesToWait = 3;
+    static constexpr int PassesToWait = 2;
     // A board that neither answers nor is found lost in this time leaves the
     // answer as polled so far.
     static constexpr int TimeoutMs = 10000;
