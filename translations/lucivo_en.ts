@@ -223,10 +223,6 @@
         <translation>the board has no channel %1</translation>
     </message>
     <message>
-        <source>光强 %1 不在 0–100 之内</source>
-        <translation>intensity %1 is not within 0–100</translation>
-    </message>
-    <message>
         <source>等待时间</source>
         <translation>wait time</translation>
     </message>
@@ -245,6 +241,10 @@
     <message>
         <source>没有要切换的通道：每一步都未使用</source>
         <translation>nothing to switch: no step is used</translation>
+    </message>
+    <message>
+        <source>光强 %1 不在 0–%2 之内</source>
+        <translation>intensity %1 is not within 0–%2</translation>
     </message>
 </context>
 <context>

@@ -4,23 +4,9 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
-
 namespace {
 
-const double MaxIntensityPercent = 100.0;
 const qint64 MaxStepTimeMs = 86400 * MsPerSecond;
-
-// The most channels a board of any kind has.
-int anyBoardChannels()
-{
-    int most = 0;
-    for (int type : {LedBoardType, LaserBoardType}) {
-        if (const BoardKind* kind = boardKind(type))
-            most = std::max(most, kind->maxChannels);
-    }
-    return most;
-}
 
 QString secondsText(qint64 ms)
 {
@@ -40,16 +26,18 @@ QString timeProblem(const char* what, qint64 ms)
 
 QString stepProblem(const SeqChannelItem& step, const RunBoard& board)
 {
-    const int maxChannels = anyBoardChannels();
+    const int maxChannels = mostChannelsOfAnyKind();
     if (step.channel < 1 || (board.channelCount <= 0 && step.channel > maxChannels))
         return QCoreApplication::translate("RunCheck", "通道 %1 不在 1–%2 之内")
             .arg(step.channel)
             .arg(maxChannels);
     if (board.channelCount > 0 && step.channel > board.channelCount)
         return QCoreApplication::translate("RunCheck", "板卡无通道 %1").arg(step.channel);
-    if (!(step.value >= 0.0f && step.value <= MaxIntensityPercent))
-        return QCoreApplication::translate("RunCheck", "光强 %1 不在 0–100 之内")
-            .arg(double(step.value), 0, 'g', 6);
+    const double maxPercent = mostIntensityPercentOfAnyKind();
+    if (!(step.value >= 0.0f && step.value <= maxPercent))
+        return QCoreApplication::translate("RunCheck", "光强 %1 不在 0–%2 之内")
+            .arg(double(step.value), 0, 'g', 6)
+            .arg(maxPercent, 0, 'g', 6);
     const QString waitProblem =
         timeProblem(QT_TRANSLATE_NOOP("RunCheck", "等待时间"), step.waitTimeMs);
     if (!waitProblem.isEmpty())
