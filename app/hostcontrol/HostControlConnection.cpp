@@ -115,7 +115,12 @@ QList<int> HostControl::switchOffWhatALostRunLeftLit(const QString& port)
     if (m_runLeftovers.isEmpty())
         return {};
     return m_poller.withBoard([&](CBaseBoard* board) {
-        return board ? m_runLeftovers.switchOff(*board, port) : QList<int>();
+        if (!board)
+            return QList<int>();
+        const QList<int> switchedOff = m_runLeftovers.switchOff(*board, port);
+        for (int channel : switchedOff)
+            pulseOutputsOnOff(*board, channel);
+        return switchedOff;
     });
 }
 
@@ -171,7 +176,11 @@ void HostControl::pulseOutputsOff(CBaseBoard& board, const std::vector<int>& cha
         if (!board.setDutyEnable(channel, false, 0, 0))
             return;
         m_poller.mailbox().notePulseOff(channel);
-        emit sigUpdatePulseState(channel, false);
+        // Queued from every caller, so that the window hears it after the
+        // connection news of the same call (a board back).
+        QMetaObject::invokeMethod(
+            this, [this, channel] { emit sigUpdatePulseState(channel, false); },
+            Qt::QueuedConnection);
     }
 }
 

@@ -481,6 +481,7 @@ void PanelControlsTest::pulseOutput_isSwitchedOffByEveryAllOffPath_data()
     QTest::newRow("disconnect") << "disconnect";
     QTest::newRow("a run's stop") << "runStop";
     QTest::newRow("a run's own switch-off") << "runEnd";
+    QTest::newRow("a lost run's channels when the board is back") << "runLost";
 }
 
 void PanelControlsTest::pulseOutput_isSwitchedOffByEveryAllOffPath()
@@ -510,6 +511,14 @@ void PanelControlsTest::pulseOutput_isSwitchedOffByEveryAllOffPath()
         QVERIFY(eventuallyReceived(*m_led, "@AE03T"));
         if (path == QStringLiteral("runStop"))
             click(item("stopButton"));
+        if (path == QStringLiteral("runLost")) {
+            m_led->hangUp();
+            QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
+                                      QStringLiteral("连接"), EventuallyMs);
+            QTRY_VERIFY_WITH_TIMEOUT(item("startButton")->isEnabled(), EventuallyMs);
+            m_led->clearRequests();
+            m_led->comeBack();
+        }
     }
     QVERIFY(eventuallyReceived(*m_led, "@AI03F"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_led->state().channels[2].outputEnabled, EventuallyMs);
