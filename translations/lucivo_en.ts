@@ -209,6 +209,13 @@
     </message>
 </context>
 <context>
+    <name>PortAccess</name>
+    <message>
+        <source>无权限：请将用户加入 dialout 组</source>
+        <translation>No permission: add the user to the dialout group</translation>
+    </message>
+</context>
+<context>
     <name>RunCheck</name>
     <message>
         <source>%1 %2 s 不在 0–%3 s 之内</source>

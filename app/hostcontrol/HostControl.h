@@ -59,6 +59,8 @@ public:
     Q_INVOKABLE bool lightCloseCmd(int controlTableNum);
     // Why the last usartConnect or disConnect failed, for the operator.
     Q_INVOKABLE QString lastConnectError() const;
+    // Empty for a port this user may open, else why not and what to do.
+    Q_INVOKABLE QString portAccessHint(const QString& port) const;
     // Whether a disconnect and the end of this object switch every channel
     // off before the control mode is released; off unless set (the window
     // sets it from its own setting).

@@ -6,6 +6,7 @@
 #include "BoardFactory.h"
 #include "CBaseBoard.h"
 #include "LogCategories.h"
+#include "PortAccess.h"
 
 #include <algorithm>
 #include <utility>
@@ -32,7 +33,8 @@ bool HostControl::usartConnect(QString usart)
         return false;
     }
     if (!board->usartConnect(usart)) {
-        m_connectError = board->lastConnectError();
+        m_connectError =
+            portPermissionDenied(usart) ? portPermissionHint() : board->lastConnectError();
         return false;
     }
     const BoardCheck check = checkBoard(*board, board->kind());
@@ -254,4 +256,9 @@ void HostControl::setConnected(bool connected)
 {
     if (std::exchange(m_connected, connected) != connected)
         emit connectedChanged();
+}
+
+QString HostControl::portAccessHint(const QString& port) const
+{
+    return portPermissionDenied(port) ? portPermissionHint() : QString();
 }

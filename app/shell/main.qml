@@ -175,7 +175,7 @@ ApplicationWindow {
     Connections {
         target: hostCtrler
         function onSerialGather(serial) {
-            portModel.append({ text: serial })
+            portModel.append({ text: serial, accessHint: hostCtrler.portAccessHint(serial) })
             portWidths.widest = Math.max(portWidths.widest, portWidths.advanceWidth(serial))
             window.preselectPort()
         }
@@ -298,10 +298,13 @@ ApplicationWindow {
                 currentIndex: 0
                 model: portModel
                 textRole: "text"
+                hintRole: "accessHint"
                 displayText: window.portLabel(currentText)
                 popup.width: Math.max(width, portWidths.widest + 30)
                 ToolTip.visible: hovered && currentText !== ""
-                ToolTip.text: currentText
+                ToolTip.text: currentIndex >= 0 && portModel.get(currentIndex).accessHint !== ""
+                              ? currentText + "\n" + portModel.get(currentIndex).accessHint
+                              : currentText
                 onActivated: {
                     window.portChosenByOperator = true
                     window.selectRememberedBoardType(currentText)

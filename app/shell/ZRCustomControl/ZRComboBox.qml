@@ -6,21 +6,34 @@ ComboBox {
     id: control
 
     property color focusColor: "white"
+    // A model role whose text marks an entry the operator can't use: the
+    // entry is greyed and the text shows as its tooltip.
+    property string hintRole: ""
 
     width: 150
 
     delegate: ItemDelegate {
+        id: entry
+
+        readonly property string hint: control.hintRole && !Array.isArray(control.model)
+                                       ? model[control.hintRole] || "" : ""
+
         // As wide as the popup, which a box may make wider than itself.
         width: ListView.view ? ListView.view.width : control.width
         height: 25
         highlighted: control.highlightedIndex === index
+        hoverEnabled: true
+        ToolTip.visible: hovered && hint !== ""
+        ToolTip.text: hint
 
         contentItem: Text {
             text: control.textRole
                   ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole])
                   : modelData
-            font: control.font
-            color: "white"
+            font.family: control.font.family
+            font.pixelSize: control.font.pixelSize
+            font.italic: entry.hint !== ""
+            color: entry.hint !== "" ? "#3A3A3A" : "white"
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

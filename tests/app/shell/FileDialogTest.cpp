@@ -73,11 +73,6 @@ void FileDialogTest::cleanupTestCase()
 QQuickItem* FileDialogTest::item(const char* objectName) const
 {
     QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
-    if (!found) {
-        // The editor's items lie in the window's overlay.
-        auto* overlay = m_window->contentItem()->parentItem();
-        found = findSceneItem(overlay, QString::fromLatin1(objectName));
-    }
     if (!found)
         qFatal("no item %s in the main window", objectName);
     return found;

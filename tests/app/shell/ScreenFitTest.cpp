@@ -164,9 +164,7 @@ void ScreenFitTest::connectSwitchStartAndStop_reachedByRealInputAndSeenAtTheBoar
     click(item("serialControl"));
     QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
                               QStringLiteral("断开"), EventuallyMs);
-    QCOMPARE(m_window->title(),
-             QStringLiteral("Lucivo – %1 – led-sim")
-                 .arg(item("lightModeCbx")->property("currentText").toString()));
+    QCOMPARE(m_window->title(), QStringLiteral("Lucivo – LED 光源 – led-sim"));
 
     QQuickItem* eighthSwitch = findSceneItem(item("channeItem8"), QStringLiteral("switchControl"));
     QTRY_COMPARE_WITH_TIMEOUT(eighthSwitch->property("text").toString(), QStringLiteral("开"),

@@ -99,9 +99,6 @@ QQuickItem* SessionRestartTest::item(const char* objectName) const
 {
     QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
     if (!found)
-        found =
-            findSceneItem(m_window->contentItem()->parentItem(), QString::fromLatin1(objectName));
-    if (!found)
         qFatal("no item %s in the main window", objectName);
     return found;
 }
@@ -155,6 +152,7 @@ void SessionRestartTest::restart_bringsBackBoardTypePortAndSequencesAndARunPlays
     click(item("serialControl"));
     QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
                               QStringLiteral("断开"), EventuallyMs);
+    QCOMPARE(m_window->title(), QStringLiteral("Lucivo – 激光控制板 – laser-sim"));
     m_laser->clearRequests();
     click(item("startButton"));
     QTRY_VERIFY_WITH_TIMEOUT(m_laser->state().channels[1].powered
