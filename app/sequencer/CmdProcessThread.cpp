@@ -210,6 +210,10 @@ bool cmdProcessThread::carryOut(const std::vector<LightCmd>& cmds)
         writeAhead(cmd);
         return true;
     }
+    if (cmd.bReadBack) {
+        readBack();
+        return true;
+    }
     if (cmd.bAllChannels)
         return switchAll(cmds);
     const double late = latenessMs(cmd);
@@ -244,6 +248,27 @@ void cmdProcessThread::reportSwitch(const LightCmd& cmd, double latenessMs, bool
 void cmdProcessThread::sendLog(const QString& line)
 {
     m_reports.add([this, line] { emit sigSendLog(line); });
+}
+
+void cmdProcessThread::readBack()
+{
+    HostControl* deviceControl = m_pDeviceControl;
+    // A board that does not answer shows at the next switch.
+    const std::optional<std::string> states = deviceControl->switchStatesCmd();
+    if (!states)
+        return;
+    // The panels heard what the run switched; they hear where the board
+    // does otherwise, as a knob turned meanwhile.
+    for (int channel = 1; channel <= int(states->size()); ++channel) {
+        const char state = (*states)[std::size_t(channel) - 1];
+        const bool on = state == '1';
+        const std::optional<bool> known = m_known.on(channel);
+        if ((state == '0' || on) && known && *known != on)
+            m_reports.add([deviceControl, channel, on] {
+                deviceControl->reportSwitched(channel, on, std::nullopt);
+            });
+    }
+    m_known.readStates(*states);
 }
 
 void cmdProcessThread::writeAhead(const LightCmd& cmd)

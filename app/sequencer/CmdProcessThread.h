@@ -82,6 +82,9 @@ private:
     void commandDone();
     bool carryOut(const std::vector<LightCmd>& cmds);
     void writeAhead(const LightCmd& cmd);
+    // Every channel's switch state from the board; a channel that differs
+    // from what the run knows is told to the window.
+    void readBack();
     // The step's intensity unless the board holds it already.
     bool writeIntensity(const LightCmd& cmd);
     bool switchOn(const LightCmd& cmd, double latenessMs);

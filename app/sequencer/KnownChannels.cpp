@@ -22,6 +22,12 @@ bool KnownChannels::knownOff(int channel) const
     return known != m_channels.end() && known->second.on == false;
 }
 
+std::optional<bool> KnownChannels::on(int channel) const
+{
+    const auto known = m_channels.find(channel);
+    return known == m_channels.end() ? std::nullopt : known->second.on;
+}
+
 bool KnownChannels::holds(int channel, long long tenths) const
 {
     const auto known = m_channels.find(channel);

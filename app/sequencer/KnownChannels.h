@@ -17,6 +17,8 @@ public:
     // "1010": channel 1 on, 2 off, ...; the read went through.
     void readStates(const std::string& states);
     bool knownOff(int channel) const;
+    // Empty while not known.
+    std::optional<bool> on(int channel) const;
     bool holds(int channel, long long tenths) const;
     void switched(int channel, bool on);
     void wrote(int channel, long long tenths);

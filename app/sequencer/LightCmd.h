@@ -14,6 +14,8 @@ struct LightCmd {
 
     // Written ahead of its switch-on while the channel is off; switches nothing.
     bool bIntensityOnly = false;
+    // Reads every channel's switch state back; no channel of its own.
+    bool bReadBack = false;
     // One of the switches that an all-channel request carries; they are
     // queued together, and the first says how many they are.
     bool bAllChannels = false;

@@ -3,6 +3,7 @@
 #include "CmdProcessThread.h"
 #include "RunLogText.h"
 #include "RunPlan.h"
+#include "RunReadBack.h"
 #include "RunStaging.h"
 #include "RunTimeStamp.h"
 #include "SequenceEditorStore.h"
@@ -275,8 +276,18 @@ void RunEngine::run()
 bool RunEngine::handOverSequence(int index, Clock::time_point& sequenceStart)
 {
     const std::vector<PlannedSwitch> plan = planSequence(m_runSeqs.at(index));
-    for (const StagedAction& action : stagePlan(plan, m_runChannelCount, StagedExchangeBudgetMs)) {
+    const std::vector<StagedAction> actions = withReadBacks(
+        stagePlan(plan, m_runChannelCount, StagedExchangeBudgetMs), StagedExchangeBudgetMs);
+    for (const StagedAction& action : actions) {
+        const Clock::time_point dueAt = sequenceStart + std::chrono::milliseconds(action.atMs);
         std::vector<LightCmd> cmds;
+        if (action.kind == StagedAction::Kind::ReadBack) {
+            LightCmd cmd;
+            cmd.bReadBack = true;
+            cmd.dueMs = action.atMs;
+            cmd.dueAt = dueAt;
+            cmds.push_back(cmd);
+        }
         for (const PlannedSwitch& planned : action.switches) {
             LightCmd cmd;
             cmd.bOpen = planned.bOpen;
@@ -287,7 +298,7 @@ bool RunEngine::handOverSequence(int index, Clock::time_point& sequenceStart)
             cmd.bAllChannels = action.bAllChannels;
             cmd.groupSize = int(action.switches.size());
             cmd.dueMs = action.atMs;
-            cmd.dueAt = sequenceStart + std::chrono::milliseconds(action.atMs);
+            cmd.dueAt = dueAt;
             cmd.sequence = index;
             cmd.step = planned.step;
             cmds.push_back(cmd);

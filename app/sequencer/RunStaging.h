@@ -10,7 +10,8 @@
 // switch needs; and when every channel of the board switches the same way at
 // one instant, one all-channel request carries them.
 struct StagedAction {
-    enum class Kind { Intensity, Switch };
+    // ReadBack: every channel's switch state read (RunReadBack.h).
+    enum class Kind { Intensity, Switch, ReadBack };
     Kind kind = Kind::Switch;
     // From the sequence's start.
     qint64 atMs = 0;

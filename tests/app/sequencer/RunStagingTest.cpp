@@ -1,6 +1,7 @@
-// When a run writes each switch-on's intensity and which switches go out as
-// one all-channel request.
+// When a run writes each switch-on's intensity, which switches go out as
+// one all-channel request, and when it reads the switch states back.
 #include "RunStaging.h"
+#include "RunReadBack.h"
 
 #include <QtTest>
 
@@ -28,11 +29,16 @@ SeqChannelList stepsOf(const QVector<Step>& steps)
     return list;
 }
 
-// "w1@0 on1@50 off1@300", "on*@50" for an all-channel switch.
+// "w1@0 on1@50 off1@300", "on*@50" for an all-channel switch, "rb@54" for
+// a read-back.
 QString actionsText(const std::vector<StagedAction>& actions)
 {
     QStringList texts;
     for (const StagedAction& action : actions) {
+        if (action.kind == StagedAction::Kind::ReadBack) {
+            texts.append(QStringLiteral("rb@%1").arg(action.atMs));
+            continue;
+        }
         const PlannedSwitch& first = action.switches.front();
         if (action.kind == StagedAction::Kind::Intensity)
             texts.append(QStringLiteral("w%1@%2").arg(first.channel).arg(action.atMs));
@@ -91,6 +97,32 @@ private slots:
         QFETCH(QString, actions);
         QCOMPARE(actionsText(stagePlan(planSequence(stepsOf(steps)), channelCount, BudgetMs)),
                  actions);
+    }
+
+    void readBack_afterAnInstantWhereAnExchangeFitsBeforeTheNext_data()
+    {
+        QTest::addColumn<QVector<Step>>("steps");
+        QTest::addColumn<int>("channelCount");
+        QTest::addColumn<QString>("actions");
+        QTest::newRow("after the switch-on and its intensity; none after the last")
+            << QVector<Step>{{1, 50, 250}} << 8 << "w1@0 on1@50 rb@54 off1@300";
+        QTest::newRow("only where the next instant leaves room")
+            << QVector<Step>{{1, 0, 3}, {2, 4, 10}} << 8 << "on1@0 off1@3 on2@4 rb@8 off2@14";
+        QTest::newRow("an all-channel switch: its request and every intensity")
+            << QVector<Step>{{1, 50, 250}, {2, 50, 250}} << 2 << "w1@0 w2@2 on*@50 rb@56 off*@300";
+        QTest::newRow("an intensity written ahead right after: no room")
+            << QVector<Step>{{1, 0, 100}, {1, 200, 100}} << 8
+            << "on1@0 rb@4 off1@100 w1@102 on1@200 rb@204 off1@300";
+    }
+
+    void readBack_afterAnInstantWhereAnExchangeFitsBeforeTheNext()
+    {
+        QFETCH(QVector<Step>, steps);
+        QFETCH(int, channelCount);
+        QFETCH(QString, actions);
+        const std::vector<StagedAction> staged =
+            stagePlan(planSequence(stepsOf(steps)), channelCount, BudgetMs);
+        QCOMPARE(actionsText(withReadBacks(staged, BudgetMs)), actions);
     }
 
     void staging_allChannelSwitchCarriesEverySwitch()

@@ -837,6 +837,34 @@ private slots:
         QVERIFY(!m_board->state().channels[0].powered);
     }
 
+    void boardChangedDuringARun_reachesThePanelAtTheNextReadBack()
+    {
+        QVERIFY(connectBoard());
+        addSequence({{1, true, 0, 3}, {2, true, 1, 1}});
+        PanelRecorder panels(*m_host, *m_engine);
+        m_engine->sequenceStart();
+        // The run has read the board back once after its first switch.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto on = receivedAt(*m_board, "@AE01T");
+                for (const boardsim::LoggedRequest& request : m_board->requests().entries()) {
+                    if (on && request.receivedAt > *on && request.line == "@AB")
+                        return true;
+                }
+                return false;
+            }(),
+            eventuallyMs);
+        // Turned on at the board, as its knob would.
+        boardsim::BoardState state = m_board->state();
+        state.channels[2].powered = true;
+        m_board->setState(state);
+        QTRY_VERIFY_WITH_TIMEOUT(panels.duringRun(3).contains(QStringLiteral("on")), eventuallyMs);
+        QVERIFY(!m_recorder->ended());
+        QCOMPARE(panels.duringRun(1), (QStringList{"value:15", "on"}));
+        m_engine->sequenceStop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+    }
+
     void switchAllOffDuringARun_stopsItAndSwitchesEveryChannelOff()
     {
         QVERIFY(connectBoard());
