@@ -54,7 +54,7 @@ public:
 
     // Loads and initialises the serial-port device for port usart, then the
     // board device bound to it.
-    bool usartConnect(QString usart);
+    bool usartConnect(const QString& usart);
     // Why the last usartConnect failed, for the operator.
     QString lastConnectError() const { return m_lastConnectError; }
     // Why the last failed core call failed, in the words an operator can

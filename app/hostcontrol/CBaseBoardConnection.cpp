@@ -12,7 +12,7 @@ const char* const SerialPortModule = "ComLinkAdapter";
 
 } // namespace
 
-bool CBaseBoard::usartConnect(QString usart)
+bool CBaseBoard::usartConnect(const QString& usart)
 {
     qCDebug(lucivoBoard) << "connecting to" << usart;
     const QByteArray portName = usart.toUtf8();

@@ -35,7 +35,7 @@ public:
     // Halts polling, sets the control mode to 0, unloads the devices.
     ~HostControl() override;
 
-    Q_INVOKABLE bool usartConnect(QString usart);
+    Q_INVOKABLE bool usartConnect(const QString& usart);
     Q_INVOKABLE bool disConnect();
     // The board's channel count, or 8 without a board.
     Q_INVOKABLE int getBoardType();

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <utility>
 
-bool HostControl::usartConnect(QString usart)
+bool HostControl::usartConnect(const QString& usart)
 {
     if (refusedDuringRun())
         return false;

@@ -27,7 +27,7 @@ QHash<int, QByteArray> LoggerMode::roleNames() const
     return {{logRole, QByteArrayLiteral("logRole")}};
 }
 
-void LoggerMode::slotRefreshLog(QString log)
+void LoggerMode::slotRefreshLog(const QString& log)
 {
     if (m_listLog.size() >= maxLines)
         dropOldestLine();

@@ -20,7 +20,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 public slots:
-    void slotRefreshLog(QString log);
+    void slotRefreshLog(const QString& log);
 
 public:
     Q_INVOKABLE void clearLog();

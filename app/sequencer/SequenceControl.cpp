@@ -66,7 +66,7 @@ sequenceControl::sequenceControl(QObject* parent) : QThread(parent)
     connect(m_wordTimer, &QTimer::timeout, this, &sequenceControl::slotSequenceControl);
 }
 
-bool sequenceControl::init(QVariantList list)
+bool sequenceControl::init(const QVariantList& list)
 {
     qCDebug(lucivoSequencer) << "list size:" << list.size();
     if (list.isEmpty())

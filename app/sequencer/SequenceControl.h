@@ -32,7 +32,7 @@ public:
 
     // Replaces the words by the "devParams" objects of the list; entries past
     // the fourth of a word are ignored. An empty list keeps the old words.
-    Q_INVOKABLE bool init(QVariantList list);
+    Q_INVOKABLE bool init(const QVariantList& list);
     Q_INVOKABLE bool startSequence();
     // Stops every timer; lights that are on are not switched off.
     Q_INVOKABLE void stopSequence();

@@ -6,15 +6,15 @@
 #include "SequenceFile.h"
 #include "SequenceRunModel.h"
 
-void SequenceEditorStore::addChannelSeq(QString seqName, int channel, bool bUse, float value,
+void SequenceEditorStore::addChannelSeq(const QString& seqName, int channel, bool bUse, float value,
                                         int runTime, int waitTime)
 {
     addChannelSeqMs(seqName, channel, bUse, value, qint64(runTime) * MsPerSecond,
                     qint64(waitTime) * MsPerSecond);
 }
 
-void SequenceEditorStore::addChannelSeqMs(QString seqName, int channel, bool bUse, float value,
-                                          qint64 runTimeMs, qint64 waitTimeMs)
+void SequenceEditorStore::addChannelSeqMs(const QString& seqName, int channel, bool bUse,
+                                          float value, qint64 runTimeMs, qint64 waitTimeMs)
 {
     SeqChannelItem step;
     step.bUse = bUse;
@@ -52,17 +52,17 @@ void SequenceEditorStore::setSequenceRunModel(SequenceRunModel* runModel)
     m_pSeqRunModel = runModel;
 }
 
-bool SequenceEditorStore::writeSequenceFile(QString fileName)
+bool SequenceEditorStore::writeSequenceFile(const QString& fileName)
 {
     return SequenceFile::write(fileName, m_store.sequences(), m_lastFileError);
 }
 
-void SequenceEditorStore::readSequenceFile(QString filePath)
+void SequenceEditorStore::readSequenceFile(const QString& filePath)
 {
     loadSequenceFile(filePath, FileLoad::Append);
 }
 
-bool SequenceEditorStore::importSequenceFile(QString filePath)
+bool SequenceEditorStore::importSequenceFile(const QString& filePath)
 {
     return loadSequenceFile(filePath, FileLoad::Replace);
 }

@@ -16,17 +16,17 @@ public:
     explicit SequenceEditorStore(QObject* parent = nullptr);
 
     // Without a run-line model the step is kept and its name is not listed.
-    Q_INVOKABLE void addChannelSeq(QString seqName, int channel, bool bUse, float value,
+    Q_INVOKABLE void addChannelSeq(const QString& seqName, int channel, bool bUse, float value,
                                    int runTime, int waitTime);
     Q_INVOKABLE void clearChannelSeq();
     Q_INVOKABLE void addSeq();
     Q_INVOKABLE void clearSeq();
-    Q_INVOKABLE bool writeSequenceFile(QString fileName);
+    Q_INVOKABLE bool writeSequenceFile(const QString& fileName);
     // Appends the file's sequences to the store.
-    Q_INVOKABLE void readSequenceFile(QString filePath);
+    Q_INVOKABLE void readSequenceFile(const QString& filePath);
     // Replaces the store with the file's sequences; a file that can't be
     // read leaves the store as it was and gives false.
-    Q_INVOKABLE bool importSequenceFile(QString filePath);
+    Q_INVOKABLE bool importSequenceFile(const QString& filePath);
     // Why the last file operation that failed did, for the operator.
     Q_INVOKABLE QString lastFileError() const;
     // What the operator should know of the last file read that succeeded,
@@ -47,7 +47,7 @@ public:
     // Steps with sub-second times: addChannelSeq with the times in
     // milliseconds, and the step's times in milliseconds (getChannelWaitTime
     // and getChannelRunTime give them in whole seconds, rounded down).
-    Q_INVOKABLE void addChannelSeqMs(QString seqName, int channel, bool bUse, float value,
+    Q_INVOKABLE void addChannelSeqMs(const QString& seqName, int channel, bool bUse, float value,
                                      qint64 runTimeMs, qint64 waitTimeMs);
     Q_INVOKABLE qint64 getChannelWaitTimeMs(int index, int channel);
     Q_INVOKABLE qint64 getChannelRunTimeMs(int index, int channel);

@@ -22,7 +22,7 @@ QHash<int, QByteArray> SequenceRunModel::roleNames() const
     return {{SeqRole, "seqRole"}};
 }
 
-void SequenceRunModel::addSeq(QString seq)
+void SequenceRunModel::addSeq(const QString& seq)
 {
     if (m_seqNames.contains(seq))
         return;

@@ -18,7 +18,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // Appends the name unless it is already listed (case-sensitive).
-    Q_INVOKABLE void addSeq(QString seq);
+    Q_INVOKABLE void addSeq(const QString& seq);
     Q_INVOKABLE void clearSeq();
     // The names of sequences in store order, each listed once, in one reset:
     // an import of thousands of sequences lists them at once.

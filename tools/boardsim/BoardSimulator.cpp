@@ -397,7 +397,8 @@ void BoardSimulator::Board::sendPaced(const std::string& bytes, Clock::time_poin
     }
 }
 
-BoardSimulator::BoardSimulator(SimulatorOptions options) : m_board(std::make_unique<Board>(options))
+BoardSimulator::BoardSimulator(const SimulatorOptions& options)
+    : m_board(std::make_unique<Board>(options))
 {
     m_board->start();
 }

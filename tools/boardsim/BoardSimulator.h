@@ -59,7 +59,7 @@ class BoardSimulator {
 public:
     // Opens the pseudo-terminal, announces it and starts answering. Throws
     // std::runtime_error (or std::system_error) when any of it fails.
-    explicit BoardSimulator(SimulatorOptions options = {});
+    explicit BoardSimulator(const SimulatorOptions& options = {});
     // Stops answering, removes the link and closes the pseudo-terminal.
     ~BoardSimulator();
     BoardSimulator(const BoardSimulator&) = delete;

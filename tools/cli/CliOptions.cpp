@@ -77,7 +77,7 @@ std::optional<CliOptions> parseCliArguments(const QStringList& arguments, QStrin
             fault = argument + QStringLiteral(" needs a value");
             return std::nullopt;
         }
-        const QString value = arguments[++i];
+        const QString& value = arguments[++i];
         given.append(argument);
         bool number = true;
         if (argument == QLatin1String("--socket"))
