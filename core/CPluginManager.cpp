@@ -56,7 +56,7 @@ std::shared_ptr<LoadedDeviceAdapter> CPluginManager::getDeviceAdapter(const char
 std::string CPluginManager::findModuleFile(const std::string& fileName) const
 {
     for (const std::string& directory : searchPaths_) {
-        const std::string candidate = directory + "/" + fileName + moduleFileExtension;
+        std::string candidate = directory + "/" + fileName + moduleFileExtension;
         if (std::ifstream(candidate).is_open())
             return candidate;
     }

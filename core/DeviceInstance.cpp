@@ -90,7 +90,7 @@ std::string DeviceInstance::getName() const
 std::string DeviceInstance::getErrorText(int code) const
 {
     bool known = false;
-    const std::string text = readGuarded(
+    std::string text = readGuarded(
         "GetErrorText", [&](char* buffer) { known = device_->GetErrorText(code, buffer); });
     if (!known || text.empty())
         return "(Error message unavailable)";
@@ -101,7 +101,7 @@ std::string DeviceInstance::getProperty(const char* name) const
 {
     int code = ZR::Ok;
     PortFailureRecord::clear();
-    const std::string value = readGuarded(
+    std::string value = readGuarded(
         "GetProperty", [&](char* buffer) { code = device_->GetProperty(name, buffer); });
     try {
         check(code);

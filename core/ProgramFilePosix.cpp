@@ -38,7 +38,7 @@ std::string absolutePath(const char* path)
     char* resolved = realpath(path, nullptr);
     if (!resolved)
         return path;
-    const std::string absolute = resolved;
+    std::string absolute = resolved;
     std::free(resolved);
     return absolute;
 }

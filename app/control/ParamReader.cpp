@@ -77,7 +77,7 @@ std::optional<QString> ParamReader::text(const QString& name, Need need)
 std::optional<QString> ParamReader::choice(const QString& name, const QStringList& choices,
                                            Need need)
 {
-    const std::optional<QString> value = text(name, need);
+    std::optional<QString> value = text(name, need);
     if (value && !choices.contains(*value)) {
         fail(QStringLiteral("%1 must be one of %2").arg(name, choices.join(QStringLiteral(", "))));
         return std::nullopt;

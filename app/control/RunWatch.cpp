@@ -45,7 +45,7 @@ QString sequenceNameOf(sequenceThread& sequencer, int index)
 {
     // Steps are looked up by channel; a sequence's steps share its name.
     for (int channel = 1; channel <= sequencer.getSeqChannelCount(index); ++channel) {
-        const QString name = sequencer.getSeqName(index, channel);
+        QString name = sequencer.getSeqName(index, channel);
         if (!name.isEmpty())
             return name;
     }

@@ -51,7 +51,7 @@ QStringList WatchedPortScan::availablePortNames()
         m_machinePorts = machinePortNames();
     }
     std::string refusal;
-    const QStringList names = withVirtualPorts(m_machinePorts, &refusal);
+    QStringList names = withVirtualPorts(m_machinePorts, &refusal);
     if (refusal != m_lastRefusal && !refusal.empty())
         qCWarning(lucivoHostControl) << "port scan: no virtual ports listed:" << refusal.c_str();
     m_lastRefusal = refusal;

@@ -38,8 +38,7 @@ QString stepProblem(const SeqChannelItem& step, const RunBoard& board)
         return QCoreApplication::translate("RunCheck", "光强 %1 不在 0–%2 之内")
             .arg(double(step.value), 0, 'g', 6)
             .arg(maxPercent, 0, 'g', 6);
-    const QString waitProblem =
-        timeProblem(QT_TRANSLATE_NOOP("RunCheck", "等待时间"), step.waitTimeMs);
+    QString waitProblem = timeProblem(QT_TRANSLATE_NOOP("RunCheck", "等待时间"), step.waitTimeMs);
     if (!waitProblem.isEmpty())
         return waitProblem;
     return timeProblem(QT_TRANSLATE_NOOP("RunCheck", "持续时间"), step.runTimeMs);

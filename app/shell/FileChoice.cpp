@@ -51,7 +51,7 @@ QUrl FileChoices::folderFor(const QString& kind) const
 QString FileChoices::accept(const QString& kind, const QUrl& chosen, const QUrl& folder,
                             const QString& defaultSuffix, bool existingOnly)
 {
-    const QString path = FileChoice::resolvedPath(chosen, folder, defaultSuffix, existingOnly);
+    QString path = FileChoice::resolvedPath(chosen, folder, defaultSuffix, existingOnly);
     if (!path.isEmpty())
         QSettings().setValue(folderKey(kind), QFileInfo(path).absolutePath());
     return path;
