@@ -14,8 +14,8 @@ TimelineLayout layoutTimeline(const SequenceList& sequences, int boardChannels)
     for (int index = 0; index < sequences.size(); ++index) {
         const SeqChannelList& steps = sequences.at(index);
         const qint64 startMs = run.sequenceStartMs.at(std::size_t(index));
-        const qint64 endMs = std::size_t(index + 1) < run.sequenceStartMs.size()
-            ? run.sequenceStartMs.at(std::size_t(index + 1))
+        const qint64 endMs = std::size_t(index) + 1 < run.sequenceStartMs.size()
+            ? run.sequenceStartMs.at(std::size_t(index) + 1)
             : run.lengthMs;
         layout.sequences.push_back(
             {steps.isEmpty() ? QString() : steps.first().seqName, startMs, endMs - startMs});
