@@ -34,9 +34,8 @@ void ChannelStateModel::follow(HostControl& host)
     connect(&host, &HostControl::sigUpdateShutterState, this, [this](int channel, bool open) {
         report(channel, [open](ChannelState& row) { return row.reportShutter(open); });
     });
-    connect(&host, &HostControl::sigUpdatePulseState, this, [this](int channel, bool on) {
-        notePulse(channel, std::nullopt, std::nullopt, on);
-    });
+    connect(&host, &HostControl::sigUpdatePulseState, this,
+            [this](int channel, bool on) { notePulse(channel, std::nullopt, std::nullopt, on); });
     connect(&host, &HostControl::sigChannelCommandDone, this, [this](int channel, bool accepted) {
         report(channel, [accepted](ChannelState& row) { return row.setRefused(!accepted); });
     });
