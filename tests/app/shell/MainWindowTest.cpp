@@ -219,9 +219,7 @@ boardsim::BoardSimulator& MainWindowTest::board(const QString& port)
 
 void MainWindowTest::click(QQuickItem* target)
 {
-    const QPoint centre =
-        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    clickCentre(m_window, target);
 }
 
 void MainWindowTest::selectBoardKind(int index)
@@ -278,11 +276,7 @@ void MainWindowTest::verifyLayout(int shownCells, int columns, int rows)
 // Set LUCIVO_SCREENSHOT_DIR to look at what the operator sees.
 void MainWindowTest::saveScreenshot(const QString& name)
 {
-    const QString folder = qEnvironmentVariable("LUCIVO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(300);
-    QVERIFY(m_window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(saveWindowPicture(m_window, name));
 }
 
 void MainWindowTest::mainDocument_showsTheShellsControlObjectsAndMakesNone()

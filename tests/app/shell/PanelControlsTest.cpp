@@ -89,7 +89,6 @@ private:
     // Switches the panel's pulse-width output and waits until the board took it.
     void switchPulseWidth(int channel, bool on);
     void wheel(QQuickItem* target, int notches);
-    // Set LUCIVO_SCREENSHOT_DIR to look at what the operator sees.
     void screenshot(const QString& name);
 
     testsupport::PrivateSimulators m_simulators;
@@ -162,9 +161,7 @@ QString PanelControlsTest::textOf(QQuickItem* shown) const
 
 void PanelControlsTest::click(QQuickItem* target)
 {
-    const QPoint centre =
-        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    clickCentre(m_window, target);
 }
 
 void PanelControlsTest::typeWithoutCommit(QQuickItem* box, const QString& text)
@@ -236,11 +233,7 @@ void PanelControlsTest::wheel(QQuickItem* target, int notches)
 
 void PanelControlsTest::screenshot(const QString& name)
 {
-    const QString folder = qEnvironmentVariable("LUCIVO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(300);
-    QVERIFY(m_window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(saveWindowPicture(m_window, name));
 }
 
 void PanelControlsTest::keyboard_marksTheFocusAndSpaceOrEnterActOnTheFocusedControlOnly()

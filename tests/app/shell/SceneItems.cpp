@@ -32,6 +32,23 @@ QQuickItem* findSceneItem(QQuickItem* root, const QString& objectName)
     return nullptr;
 }
 
+void clickCentre(QQuickWindow* window, QQuickItem* target)
+{
+    const QPoint centre =
+        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+bool saveWindowPicture(QQuickWindow* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("LUCIVO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return true;
+    // Whatever was asked last is drawn by then.
+    QTest::qWait(300);
+    return window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 int comboIndexOf(QQuickItem* comboBox, const QString& text)
 {
     int index = -1;

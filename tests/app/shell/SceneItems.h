@@ -17,3 +17,11 @@ QQuickItem* findSceneItem(QQuickItem* root, const QString& objectName);
 
 // The index of text in a combo box, as its own find() gives it; -1 if absent.
 int comboIndexOf(QQuickItem* comboBox, const QString& text);
+
+// A left click on the middle of target.
+void clickCentre(QQuickWindow* window, QQuickItem* target);
+
+// Saves what the window shows as name.png in LUCIVO_SCREENSHOT_DIR, when
+// that is set, so that what the operator sees can be looked at; false when
+// the picture could not be saved.
+bool saveWindowPicture(QQuickWindow* window, const QString& name);
