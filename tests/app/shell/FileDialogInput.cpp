@@ -9,10 +9,15 @@
 
 namespace {
 
+bool isEditableText(QQuickItem* item)
+{
+    return item->inherits("QQuickTextInput") && item->isVisible()
+        && !item->property("readOnly").toBool();
+}
+
 QQuickItem* editableTextIn(QQuickItem* item)
 {
-    if (item->inherits("QQuickTextInput") && item->isVisible()
-        && !item->property("readOnly").toBool())
+    if (isEditableText(item))
         return item;
     for (QQuickItem* child : item->childItems()) {
         if (QQuickItem* found = editableTextIn(child))
@@ -34,6 +39,65 @@ QQuickItem* showingText(QQuickItem* item, const QString& text)
     return nullptr;
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+// Qt 6 shows the file dialog as a popup in the window itself: the popup's
+// item holds the dialog's file name field.
+QQuickItem* namedItemIn(QQuickItem* item, const char* objectName)
+{
+    if (item->objectName() == QLatin1String(objectName))
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = namedItemIn(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* shownDialogPopup(QQuickWindow* window)
+{
+    QQuickItem* field = namedItemIn(window->contentItem(), "fileNameTextField");
+    for (QQuickItem* item = field; item; item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem"))
+            return item->isVisible() ? item : nullptr;
+    }
+    return nullptr;
+}
+
+// Saving, the dialog's file name field; opening, its folder bar's path
+// field, which Ctrl+L shows.
+QQuickItem* pathFieldOf(QQuickWindow* window)
+{
+    QQuickItem* popup = shownDialogPopup(window);
+    if (!popup)
+        return nullptr;
+    QQuickItem* fileName = namedItemIn(popup, "fileNameTextField");
+    if (fileName && fileName->isVisible())
+        return fileName;
+    if (QQuickItem* field = editableTextIn(popup))
+        return field;
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    return editableTextIn(popup);
+}
+#endif
+
+QQuickItem* dialogRoot(QQuickWindow* dialogWindow)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return shownDialogPopup(dialogWindow);
+#else
+    return dialogWindow->contentItem();
+#endif
+}
+
+bool dialogShown(QQuickWindow* dialogWindow)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return shownDialogPopup(dialogWindow) != nullptr;
+#else
+    return dialogWindow->isVisible();
+#endif
+}
+
 } // namespace
 
 QQuickWindow* shownDialogWindow(QQuickWindow* mainWindow)
@@ -41,10 +105,15 @@ QQuickWindow* shownDialogWindow(QQuickWindow* mainWindow)
     QQuickWindow* dialog = nullptr;
     QTest::qWaitFor(
         [&] {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+            if (shownDialogPopup(mainWindow))
+                dialog = mainWindow;
+#else
             for (QWindow* window : QGuiApplication::topLevelWindows()) {
                 if (window != mainWindow && window->isExposed())
                     dialog = qobject_cast<QQuickWindow*>(window);
             }
+#endif
             return dialog != nullptr;
         },
         testsupport::EventuallyMs);
@@ -55,7 +124,14 @@ bool typePathIntoFileDialog(QQuickWindow* dialogWindow, const QString& path)
 {
     QQuickItem* field = nullptr;
     if (!QTest::qWaitFor(
-            [&] { return (field = editableTextIn(dialogWindow->contentItem())) != nullptr; },
+            [&] {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+                field = pathFieldOf(dialogWindow);
+#else
+                field = editableTextIn(dialogWindow->contentItem());
+#endif
+                return field != nullptr;
+            },
             testsupport::EventuallyMs))
         return false;
     const QPointF centre = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
@@ -68,11 +144,12 @@ bool typePathIntoFileDialog(QQuickWindow* dialogWindow, const QString& path)
     if (field->property("text").toString() != path)
         return false;
     QTest::keyClick(dialogWindow, Qt::Key_Return);
-    return QTest::qWaitFor([dialogWindow] { return !dialogWindow->isVisible(); },
+    return QTest::qWaitFor([dialogWindow] { return !dialogShown(dialogWindow); },
                            testsupport::EventuallyMs);
 }
 
 QQuickItem* dialogItemShowing(QQuickWindow* dialogWindow, const QString& text)
 {
-    return showingText(dialogWindow->contentItem(), text);
+    QQuickItem* root = dialogRoot(dialogWindow);
+    return root ? showingText(root, text) : nullptr;
 }

@@ -1,6 +1,7 @@
 // The sequence area and the sequence editor in a real window, on the real
 // sequencer, run-line model and log model; runs go to the board simulator.
 #include "Eventually.h"
+#include "FileDialogInput.h"
 #include "FileFaults.h"
 #include "PrivateSimulators.h"
 #include "PropertyTrail.h"
@@ -51,19 +52,6 @@ QList<QQuickItem*> findSceneItems(QQuickItem* root, const QString& objectName)
     for (QQuickItem* child : root->childItems())
         found.append(findSceneItems(child, objectName));
     return found;
-}
-
-// The first visible text input that takes typing among item and its visual
-// descendants: the file dialog's path field.
-QQuickItem* editableTextIn(QQuickItem* item)
-{
-    if (item->inherits("QQuickTextInput") && item->isVisible()
-        && !item->property("readOnly").toBool())
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = editableTextIn(child))
-            return found;
-    return nullptr;
 }
 
 bool writeJson(const QString& path, const QJsonDocument& document)
@@ -1144,28 +1132,9 @@ void SequenceViewsTest::typeIntoFileDialog(QQuickItem* button, const QString& pa
                                            const QString& answer)
 {
     clickAndAnswer(button, answer);
-    QQuickWindow* dialogWindow = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (QWindow* window : QGuiApplication::topLevelWindows())
-                if (window != m_window && window->isExposed())
-                    dialogWindow = qobject_cast<QQuickWindow*>(window);
-            return dialogWindow != nullptr;
-        }(),
-        eventuallyMs);
-    QQuickItem* pathField = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pathField = editableTextIn(dialogWindow->contentItem())) != nullptr,
-                             eventuallyMs);
-    const QPointF centre =
-        pathField->mapToScene(QPointF(pathField->width() / 2, pathField->height() / 2));
-    QTest::mouseClick(dialogWindow, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    QTRY_VERIFY_WITH_TIMEOUT(pathField->hasActiveFocus(), eventuallyMs);
-    QTest::keyClick(dialogWindow, Qt::Key_A, Qt::ControlModifier);
-    for (const QChar character : path)
-        QTest::keyClick(dialogWindow, character.toLatin1());
-    QCOMPARE(pathField->property("text").toString(), path);
-    QTest::keyClick(dialogWindow, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialogWindow->isVisible(), eventuallyMs);
+    QQuickWindow* dialogWindow = shownDialogWindow(m_window);
+    QVERIFY(dialogWindow);
+    QVERIFY(typePathIntoFileDialog(dialogWindow, path));
 }
 
 void SequenceViewsTest::typeInto(QQuickItem* field, const QString& text)
