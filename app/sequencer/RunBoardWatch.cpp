@@ -23,12 +23,17 @@ bool RunBoardWatch::failed()
 RunBoardWatch::Probe RunBoardWatch::probe(HostControl& host, const std::vector<int>& litChannels)
 {
     Probe probe;
+    // Counted from the read's start, so that a silent board's answer
+    // timeout does not stretch the interval.
+    m_lastExchangeAt = Clock::now();
     const std::optional<std::string> states = host.switchStatesCmd();
     if (!states) {
-        probe.lost = failed();
+        probe.lost = m_judge.failed();
+        // Tried again at once: the loss rule needs a second failure.
+        m_lastExchangeAt -= ProbeInterval;
         return probe;
     }
-    answered();
+    m_judge.answered();
     // "1010": channel 1 on, 2 off; a channel beyond the answer is not known.
     for (int channel : litChannels) {
         if (channel >= 1 && std::size_t(channel) <= states->size()

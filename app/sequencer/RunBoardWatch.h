@@ -33,7 +33,8 @@ public:
         // Lit channels the board reports off: switched off at the board.
         std::vector<int> foundOff;
     };
-    // Reads every channel's switch state in one exchange.
+    // Reads every channel's switch state in one exchange; after a failed
+    // read the next one is due at once.
     Probe probe(HostControl& host, const std::vector<int>& litChannels);
 
 private:

@@ -646,6 +646,27 @@ private slots:
         QCOMPARE(messages.last().first().toString() == recovery, !offByHand);
     }
 
+    void stopOnALaserBoard_switchesTheRunsChannelsOffAndShutsThem()
+    {
+        boardsim::SimulatorOptions options;
+        options.board = boardsim::BoardKind::Laser;
+        options.channelCount = 4;
+        m_board = &m_simulators.start(options);
+        m_host->setBoardType(1);
+        QVERIFY(m_host->usartConnect(QString::fromStdString(m_board->linkPath())));
+        m_host->setShutterStatus(2, true);
+        QVERIFY(testsupport::eventuallyReceived(*m_board, "@AB02T"));
+        addSequence({{2, true, 0, 30}});
+        m_engine->sequenceStart();
+        QTRY_VERIFY_WITH_TIMEOUT(received(*m_board, "@AE02T"), eventuallyMs);
+        m_engine->sequenceStop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
+        QCOMPARE(m_recorder->ends, QStringList{"stopped:2"});
+        QVERIFY(received(*m_board, "@AE02F") && received(*m_board, "@AB02F"));
+        QVERIFY(!m_board->state().channels[1].powered);
+        QVERIFY(!m_board->state().channels[1].shutterOpen);
+    }
+
     void channelSwitchedOffAtTheBoardDuringARun_isLoggedOnce()
     {
         QVERIFY(connectBoard());
