@@ -7,7 +7,8 @@ class ZevErive : public CBaseBoard {
 public:
     ZevErive();
 
-    // duty 0..100 and period 0..10000; outside, false without any write.
+    // Duty and period within the board kind's limits (BoardKinds); outside, false and a
+    // warning, without any write.
     bool setChannelDuty(int channel, int duty) override;
     bool setChannelDutyPeriod(int channel, int period) override;
     // With enable, sends period and duty before switching the output on.

@@ -626,6 +626,7 @@ void HostControlTest::pulseSettingsOutsideTheTable_reachNotTheBoard()
     HostControl host;
     QVERIFY(host.usartConnect(pathOf(board)));
     board.clearRequests();
+    QtMessageCapture log;
     post(host);
     // Channel 2's pulse goes out after channel 1's setting.
     host.setChannelDutySwitch(2, true, 50, 7);
@@ -637,6 +638,8 @@ void HostControlTest::pulseSettingsOutsideTheTable_reachNotTheBoard()
     if (sent.isEmpty()) {
         QVERIFY(!touchedChannel1);
         QCOMPARE(board.state().channels[0].period, 0);
+        // Refused by the board kind's table before any write, and said so.
+        QCOMPARE(log.texts().filter(QStringLiteral(" is outside the board's limits")).size(), 1);
     } else {
         QVERIFY(contains(lines, sent.toStdString()));
     }
