@@ -310,8 +310,13 @@ void PanelControlsTest::backgroundClick_takesOrRefusesTheTypedEntryAsTabDoes()
     QVERIFY(box->property("refused").toBool());
     QCOMPARE(item("connectionMessage")->property("text").toString(),
              QStringLiteral("通道 1：“0.05”未被接受：最多一位小数"));
-    QVERIFY(!testsupport::eventually(
-        [&] { return countStartingWith(m_led->requests().lines(), "@AW01") > 0; }));
+    // The next entry taken is the first intensity the board hears: commands go
+    // out in the order they were posted.
+    typeWithoutCommit(box, QStringLiteral("7"));
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    QVERIFY(eventuallyReceived(*m_led, "@AW010070"));
+    QCOMPARE(countStartingWith(m_led->requests().lines(), "@AW01"), 1);
+    QCOMPARE(item("connectionMessage")->property("text").toString(), QString());
 }
 
 void PanelControlsTest::wheelOnSlider_movesAStepANotchAndSendsOnceWhenItStops()
@@ -407,11 +412,10 @@ void PanelControlsTest::knobMode_leavesTheIntensityToTheKnobAndShowsTheBoardsVal
     click(box->property("up").value<QObject*>()->property("indicator").value<QQuickItem*>());
     wheel(slider, 2);
     click(slider);
-    QVERIFY(!testsupport::eventually(
-        [&] { return countStartingWith(m_led->requests().lines(), "@AW") > 0; }));
-
+    // Anything the clicks had posted would have gone out before the mode.
     choose(item("controlModeCbx"), QStringLiteral("串口控制光强"));
     QVERIFY(eventuallyReceived(*m_led, "@AM1"));
+    QCOMPARE(countStartingWith(m_led->requests().lines(), "@AW"), 0);
     QVERIFY(box->isEnabled() && slider->isEnabled());
     click(box->property("up").value<QObject*>()->property("indicator").value<QQuickItem*>());
     QVERIFY(eventuallyReceived(*m_led, "@AW010343"));
@@ -434,16 +438,15 @@ void PanelControlsTest::dutyAndPeriod_showWhatGoesOutAndAPeriodWaitsForPulseWidt
     QCOMPARE(waiting->property("text").toString(), QStringLiteral("开启 PWM 时生效"));
     QCOMPARE(inPanel(2, "onTimeText")->property("text").toString(), QStringLiteral("20.0 ms"));
     screenshot(QStringLiteral("period-waiting"));
-    QVERIFY(!testsupport::eventually([&] {
-        const auto lines = m_led->requests().lines();
-        return countStartingWith(lines, "@AI02") + countStartingWith(lines, "@AP02") > 0;
-    }));
 
-    // Switched on: the waiting period and the shown duty go out, then the output.
+    // Switched on: the waiting period and the shown duty go out, then the
+    // output; nothing of the period went out before.
     switchPulseWidth(2, true);
     const auto lines = m_led->requests().lines();
     const auto period = std::find(lines.begin(), lines.end(), "@AP020040");
     QVERIFY(period != lines.end());
+    const std::vector<std::string> before(lines.begin(), period);
+    QCOMPARE(countStartingWith(before, "@AI02") + countStartingWith(before, "@AP02"), 0);
     QVERIFY(std::find(period, lines.end(), "@AD020500") != lines.end());
     QVERIFY(std::find(period, lines.end(), "@AI02T") != lines.end());
     QVERIFY(!waiting->isVisible());
@@ -505,6 +508,9 @@ void PanelControlsTest::pulseOutput_isSwitchedOffByEveryAllOffPath()
         if (path == QStringLiteral("runStop"))
             click(item("stopButton"));
         if (path == QStringLiteral("runLost")) {
+            // Lost once the run has heard its switch-on taken.
+            QTRY_COMPARE_WITH_TIMEOUT(inPanel(3, "switchControl")->property("text").toString(),
+                                      QStringLiteral("关"), EventuallyMs);
             m_led->hangUp();
             QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
                                       QStringLiteral("连接"), EventuallyMs);
