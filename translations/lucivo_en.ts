@@ -262,6 +262,13 @@
     </message>
 </context>
 <context>
+    <name>RunEngine</name>
+    <message>
+        <source>没有序列</source>
+        <translation>No sequence</translation>
+    </message>
+</context>
+<context>
     <name>RunLogText</name>
     <message>
         <source> (+%1 s, %2 ms late)</source>
@@ -484,6 +491,14 @@
     <message>
         <source>没有选择文件</source>
         <translation>No file chosen</translation>
+    </message>
+    <message>
+        <source>正在读取文件…</source>
+        <translation>Reading the file…</translation>
+    </message>
+    <message>
+        <source>正在导入：%1 / %2 个序列</source>
+        <translation>Importing: %1 of %2 sequences</translation>
     </message>
 </context>
 <context>

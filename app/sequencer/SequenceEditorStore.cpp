@@ -45,6 +45,7 @@ void SequenceEditorStore::clearSeq()
 
 SequenceEditorStore::SequenceEditorStore(QObject* parent) : QObject(parent)
 {
+    connect(&m_import, &BackgroundImport::finished, this, &SequenceEditorStore::finishImport);
 }
 
 void SequenceEditorStore::setSequenceRunModel(SequenceRunModel* runModel)
@@ -69,8 +70,11 @@ bool SequenceEditorStore::importSequenceFile(const QString& filePath)
 
 bool SequenceEditorStore::loadSequenceFile(const QString& filePath, FileLoad load)
 {
-    const std::optional<SequenceJson::Content> content =
-        SequenceFile::read(filePath, m_lastFileError);
+    return takeLoaded(SequenceFile::read(filePath, m_lastFileError), load);
+}
+
+bool SequenceEditorStore::takeLoaded(std::optional<SequenceJson::Content> content, FileLoad load)
+{
     m_lastFileNotice = content ? DefaultsNotice::text(*content) : QString();
     if (!content)
         return false;
@@ -79,6 +83,45 @@ bool SequenceEditorStore::loadSequenceFile(const QString& filePath, FileLoad loa
     m_store.appendSequences(content->sequences);
     qCDebug(lucivoSequencer) << "m_vecSeq size =" << m_store.sequenceCount();
     return true;
+}
+
+bool SequenceEditorStore::startImport(QString filePath)
+{
+    return m_import.start(filePath);
+}
+
+void SequenceEditorStore::finishImport()
+{
+    const bool imported = takeLoaded(m_import.takeContent(m_lastFileError), FileLoad::Replace);
+    emit sigImportDone(imported);
+}
+
+int SequenceEditorStore::importedCount() const
+{
+    return m_import.mergedCount();
+}
+
+QString SequenceEditorStore::importedSlice(int first, int count) const
+{
+    return QString::fromUtf8(m_import.mergedSliceJson(first, count));
+}
+
+QString SequenceEditorStore::importedJson() const
+{
+    return QString::fromUtf8(m_import.mergedJson());
+}
+
+void SequenceEditorStore::endImport()
+{
+    m_import.release();
+}
+
+QStringList SequenceEditorStore::storedSequenceNames() const
+{
+    QStringList names;
+    for (const SeqChannelList& sequence : m_store.sequences())
+        names.append(sequence.isEmpty() ? QString() : sequence.first().seqName);
+    return names;
 }
 
 QString SequenceEditorStore::lastFileError() const

@@ -2,6 +2,7 @@
 // invokables that build, query, save and load them.
 #pragma once
 
+#include "BackgroundImport.h"
 #include "SeqChannelItem.h"
 #include "SequenceStore.h"
 
@@ -57,16 +58,38 @@ public:
     // sequences in one pass.
     Q_INVOKABLE QString getSequencesForEditor() const;
 
+    // importSequenceFile without blocking the window: the file is read off
+    // the GUI thread, then sigImportDone(imported) tells whether the store
+    // now holds its sequences; false while an import is under way.
+    Q_INVOKABLE bool startImport(QString filePath);
+    // Until endImport(): the imported sequences merged by name as the editor
+    // lists them, in the shape of getSequencesForEditor: how many, a slice,
+    // and all in one text.
+    Q_INVOKABLE int importedCount() const;
+    Q_INVOKABLE QString importedSlice(int first, int count) const;
+    Q_INVOKABLE QString importedJson() const;
+    // Lets go of what the import held, and of the memory it took.
+    Q_INVOKABLE void endImport();
+    // The store's sequence names in order, as the run list names them.
+    Q_INVOKABLE QStringList storedSequenceNames() const;
+
     // Lists the names of the sequences built; not owned.
     void setSequenceRunModel(SequenceRunModel* runModel);
     const SequenceList& sequences() const { return m_store.sequences(); }
 
+signals:
+    void sigImportDone(bool imported);
+
 private:
     enum class FileLoad { Append, Replace };
     bool loadSequenceFile(const QString& filePath, FileLoad load);
+    // Takes what was read into the store, or the reason it was refused.
+    bool takeLoaded(std::optional<SequenceJson::Content> content, FileLoad load);
+    void finishImport();
 
     SequenceStore m_store;
     QString m_lastFileError;
     QString m_lastFileNotice;
     SequenceRunModel* m_pSeqRunModel = nullptr;
+    BackgroundImport m_import;
 };

@@ -25,6 +25,8 @@ Dialog {
     property bool keepOnClose: false
     // How the next file chosen for import meets the editor's sequences.
     property bool importAppends: false
+    // From the import's start until its sequences are all listed.
+    property bool importing: false
 
     title: qsTr("序列编辑")
     standardButtons: Dialog.NoButton
@@ -117,7 +119,9 @@ Dialog {
     // The whole list as the timeline reads it, a short while after sequences
     // came or went; a step's edit goes to the timeline by itself.
     function timelineOutdated() {
-        timelineRefresh.restart()
+        // An import gives the timeline its sequences once, when all are listed.
+        if (!importing)
+            timelineRefresh.restart()
     }
 
     function selectStep(sequence, step) {
@@ -263,23 +267,96 @@ Dialog {
     // or exporting afterwards writes the file's sequences back whole. A file
     // that can't be read, or holds no sequence, leaves the list and the store
     // as they were. Appended, the file's sequences follow the list's and the
-    // store holds both.
+    // store holds both. The file is read off the window's thread, then
+    // listed a slice a frame, so that a large file never freezes the window;
+    // the message line tells how far it got.
     function importFile(fileUrl) {
-        if (!seqThread.importSequenceFile(fileUrl)) {
+        if (importing || !seqThread.startImport(fileUrl))
+            return
+        importing = true
+        fileMessage.text = qsTr("正在读取文件…")
+    }
+
+    Connections {
+        target: seqThread
+        function onSigImportDone(imported) { root.listImported(imported) }
+    }
+
+    Timer {
+        id: importListing
+        property int next: 0
+        property var indexByName: ({})
+        interval: 1
+        repeat: true
+        onTriggered: root.listImportSlice()
+    }
+
+    function listImported(imported) {
+        if (!imported) {
+            importing = false
             fileMessage.text = qsTr("导入失败：") + seqThread.lastFileError()
             return
         }
-        const sequences = JSON.parse(seqThread.getSequencesForEditor())
+        const indexByName = {}
         if (importAppends) {
-            showList(mergedByName(listedSequences().concat(sequences)))
-            rebuildStore()
-        } else {
-            showList(mergedByName(sequences))
-            listStoreInRunList(sequences)
+            for (let i = 0; i < listModel.count; ++i)
+                indexByName[listModel.get(i).seqName] = i
         }
+        importListing.indexByName = indexByName
+        importListing.next = 0
+        importListing.start()
+    }
+
+    // As many slices as fit in a frame's share of time.
+    function listImportSlice() {
+        const count = seqThread.importedCount()
+        const started = Date.now()
+        // Replaced, the old list goes first, also a slice at a time.
+        if (!importAppends && importListing.next === 0 && listModel.count > 0) {
+            const removed = Math.min(listModel.count, 2000)
+            listModel.remove(listModel.count - removed, removed)
+            return
+        }
+        const indexByName = importListing.indexByName
+        while (importListing.next < count && Date.now() - started < 25) {
+            const slice = JSON.parse(seqThread.importedSlice(importListing.next, 100))
+            for (let i = 0; i < slice.length; ++i) {
+                const index = indexByName[slice[i].seqName]
+                if (index === undefined) {
+                    indexByName[slice[i].seqName] = listModel.count
+                    listModel.append(slice[i])
+                } else {
+                    listModel.get(index).subNode.append(slice[i].subNode)
+                }
+            }
+            importListing.next += slice.length
+        }
+        fileMessage.text = qsTr("正在导入：%1 / %2 个序列").arg(importListing.next).arg(count)
+        if (importListing.next < count)
+            return
+        importListing.stop()
+        timelineRefresh.stop()
+        // The rest in steps of their own, a frame between them.
+        Qt.callLater(function() {
+            if (importAppends) {
+                rebuildStore()
+                editorTimeline.sequencesJson = JSON.stringify(listedSequences())
+            } else {
+                editorTimeline.sequencesJson = seqThread.importedJson()
+            }
+            Qt.callLater(endImport)
+        })
+    }
+
+    function endImport() {
+        if (!importAppends)
+            sequenceRunModel.setSeqNames(seqThread.storedSequenceNames())
+        seqThread.endImport()
+        importListing.indexByName = {}
         sequenceCount = seqThread.getSequenceCount() + 1
         fileMessage.text = seqThread.lastFileNotice()
         SequenceSession.keep(seqThread)
+        importing = false
     }
 
     function chooseImportFile(appends) {
@@ -589,6 +666,7 @@ Dialog {
                 EditorButton {
                     objectName: "importButton"
                     text: qsTr("导入")
+                    enabled: !root.importing
                     onClicked: {
                         if (listModel.count > 0)
                             importQuestion.open()
@@ -600,7 +678,7 @@ Dialog {
                 EditorButton {
                     objectName: "exportButton"
                     text: qsTr("导出")
-                    enabled: root.refusedFields === 0
+                    enabled: root.refusedFields === 0 && !root.importing
                     onClicked: {
                         root.rebuildStore()
                         fileDialog.selectExisting = false
@@ -621,7 +699,7 @@ Dialog {
                 EditorButton {
                     objectName: "confirmButton"
                     text: qsTr("确定")
-                    enabled: root.refusedFields === 0
+                    enabled: root.refusedFields === 0 && !root.importing
                     onClicked: {
                         root.rebuildStore()
                         root.keepOnClose = true

@@ -138,6 +138,8 @@ void SessionRestartTest::restart_bringsBackBoardTypePortAndSequencesAndARunPlays
     QObject* editor = m_window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
     QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), EventuallyMs);
     QVERIFY(QMetaObject::invokeMethod(editor, "importFile", Q_ARG(QVariant, file)));
+    // The file is read and listed in the background; confirm waits for it.
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->property("importing").toBool(), EventuallyMs);
     click(item("confirmButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!editor->property("visible").toBool(), EventuallyMs);
     QCOMPARE(runListNames(), (QStringList{QStringLiteral("red"), QStringLiteral("blue")}));

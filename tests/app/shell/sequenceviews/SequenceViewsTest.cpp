@@ -78,6 +78,7 @@ private slots:
     void cleanup();
 
     void importOfLoneChannels_placesEachStepByItsChannel();
+    void largeFile_isReadAndListedWhileTheWindowAnswers();
     void openEditor_leavesStopClickable();
     void runList_marksTheRunningSequenceByName();
     void runLog_showsTheNewestLineUnlessScrolledUp();
@@ -128,8 +129,10 @@ private:
     void openEditor(int channelCount);
     // An import into an editor that holds sequences asks first: `answer`
     // names the button that answers.
+    // An import is waited for unless waitForImport is false.
     void chooseFile(const QString& buttonName, const QString& path,
-                    const QString& answer = QStringLiteral("importReplaceButton"));
+                    const QString& answer = QStringLiteral("importReplaceButton"),
+                    bool waitForImport = true);
     void clickAndAnswer(QQuickItem* button, const QString& answer);
     // As the operator does: the button's click opens the file dialog, the
     // path is typed into its path field and Enter accepts it.
@@ -434,6 +437,40 @@ void SequenceViewsTest::importWithLongerSecondSequence_showsEveryStepAndExportsI
     const QString outPath = m_files.filePath(QStringLiteral("out.json"));
     chooseFile(QStringLiteral("exportButton"), outPath);
     QCOMPARE(readJson(outPath), original);
+}
+
+void SequenceViewsTest::largeFile_isReadAndListedWhileTheWindowAnswers()
+{
+    const int count = 3000;
+    QJsonArray sequences;
+    for (int i = 0; i < count; ++i)
+        sequences.append(QJsonArray{stepObject(1, true, 12.5, 2, 1, QStringLiteral("s%1").arg(i)),
+                                    stepObject(2, false, 0, 0, 0, QStringLiteral("s%1").arg(i))});
+    const QString path = m_files.filePath(QStringLiteral("large.json"));
+    QVERIFY(writeJson(path, QJsonDocument(sequences)));
+    openEditor(8);
+    QQuickItem* message = dialogItem(QStringLiteral("fileMessage"));
+    // What the message line says, as often as the window draws.
+    QStringList said;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const QString text = message->property("text").toString();
+        if (said.isEmpty() || said.last() != text)
+            said << text;
+    });
+    watch.start(1);
+
+    chooseFile(QStringLiteral("importButton"), path, QStringLiteral("importReplaceButton"), false);
+    // Back from the choice before the file was read: the window answers meanwhile.
+    QVERIFY(m_dialog->property("importing").toBool());
+    QCOMPARE(message->property("text").toString(), QStringLiteral("正在读取文件…"));
+    QVERIFY(!dialogItem(QStringLiteral("confirmButton"))->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("importing").toBool(), eventuallyMs);
+    watch.stop();
+    QCOMPARE(evalInDialog("listModel.count").toInt(), count);
+    QCOMPARE(m_seqThread->getSequenceCount(), count);
+    QVERIFY(dialogItem(QStringLiteral("confirmButton"))->isEnabled());
+    QVERIFY2(!said.filter(QStringLiteral("个序列")).isEmpty(), qPrintable(said.join(" | ")));
 }
 
 void SequenceViewsTest::sameNameInAFile_becomesOneSequenceWithBothSteps()
@@ -1116,7 +1153,7 @@ void SequenceViewsTest::clickAndAnswer(QQuickItem* button, const QString& answer
 }
 
 void SequenceViewsTest::chooseFile(const QString& buttonName, const QString& path,
-                                   const QString& answer)
+                                   const QString& answer, bool waitForImport)
 {
     clickAndAnswer(dialogItem(buttonName), answer);
     QObject* fileDialog = m_dialog->findChild<QObject*>(QStringLiteral("fileDialog"));
@@ -1126,6 +1163,9 @@ void SequenceViewsTest::chooseFile(const QString& buttonName, const QString& pat
     QTRY_VERIFY_WITH_TIMEOUT(!fileDialog->property("visible").toBool(), eventuallyMs);
     QVERIFY(QMetaObject::invokeMethod(m_dialog, "acceptFile",
                                       Q_ARG(QVariant, QUrl::fromLocalFile(path).toString())));
+    // An import reads the file off the window's thread, then lists it.
+    if (waitForImport)
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("importing").toBool(), eventuallyMs);
 }
 
 void SequenceViewsTest::typeIntoFileDialog(QQuickItem* button, const QString& path,
@@ -1135,6 +1175,7 @@ void SequenceViewsTest::typeIntoFileDialog(QQuickItem* button, const QString& pa
     QQuickWindow* dialogWindow = shownDialogWindow(m_window);
     QVERIFY(dialogWindow);
     QVERIFY(typePathIntoFileDialog(dialogWindow, path));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("importing").toBool(), eventuallyMs);
 }
 
 void SequenceViewsTest::typeInto(QQuickItem* field, const QString& text)
