@@ -726,5 +726,13 @@
         <source>激光控制板</source>
         <translation>Laser board</translation>
     </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Lucivo %1：多通道 LED 与激光光源控制</source>
+        <translation>Lucivo %1: multi-channel LED and laser light control</translation>
+    </message>
 </context>
 </TS>

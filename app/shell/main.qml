@@ -243,13 +243,20 @@ ApplicationWindow {
         anchors.fill: parent
         contentWidth: Math.max(width, window.layoutMinimum.width)
         contentHeight: Math.max(height, window.layoutMinimum.height)
+        // Room beside the layout for the scroll bars, so that they cover nothing.
+        rightMargin: verticalBar.visible ? verticalBar.width : 0
+        bottomMargin: horizontalBar.visible ? horizontalBar.height : 0
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {
+            id: verticalBar
+            objectName: "verticalBar"
             policy: windowScroll.contentHeight > windowScroll.height ? ScrollBar.AlwaysOn
                                                                      : ScrollBar.AlwaysOff
         }
         ScrollBar.horizontal: ScrollBar {
+            id: horizontalBar
+            objectName: "horizontalBar"
             policy: windowScroll.contentWidth > windowScroll.width ? ScrollBar.AlwaysOn
                                                                    : ScrollBar.AlwaysOff
         }
@@ -376,7 +383,7 @@ ApplicationWindow {
                 objectName: "connectionMessage"
                 text: typeof logNotice === "string" && logNotice !== "" ? logNotice
                                                                        : SequenceSession.notice
-                width: portRow.width * 2.5 / 10 - 7 * portRow.spacing
+                width: portRow.width * 2.5 / 10 - 8 * portRow.spacing - aboutButton.width
                 height: portRow.height
                 // The log file stops taking lines (a full disk), or takes them again.
                 Connections {
@@ -400,6 +407,21 @@ ApplicationWindow {
                     if (note !== "")
                         ToolTip.show(note, 5000)
                 }
+            }
+
+            // The program and its version, as the package and --version name them.
+            ZRButton {
+                id: aboutButton
+                objectName: "aboutButton"
+                width: portRow.height * 1.8
+                height: portRow.height
+                text: qsTr("关于")
+                font.pixelSize: 15
+                buttonTextColor: "white"
+                buttonBorderColor: "#8F8F8F"
+                readonly property string about:
+                    qsTr("Lucivo %1：多通道 LED 与激光光源控制").arg(Qt.application.version)
+                onClicked: ToolTip.show(about, 8000)
             }
         }
 

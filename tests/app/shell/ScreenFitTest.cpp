@@ -1,10 +1,12 @@
 // The real main window on a virtual screen of the size the test is run
 // with (1366×768, 1280×720, 1920×1080 at scale 2): it fits the screen, and
 // connect, channel 8's switch, start and stop are reached and clicked by
-// real input, scrolling where the window is smaller than the layout; the
+// real input, scrolling with the scroll bars where the window is smaller
+// than the layout; the
 // board simulator shows what they did.
 #include "ControlObjectSet.h"
 #include "Eventually.h"
+#include "LucivoVersion.h"
 #include "PrivateSimulators.h"
 #include "ProgramFolders.h"
 #include "QmlRegistration.h"
@@ -34,14 +36,18 @@ private slots:
     void cleanupTestCase();
     void window_fitsTheScreensAvailableArea();
     void connectSwitchStartAndStop_reachedByRealInputAndSeenAtTheBoard();
+    void about_namesTheProjectVersion();
 
 private:
     QQuickItem* item(const char* objectName) const;
-    // Scrolls the window with the mouse wheel over its scroll bars until
+    // Scrolls the window by dragging its scroll bars with the mouse until
     // target lies wholly in the window; false if it never does.
     bool scrollIntoView(QQuickItem* target);
+    // Drags the bar's handle by offset pixels along the bar.
+    void dragBar(const char* barName, qreal offset);
     bool whollyShown(QQuickItem* target) const;
-    void wheel(const QPointF& at, const QPoint& angleDelta);
+    // The part of the window the layout shows through.
+    QRectF view() const;
     void click(QQuickItem* target);
     void saveScreenshot(const QString& name);
 
@@ -82,48 +88,86 @@ QQuickItem* ScreenFitTest::item(const char* objectName) const
     return found;
 }
 
+QRectF ScreenFitTest::view() const
+{
+    // The scroll bars, where shown, lie over the layout's right and bottom edges.
+    QQuickItem* scroll = item("windowScroll");
+    const bool across = scroll->property("contentWidth").toReal() > scroll->width();
+    const bool down = scroll->property("contentHeight").toReal() > scroll->height();
+    return QRectF(0, 0, m_window->width() - (down ? 12 : 0),
+                  m_window->height() - (across ? 12 : 0));
+}
+
 bool ScreenFitTest::whollyShown(QQuickItem* target) const
 {
     const QRectF shown = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
-    // The scroll bars lie over the layout's right and bottom edges.
-    const QRectF view(0, 0, m_window->width() - 12, m_window->height() - 12);
-    return view.contains(shown);
+    return view().contains(shown);
 }
 
-void ScreenFitTest::wheel(const QPointF& at, const QPoint& angleDelta)
+void ScreenFitTest::dragBar(const char* barName, qreal offset)
 {
-    QWheelEvent event(at, m_window->mapToGlobal(at.toPoint()), QPoint(), angleDelta, Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QGuiApplication::sendEvent(m_window, &event);
-    // A wheel step flicks: a press while the layout still moves only stops it.
-    QQuickItem* scroll = item("windowScroll");
-    QVERIFY(
-        QTest::qWaitFor([scroll] { return !scroll->property("moving").toBool(); }, EventuallyMs));
+    QQuickItem* bar = item(barName);
+    const bool vertical = bar->property("orientation").toInt() == Qt::Vertical;
+    const qreal length = vertical ? bar->height() : bar->width();
+    const qreal size = bar->property("size").toReal();
+    const qreal position = bar->property("position").toReal();
+    const qreal target = qBound(0.0, position + offset / length, 1.0 - size);
+    auto handleAt = [&](qreal at) {
+        const qreal along = (at + size / 2) * length;
+        const QPointF local =
+            vertical ? QPointF(bar->width() / 2, along) : QPointF(along, bar->height() / 2);
+        return bar->mapToScene(local).toPoint();
+    };
+    const QPoint from = handleAt(position);
+    const QPoint to = handleAt(target);
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(m_window, (from + to) / 2);
+    QTest::mouseMove(m_window, to);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, to);
 }
 
 bool ScreenFitTest::scrollIntoView(QQuickItem* target)
 {
-    for (int step = 0; step < 200 && !whollyShown(target); ++step) {
+    for (int step = 0; step < 20 && !whollyShown(target); ++step) {
         const QRectF shown =
             target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
-        const int down = shown.bottom() > m_window->height() - 12 ? -120
-            : shown.top() < 0                                     ? 120
-                                                                  : 0;
-        const int right = shown.right() > m_window->width() - 12 ? -120
-            : shown.left() < 0                                   ? 120
-                                                                 : 0;
-        // Over the scroll bars, which pass the wheel to the scrolled layout.
+        const QRectF shownThrough = view();
+        // The distance the layout must move, as a part of its whole length
+        // times the bar's length: what the bar's handle must be dragged by.
+        QQuickItem* scroll = item("windowScroll");
+        const qreal down = shown.bottom() > shownThrough.bottom()
+            ? shown.bottom() - shownThrough.bottom() + 10
+            : shown.top() < 0 ? shown.top() - 10
+                              : 0;
+        const qreal right = shown.right() > shownThrough.right()
+            ? shown.right() - shownThrough.right() + 10
+            : shown.left() < 0 ? shown.left() - 10
+                               : 0;
         if (down != 0)
-            wheel(QPointF(m_window->width() - 4, m_window->height() / 2.0), QPoint(0, down));
+            dragBar("verticalBar",
+                    down * item("verticalBar")->height()
+                        / scroll->property("contentHeight").toReal());
         else if (right != 0)
-            wheel(QPointF(m_window->width() / 2.0, m_window->height() - 4), QPoint(right, 0));
+            dragBar("horizontalBar",
+                    right * item("horizontalBar")->width()
+                        / scroll->property("contentWidth").toReal());
     }
     return whollyShown(target);
 }
 
 void ScreenFitTest::click(QQuickItem* target)
 {
-    QVERIFY2(scrollIntoView(target), qPrintable(target->objectName()));
+    const bool reached = scrollIntoView(target);
+    const QRectF shown = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+    QVERIFY2(reached,
+             qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                            .arg(target->objectName())
+                            .arg(shown.x())
+                            .arg(shown.y())
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(view().width())
+                            .arg(view().height())));
     const QPoint centre =
         target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
@@ -182,6 +226,27 @@ void ScreenFitTest::connectSwitchStartAndStop_reachedByRealInputAndSeenAtTheBoar
     click(item("stopButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_board->state().channels[0].powered, EventuallyMs);
     QTRY_VERIFY_WITH_TIMEOUT(item("startButton")->isEnabled(), EventuallyMs);
+}
+
+void ScreenFitTest::about_namesTheProjectVersion()
+{
+    click(item("aboutButton"));
+    const QString about = QStringLiteral("Lucivo " LUCIVO_VERSION "：多通道 LED 与激光光源控制");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QList<QQuickItem*> pending{m_window->contentItem()};
+            while (!pending.isEmpty()) {
+                QQuickItem* shown = pending.takeLast();
+                if (!shown->isVisible())
+                    continue;
+                if (shown->property("text").toString() == about)
+                    return true;
+                pending.append(shown->childItems());
+            }
+            return false;
+        }(),
+        EventuallyMs);
+    saveScreenshot(QStringLiteral("about"));
 }
 
 QTEST_MAIN(ScreenFitTest)
