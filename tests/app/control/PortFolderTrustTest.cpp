@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -112,13 +113,40 @@ void PrintTo(const TrustCase& trustCase, std::ostream* out)
     *out << trustCase.name;
 }
 
+// Where the test program and the modules beside it are, when that lies
+// under a folder the child hides, stays there: bound again from a handle
+// taken before.
+bool keepProgramFolder(int folderFd, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string handle = "/proc/self/fd/" + std::to_string(folderFd);
+    return !error && mount(handle.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool under(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    const std::string text = path.string();
+    return text.rfind(folder.string() + "/", 0) == 0;
+}
+
 // The private /tmp and /run of this child, seen by it alone.
 bool privateTmpAndRun()
 {
-    return unshare(CLONE_NEWNS) == 0
-        && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-        && mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") == 0
-        && mount("tmpfs", "/run", "tmpfs", 0, "mode=0755") == 0;
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const bool hidden = under(program, "/tmp") || under(program, "/run");
+    if (unshare(CLONE_NEWNS) != 0
+        || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    // Taken inside the new namespace, so that it can be bound there.
+    const int programFd = open(program.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const bool mounted = programFd >= 0 && mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") == 0
+        && mount("tmpfs", "/run", "tmpfs", 0, "mode=0755") == 0
+        && (!hidden || keepProgramFolder(programFd, program));
+    if (programFd >= 0)
+        close(programFd);
+    return mounted;
 }
 
 bool becomeVictim()
