@@ -175,15 +175,20 @@ void LostBoardTest::boardAwayForSeveralAttempts_isLoggedOnceLostAndOnceBack()
     board.setFault(boardsim::Fault::None);
     QVERIFY(testsupport::eventually([&] { return connectFlags.count() == 2; }));
 
-    // From the line that says the board is lost to the one that says it is back.
+    // Once lost, once back; from the first attempt to the board's return
+    // (the lines of the reads that lost it may come in a little later) only
+    // the back line.
     QStringList aboveDebug;
+    bool attempting = false;
     for (const QtMessageCapture::Line& line : log.lines()) {
-        if (line.type != QtDebugMsg && (!aboveDebug.isEmpty() || line.text.contains(" lost: ")))
+        attempting = attempting || line.text.startsWith(QStringLiteral("reconnecting to"));
+        if (line.type != QtDebugMsg && attempting)
             aboveDebug << line.text;
         if (line.text.contains(QStringLiteral(" back after ")))
             break;
     }
-    QVERIFY2(aboveDebug.size() == 2 && aboveDebug.last().contains(" back after "),
+    QCOMPARE(log.texts().filter(QStringLiteral(" lost: ")).size(), 1);
+    QVERIFY2(aboveDebug.size() == 1 && aboveDebug.first().contains(" back after "),
              qPrintable(aboveDebug.join(QLatin1Char('\n'))));
 }
 
