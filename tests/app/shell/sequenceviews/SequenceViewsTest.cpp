@@ -1078,6 +1078,7 @@ void SequenceViewsTest::runTimeline_followsTheRunsClockAndMarksWhatTheBoardRecei
     QTRY_VERIFY_WITH_TIMEOUT(timeline->property("nowMs").toDouble() > 0, eventuallyMs);
     const double early = timeline->property("nowMs").toDouble();
     QTRY_VERIFY_WITH_TIMEOUT(timeline->property("nowMs").toDouble() > early + 100, eventuallyMs);
+    screenshot(QStringLiteral("run-timeline-running"));
     QCOMPARE(timeline->property("lengthMs").toDouble(), 1400.0);
 
     QTRY_COMPARE_WITH_TIMEOUT(timeline->property("markCount").toInt(), 5, eventuallyMs);
