@@ -1,7 +1,8 @@
 // The session kept from one start to the next, as the operator meets it:
 // the laser board connected on its port and sequences imported, the window
 // closed; at the next start the laser type is preselected with its port,
-// the run list shows the sequences and a run plays them on the board. A
+// the run list shows the sequences and a run plays them on the board, and
+// the window has its last size and place. A
 // kept file that cannot be read is set aside with a message.
 #include "ControlObjectSet.h"
 #include "Eventually.h"
@@ -143,9 +144,14 @@ void SessionRestartTest::restart_bringsBackBoardTypePortAndSequencesAndARunPlays
     click(item("confirmButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!editor->property("visible").toBool(), EventuallyMs);
     QCOMPARE(runListNames(), (QStringList{QStringLiteral("red"), QStringLiteral("blue")}));
+    // Moved and resized by the operator: so it comes back.
+    const QRect placed(60, 40, 1400, 820);
+    m_window->setGeometry(placed);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->geometry(), placed, EventuallyMs);
     quit();
 
     QVERIFY(start());
+    QCOMPARE(m_window->geometry(), placed);
     QCOMPARE(item("lightModeCbx")->property("currentIndex").toInt(), 1);
     QCOMPARE(item("serialComboBox")->property("currentText").toString(), laserPort);
     QTRY_COMPARE_WITH_TIMEOUT(
