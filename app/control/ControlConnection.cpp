@@ -102,8 +102,6 @@ void ControlConnection::serve()
         startLine(line);
     }
     const bool outputPiled = pendingOutput() > MaxPendingOutputBytes;
-    if (outputPiled && !m_stallTimer.isActive())
-        m_stallTimer.start();
     if (!m_ended)
         m_readNotifier->setEnabled(!m_inputEnded && !m_dropped && !m_awaitingAnswer
                                    && !outputPiled);
@@ -253,12 +251,15 @@ void ControlConnection::writeOutput()
         m_outputSent = 0;
     }
     m_writeNotifier->setEnabled(pendingOutput() > 0);
-    if (progressed) {
-        if (pendingOutput() > MaxPendingOutputBytes)
-            m_stallTimer.start();
-        else
-            m_stallTimer.stop();
+    // Notifications pile up without any request: the limit holds for them too.
+    if (pendingOutput() > MaxStalledOutputBytes) {
+        drop(QStringLiteral("more than 16 MiB of answers and events it does not read"), false);
+        return;
     }
+    if (pendingOutput() <= MaxPendingOutputBytes)
+        m_stallTimer.stop();
+    else if (progressed || !m_stallTimer.isActive())
+        m_stallTimer.start();
 }
 
 void ControlConnection::restartIdleTimer()

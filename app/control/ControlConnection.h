@@ -6,8 +6,9 @@
 // reads what it set. A client that half-closes its side after its requests
 // gets every answer before the connection closes. While more than
 // MaxPendingOutputBytes of answers wait unread, no further request is read;
-// the client is dropped only when that pile stays for StalledOutputMs with
-// nothing taken from it. A line over MaxLineBytes is answered and dropped; a
+// the client is dropped only when that pile (answers and notifications
+// alike) stays for StalledOutputMs with nothing taken from it, or grows past
+// MaxStalledOutputBytes. A line over MaxLineBytes is answered and dropped; a
 // client that sends nothing for its idle time and subscribed to nothing is
 // closed.
 #pragma once
@@ -34,6 +35,8 @@ public:
     static constexpr int MaxLineBytes = 64 * 1024;
     static constexpr qint64 MaxPendingOutputBytes = 1024 * 1024;
     static constexpr int StalledOutputMs = 5000;
+    // Events keep coming while the client stalls: beyond this it goes at once.
+    static constexpr qint64 MaxStalledOutputBytes = 16 * 1024 * 1024;
 
     // Takes the connected descriptor over.
     ControlConnection(int socketDescriptor, ControlCommands& commands, int idleMs,

@@ -72,6 +72,7 @@ private slots:
     void clientThatNeverReads_isDroppedAndOthersGoOn();
     void fiftyClients_areAllServedAndTooManyAreTurnedAway();
     void halfClosedClient_getsEveryAnswerBeforeTheClose();
+    void subscriberThatNeverReads_isDroppedAndOthersGoOn();
     void pipelinedRequests_areAnsweredInOrderAndAReaderIsNeverDropped();
     void batch_getsAnArrayOfAnswersAndNoneForNotifications_data();
     void batch_getsAnArrayOfAnswersAndNoneForNotifications();
@@ -603,6 +604,36 @@ void ControlServerTest::halfClosedClient_getsEveryAnswerBeforeTheClose()
     QCOMPARE(rpc::parseMessageLine(lines[0]).result.value("on"), QJsonValue(true));
     QCOMPARE(rpc::parseMessageLine(lines[1]).id, QJsonValue(2));
     QVERIFY(m_board->state().channels[3].powered);
+}
+
+void ControlServerTest::subscriberThatNeverReads_isDroppedAndOthersGoOn()
+{
+    connectLed();
+    const int fd = connectRaw(socketPath());
+    QVERIFY(fd >= 0);
+    const QByteArray subscribe = rpc::requestLine(1, "events.subscribe", {});
+    QCOMPARE(::write(fd, subscribe.constData(), size_t(subscribe.size())),
+             ssize_t(subscribe.size()));
+    RpcClient watcher(socketPath());
+    // The board changes by itself, so that only events pile up, some 3.5 KiB a change.
+    const auto hungUp = [fd] {
+        pollfd hangUp{fd, POLLRDHUP, 0};
+        return ::poll(&hangUp, 1, 0) > 0 && (hangUp.revents & (POLLHUP | POLLRDHUP)) != 0;
+    };
+    boardsim::BoardState state(8);
+    for (int change = 0; change < 3000 && !hungUp(); ++change) {
+        const bool on = change % 2 == 0;
+        for (boardsim::ChannelState& channel : state.channels) {
+            channel.powered = on;
+            channel.intensityTenths = on ? 500 : 100;
+        }
+        m_board->setState(state);
+        // Long enough for a polling pass to see it.
+        QTest::qWait(3);
+    }
+    QVERIFY(QTest::qWaitFor(hungUp, EventuallyMs));
+    ::close(fd);
+    QCOMPARE(watcher.call("board.state").kind, rpc::Message::Kind::Result);
 }
 
 void ControlServerTest::pipelinedRequests_areAnsweredInOrderAndAReaderIsNeverDropped()
