@@ -37,6 +37,7 @@ private slots:
     void window_fitsTheScreensAvailableArea();
     void connectSwitchStartAndStop_reachedByRealInputAndSeenAtTheBoard();
     void about_namesTheProjectVersion();
+    void editor_liesWithinTheWindowWithItsButtons();
 
 private:
     QQuickItem* item(const char* objectName) const;
@@ -247,6 +248,22 @@ void ScreenFitTest::about_namesTheProjectVersion()
         }(),
         EventuallyMs);
     saveScreenshot(QStringLiteral("about"));
+}
+
+void ScreenFitTest::editor_liesWithinTheWindowWithItsButtons()
+{
+    click(item("settingsButton"));
+    QObject* editor = m_window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), EventuallyMs);
+    for (const char* button :
+         {"addButton", "importButton", "exportButton", "confirmButton", "cancelButton"}) {
+        QQuickItem* shown = item(button);
+        const QRectF place = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        QVERIFY2(QRectF(0, 0, m_window->width(), m_window->height()).contains(place), button);
+    }
+    saveScreenshot(QStringLiteral("editor"));
+    click(item("cancelButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->property("visible").toBool(), EventuallyMs);
 }
 
 QTEST_MAIN(ScreenFitTest)
