@@ -85,7 +85,7 @@ bool SequenceEditorStore::takeLoaded(std::optional<SequenceJson::Content> conten
     return true;
 }
 
-bool SequenceEditorStore::startImport(QString filePath)
+bool SequenceEditorStore::startImport(const QString& filePath)
 {
     return m_import.start(filePath);
 }

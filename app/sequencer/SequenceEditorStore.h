@@ -61,7 +61,7 @@ public:
     // importSequenceFile without blocking the window: the file is read off
     // the GUI thread, then sigImportDone(imported) tells whether the store
     // now holds its sequences; false while an import is under way.
-    Q_INVOKABLE bool startImport(QString filePath);
+    Q_INVOKABLE bool startImport(const QString& filePath);
     // Until endImport(): the imported sequences merged by name as the editor
     // lists them, in the shape of getSequencesForEditor: how many, a slice,
     // and all in one text.
