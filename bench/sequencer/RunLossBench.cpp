@@ -114,8 +114,7 @@ int main(int argc, char** argv)
     engine.setDeviceControl(&host);
     engine.setLogMode(&runLog);
 
-    std::printf("board lost: until the window hears of it, %d rounds each, 115200 baud\n",
-                Rounds);
+    std::printf("board lost: until the window hears of it, %d rounds each, 115200 baud\n", Rounds);
     std::printf("before: %s\n", benchsupport::machineLoad().c_str());
     struct Case {
         const char* name;
