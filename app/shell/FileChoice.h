@@ -28,4 +28,7 @@ public:
     // becomes kind's. Empty when it names none.
     Q_INVOKABLE QString accept(const QString& kind, const QUrl& chosen, const QUrl& folder,
                                const QString& defaultSuffix, bool existingOnly);
+    // path as a file URL, for calls that take one: a '#' or '%' in a name
+    // stays part of it.
+    Q_INVOKABLE QUrl fileUrl(const QString& path) const { return QUrl::fromLocalFile(path); }
 };

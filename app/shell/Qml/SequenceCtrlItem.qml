@@ -339,7 +339,7 @@ Row {
         onAccepted: {
             const path = FileChoices.accept("log", fileUrl, folder, ".txt", false)
             logFileMessage.text = path === "" ? qsTr("没有选择文件")
-                                : loggerMode.writeLogFile(path) ? ""
+                                : loggerMode.writeLogFile(FileChoices.fileUrl(path)) ? ""
                                 : qsTr("导出失败：") + loggerMode.lastFileError()
         }
     }

@@ -133,6 +133,9 @@ void FileDialogTest::typedPathAndEnter_savesTheFile_data()
     QTest::newRow("log, name in the last folder") << "log"
                                                   << "again"
                                                   << "again.txt";
+    QTest::newRow("log, name with # and %") << "log"
+                                            << "run #2 at 50%"
+                                            << "run #2 at 50%.txt";
 }
 
 void FileDialogTest::typedPathAndEnter_savesTheFile()
