@@ -132,9 +132,13 @@ void paintAxis(QPainter& painter, const TimelineGeometry& geometry, double start
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.setPen(style.text);
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
-        painter.drawText(QRectF(x - MinTickGapPx / 2, plot.bottom() + 4, MinTickGapPx,
-                                TimelineGeometry::AxisPx - 4),
-                         Qt::AlignHCenter | Qt::AlignTop, tick.label);
+        // Centred on its tick, but never past the view's right edge.
+        const double left =
+            std::min(x - MinTickGapPx / 2, geometry.bounds().right() - MinTickGapPx);
+        const double labelCentre = left + MinTickGapPx / 2;
+        painter.drawText(
+            QRectF(left, plot.bottom() + 4, MinTickGapPx, TimelineGeometry::AxisPx - 4),
+            (labelCentre < x ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignTop, tick.label);
     }
 }
 
