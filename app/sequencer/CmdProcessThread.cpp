@@ -308,11 +308,14 @@ bool cmdProcessThread::switchOn(const LightCmd& cmd, double latenessMs)
             + plannedSuffix(cmd, latenessMs));
     HostControl* deviceControl = m_pDeviceControl;
     // No switch-on at an intensity the board did not take.
-    const bool switchedOn = writeIntensity(cmd) && deviceControl->lightOpenCmd(cmd.channel);
+    const bool written = writeIntensity(cmd);
+    const bool switchedOn = written && deviceControl->lightOpenCmd(cmd.channel);
     qCDebug(lucivoTiming) << "....open cost time:" << QTime::currentTime();
     if (!switchedOn) {
         m_known.forget(cmd.channel);
-        noteFailure(cmd.channel, QStringLiteral(" open failed"));
+        if (written)
+            countAsLit(cmd.channel);
+        noteFailure(cmd.channel, true);
         reportSwitch(cmd, latenessMs, false);
         return false;
     }
@@ -332,7 +335,7 @@ bool cmdProcessThread::switchOff(const LightCmd& cmd, const QString& suffix, dou
     qCDebug(lucivoTiming) << "....close cost time:" << QTime::currentTime();
     if (!switchedOff) {
         m_known.forget(cmd.channel);
-        noteFailure(cmd.channel, QStringLiteral(" close failed"));
+        noteFailure(cmd.channel, false);
         reportSwitch(cmd, latenessMs, false);
         return false;
     }
@@ -361,13 +364,16 @@ bool cmdProcessThread::switchAll(const std::vector<LightCmd>& cmds)
             switched = writeIntensity(cmd);
     }
     qCDebug(lucivoTiming) << QTime::currentTime();
+    const bool written = switched;
     switched = switched && m_pDeviceControl.load()->allChannelsPowerCmd(on);
     qCDebug(lucivoTiming) << "....all channels cost time:" << QTime::currentTime();
     if (!switched) {
-        for (const LightCmd& cmd : cmds)
+        for (const LightCmd& cmd : cmds) {
             m_known.forget(cmd.channel);
-        noteFailure(cmds.front().channel,
-                    on ? QStringLiteral(" open failed") : QStringLiteral(" close failed"));
+            if (on && written)
+                countAsLit(cmd.channel);
+        }
+        noteFailure(cmds.front().channel, on);
         for (std::size_t index = 0; index < cmds.size(); ++index)
             reportSwitch(cmds[index], lateness[index], false);
         return false;
@@ -397,8 +403,7 @@ void cmdProcessThread::reportSwitched(const LightCmd& cmd)
         });
         return;
     }
-    if (std::find(m_litChannels.begin(), m_litChannels.end(), cmd.channel) == m_litChannels.end())
-        m_litChannels.push_back(cmd.channel);
+    countAsLit(cmd.channel);
     // Polling is halted during a run, so the panels hear it from here.
     // What the board took: the step's intensity to its tenths.
     long long tenths = 0;
@@ -421,7 +426,13 @@ void cmdProcessThread::endSequence(const LightCmd& marker)
         emit sigSequenceDone(marker.nextSeqIndex);
 }
 
-bool cmdProcessThread::noteFailure(int channel, const QString& what)
+void cmdProcessThread::countAsLit(int channel)
+{
+    if (std::find(m_litChannels.begin(), m_litChannels.end(), channel) == m_litChannels.end())
+        m_litChannels.push_back(channel);
+}
+
+bool cmdProcessThread::noteFailure(int channel, bool switchingOn)
 {
     HostControl* deviceControl = m_pDeviceControl;
     const QString cause = deviceControl->lastBoardFailure();
@@ -433,8 +444,13 @@ bool cmdProcessThread::noteFailure(int channel, const QString& what)
     // The first failure tells; a failed switch-off at the end adds nothing.
     if (m_end.reason != RunEndReason::SwitchFailed) {
         m_end.reason = RunEndReason::SwitchFailed;
-        m_end.detail = QStringLiteral("Channel:%1%2: %3").arg(channel).arg(what, cause);
-        m_failedChannel = channel;
+        m_end.detail =
+            QStringLiteral("Channel:%1 %2 failed: %3")
+                .arg(channel)
+                .arg(switchingOn ? QStringLiteral("open") : QStringLiteral("close"), cause);
+        // A refused switch-off is not tried again at the end.
+        if (!switchingOn)
+            m_failedChannel = channel;
     }
     return false;
 }

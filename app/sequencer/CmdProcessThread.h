@@ -96,7 +96,10 @@ private:
     void endSequence(const LightCmd& marker);
     // A switch of the run failed: the run ends, with the board lost when
     // the loss rule says so. Gives false.
-    bool noteFailure(int channel, const QString& what);
+    bool noteFailure(int channel, bool switchingOn);
+    // The run's end switches the channel off: the run lit it, or a switch-on
+    // went out whose answer did not come back as it should.
+    void countAsLit(int channel);
     // False when the board was found lost.
     bool probeBoard();
     void switchOffWhatIsLit();

@@ -558,28 +558,49 @@ private slots:
     void refusedSwitch_endsTheRunAndSwitchesOffWhatItLit_data()
     {
         QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("unanswered");
         QTest::addColumn<QString>("failedSwitch");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("switchedOff");
         QTest::newRow("intensity refused")
-            << "@AW02"
-            << R"(Channel:2 open failed: unexpected answer "@ERR" to "@AW020150")";
+            << "@AW02" << QString()
+            << R"(Channel:2 open failed: unexpected answer "@ERR" to "@AW020150")"
+            << "switch_failed:1,3"
+            << "1、3";
+        // The switch-offs go to every channel a switch-on went to.
         QTest::newRow("switch-on refused")
-            << "@AE02T"
-            << R"(Channel:2 open failed: unexpected answer "@ERR" to "@AE02T")";
+            << "@AE02T" << QString()
+            << R"(Channel:2 open failed: unexpected answer "@ERR" to "@AE02T")"
+            << "switch_failed:1,3,2"
+            << "1、3、2";
+        QTest::newRow("switch-on carried out, its answer lost")
+            << QString() << "@AE02T"
+            << R"(Channel:2 open failed: no complete answer to "@AE02T")"
+            << "switch_failed:1,3,2"
+            << "1、3、2";
     }
 
     void refusedSwitch_endsTheRunAndSwitchesOffWhatItLit()
     {
         QFETCH(QString, refused);
+        QFETCH(QString, unanswered);
         QFETCH(QString, failedSwitch);
-        QVERIFY(connectBoard());
+        QFETCH(QString, end);
+        QFETCH(QString, switchedOff);
+        QVERIFY(connectBoard([this, unanswered](const boardsim::LoggedRequest& request) {
+            const bool drop =
+                !unanswered.isEmpty() && QString::fromStdString(request.line) == unanswered;
+            m_board->setFault(drop ? boardsim::Fault::DropAck : boardsim::Fault::None);
+        }));
         m_board->refuseRequestsStartingWith(refused.toStdString());
         addSequence({{1, true, 0, 30}, {3, true, 0, 30}, {2, true, 1, 30}, {4, true, 2, 30}});
         m_engine->sequenceStart();
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
-        QCOMPARE(m_recorder->ends, QStringList{"switch_failed:1,3"});
-        const QString endLine = logLine(m_log->rowCount() - 1);
-        QVERIFY2(isRunLogLine(endLine, failedSwitch + "；运行中止，已关闭通道 1、3"),
-                 qPrintable(endLine));
+        QCOMPARE(m_recorder->ends, QStringList{end});
+        const QString endText = runLogMatch(logLine(m_log->rowCount() - 1)).captured(1);
+        QVERIFY2(endText.startsWith(failedSwitch)
+                     && endText.endsWith("；运行中止，已关闭通道 " + switchedOff),
+                 qPrintable(endText));
         const std::vector<std::string> lines = m_board->requests().lines();
         const auto at = [&lines](const std::string& line) {
             return std::find(lines.begin(), lines.end(), line) - lines.begin();
@@ -587,7 +608,7 @@ private slots:
         QVERIFY(at("@AE01F") < at("@AE03F"));
         QVERIFY(at("@AE03F") < std::ptrdiff_t(lines.size()));
         QVERIFY(!received(*m_board, "@AE04T"));
-        QVERIFY(refused == "@AE02T" || !received(*m_board, "@AE02T"));
+        QVERIFY(refused != "@AW02" || !received(*m_board, "@AE02T"));
         const boardsim::BoardState state = m_board->state();
         QVERIFY(std::none_of(state.channels.begin(), state.channels.end(),
                              [](const auto& channel) { return channel.powered; }));

@@ -453,9 +453,9 @@ void MainWindowTest::boardPulledDuringARun_isShownAndTheReplugSwitchesTheRunsCha
     QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), QStringLiteral("连接"),
                               EventuallyMs);
     QVERIFY(!panel(1)->property("buttonEnable").toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(message->property("text").toString().startsWith(QStringLiteral(
-                                 "板卡断开，运行中止，板卡恢复后关闭通道 1、2、3：")),
-                             EventuallyMs);
+    const QString lost = QStringLiteral("板卡断开，运行中止，板卡恢复后关闭通道 1、2、3：");
+    QTRY_VERIFY2_WITH_TIMEOUT(message->property("text").toString().startsWith(lost),
+                              qPrintable(message->property("text").toString()), EventuallyMs);
     saveScreenshot(QStringLiteral("board-lost-during-a-run"));
 
     led.comeBack();
@@ -480,7 +480,7 @@ void MainWindowTest::refusedSwitchDuringARun_isSaidUntilTheNextRun()
     QTRY_COMPARE_WITH_TIMEOUT(
         message->property("text").toString(),
         QStringLiteral(
-            R"(Channel:2 open failed: unexpected answer "@ERR" to "@AE02T"；运行中止，已关闭通道 1)"),
+            R"(Channel:2 open failed: unexpected answer "@ERR" to "@AE02T"；运行中止，已关闭通道 1、2)"),
         EventuallyMs);
     QVERIFY(!led.state().channels[0].powered);
     saveScreenshot(QStringLiteral("switch-refused-during-a-run"));
