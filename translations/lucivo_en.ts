@@ -262,13 +262,6 @@
     </message>
 </context>
 <context>
-    <name>RunEngine</name>
-    <message>
-        <source>没有序列</source>
-        <translation>No sequence</translation>
-    </message>
-</context>
-<context>
     <name>RunLogText</name>
     <message>
         <source> (+%1 s, %2 ms late)</source>
@@ -522,10 +515,6 @@
     <message>
         <source>%1 不是序列文件（%2）</source>
         <translation>%1 is not a sequence file (%2)</translation>
-    </message>
-    <message>
-        <source>不是普通文件</source>
-        <translation>not a regular file</translation>
     </message>
     <message>
         <source>%1 中没有序列</source>

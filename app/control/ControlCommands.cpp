@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -348,17 +347,18 @@ MethodOutcome ControlCommands::sequenceLoad(const QJsonObject& params)
     // The program's working folder means nothing to a client.
     if (!QDir::isAbsolutePath(*path))
         return invalidParams(QStringLiteral("path must be absolute"));
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file, opened without waiting: a FIFO would hold the window.
+    QString openCause;
+    const std::optional<QByteArray> text = SequenceFile::readText(*path, openCause);
+    if (!text)
         return refused(rpc::FileRefused, QStringLiteral("file_refused"),
                        QStringLiteral("the sequence file was refused"),
-                       QStringLiteral("cannot open %1: %2").arg(*path, file.errorString()));
-    const SequenceCheck check = checkSequenceText(file.read(SequenceFile::maxFileBytes + 1));
-    if (file.size() > SequenceFile::maxFileBytes)
-        return refused(
-            rpc::FileRefused, QStringLiteral("file_refused"),
-            QStringLiteral("the sequence file was refused"),
-            QStringLiteral("%1 is larger than %2 MiB").arg(*path).arg(SequenceFile::maxFileMiB));
+                       openCause.isEmpty()
+                           ? QStringLiteral("%1 is larger than %2 MiB")
+                                 .arg(*path)
+                                 .arg(SequenceFile::maxFileMiB)
+                           : QStringLiteral("cannot open %1: %2").arg(*path, openCause));
+    const SequenceCheck check = checkSequenceText(*text);
     if (!check.sequences)
         return sequencesRefused(rpc::FileRefused, QStringLiteral("file_refused"),
                                 QStringLiteral("the sequence file was refused"), check);

@@ -51,12 +51,13 @@ QString cannotOpen(const QString& path, const QString& cause)
 
 // Opens only a regular file, and without waiting: a FIFO would block the
 // open until a writer came, and a device or a folder is no sequence file.
-bool openRegularFile(const QString& path, QFile& file, QString& failureReason)
+// On failure, cause is why, without the path.
+bool openRegularFile(const QString& path, QFile& file, QString& cause)
 {
 #ifdef _WIN32
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        failureReason = cannotOpen(path, file.errorString());
+        cause = file.errorString();
         return false;
     }
     return true;
@@ -64,27 +65,27 @@ bool openRegularFile(const QString& path, QFile& file, QString& failureReason)
     const QByteArray nativePath = QFile::encodeName(path);
     struct stat info {};
     if (::stat(nativePath.constData(), &info) != 0) {
-        failureReason = cannotOpen(path, QString::fromLocal8Bit(std::strerror(errno)));
+        cause = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     const int descriptor = S_ISREG(info.st_mode)
         ? ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
         : -1;
     if (S_ISREG(info.st_mode) && descriptor < 0) {
-        failureReason = cannotOpen(path, QString::fromLocal8Bit(std::strerror(errno)));
+        cause = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     // Checked again on what was opened, in case the name was replaced meanwhile.
     if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (descriptor >= 0)
             ::close(descriptor);
-        failureReason =
-            cannotOpen(path, QCoreApplication::translate("SequenceFile", "不是普通文件"));
+        // In the system's words, as the other causes are.
+        cause = QStringLiteral("not a regular file");
         return false;
     }
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
-        failureReason = cannotOpen(path, file.errorString());
+        cause = file.errorString();
         return false;
     }
     return true;
@@ -122,23 +123,34 @@ bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& fai
     return warnNotWritten(path, cause, failureReason);
 }
 
+std::optional<QByteArray> readText(const QString& pathOrUrl, QString& openCause)
+{
+    openCause.clear();
+    QFile file;
+    if (!openRegularFile(localPath(pathOrUrl), file, openCause))
+        return std::nullopt;
+    // One byte more than allowed tells a file that is too large.
+    QByteArray text = file.read(maxFileBytes + 1);
+    if (text.size() > maxFileBytes)
+        return std::nullopt;
+    return text;
+}
+
 std::optional<SequenceJson::Content> read(const QString& pathOrUrl, QString& failureReason)
 {
     const QString path = localPath(pathOrUrl);
-    QFile file;
-    if (!openRegularFile(path, file, failureReason))
-        return std::nullopt;
-    // One byte more than allowed tells a file that is too large.
-    const QByteArray json = file.read(maxFileBytes + 1);
-    file.close();
-    if (json.size() > maxFileBytes) {
-        failureReason = QCoreApplication::translate("SequenceFile", "%1 超过序列文件的上限 %2 MiB")
-                            .arg(path)
-                            .arg(maxFileMiB);
+    QString openCause;
+    const std::optional<QByteArray> json = readText(pathOrUrl, openCause);
+    if (!json) {
+        failureReason = !openCause.isEmpty()
+            ? cannotOpen(path, openCause)
+            : QCoreApplication::translate("SequenceFile", "%1 超过序列文件的上限 %2 MiB")
+                  .arg(path)
+                  .arg(maxFileMiB);
         return std::nullopt;
     }
     QString refusalReason;
-    std::optional<SequenceJson::Content> content = SequenceJson::read(json, refusalReason);
+    std::optional<SequenceJson::Content> content = SequenceJson::read(*json, refusalReason);
     if (!content) {
         failureReason = QCoreApplication::translate("SequenceFile", "%1 不是序列文件（%2）")
                             .arg(path, refusalReason);

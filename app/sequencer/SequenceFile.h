@@ -26,6 +26,12 @@ bool write(const QString& pathOrUrl, const SequenceList& sequences, QString& fai
 constexpr qint64 maxFileMiB = 64;
 constexpr qint64 maxFileBytes = maxFileMiB * 1024 * 1024;
 
+// The file's text; nothing when it is not a regular file (a FIFO, a device
+// or a folder is refused unopened) or can't be opened, with openCause the
+// reason without the path, or when it is larger than maxFileBytes, with
+// openCause empty.
+std::optional<QByteArray> readText(const QString& pathOrUrl, QString& openCause);
+
 // The content of the file; nothing when it is not a regular file (a FIFO,
 // a device or a folder is refused unopened), can't be opened, is larger
 // than maxFileBytes, is not a sequence file (SequenceJson::read) or holds

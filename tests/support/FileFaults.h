@@ -13,11 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace testsupport {
 
@@ -88,6 +92,39 @@ private:
     __user_cap_header_struct m_header{};
     __user_cap_data_struct m_saved[2]{};
     bool m_reduced = false;
+};
+
+// A reader blocked in a FIFO's open is let go after the wait ceiling by a
+// writer that comes and goes, so that a fault shows as a failure, not a hang.
+class FifoReleaser {
+public:
+    FifoReleaser(const std::string& path, int waitMs)
+        : m_thread([this, path, waitMs] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_done.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                  [this] { return m_finished; }))
+                  return;
+              const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+              if (writer >= 0)
+                  ::close(writer);
+          })
+    {
+    }
+    ~FifoReleaser()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
 };
 
 namespace detail {

@@ -4,6 +4,7 @@
 #include "ControlScene.h"
 #include "RpcClient.h"
 
+#include "FileFaults.h"
 #include "PrivateSimulators.h"
 
 #include <QFile>
@@ -339,6 +340,16 @@ void ControlServerTest::refusals_haveTheirCodeAndReasonInEnglish()
     const rpc::Message noFile = client.call("sequence.load", {{"path", "/nonexistent/run.json"}});
     expectRefusal(noFile, rpc::FileRefused, "file_refused", "the sequence file was refused");
     QVERIFY(noFile.error.detail.startsWith("cannot open /nonexistent/run.json"));
+    // A FIFO without a writer would hold the window in its open; a writer
+    // lets it go after the wait ceiling, so that the fault fails, not hangs.
+    const QString fifo = m_simulators.runtimeFolder() + QStringLiteral("/run.json");
+    QCOMPARE(mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    {
+        const testsupport::FifoReleaser releaser(fifo.toStdString(), EventuallyMs);
+        const rpc::Message special = client.call("sequence.load", {{"path", fifo}});
+        expectRefusal(special, rpc::FileRefused, "file_refused", "the sequence file was refused");
+        QCOMPARE(special.error.detail, QStringLiteral("cannot open %1: not a regular file").arg(fifo));
+    }
 
     connectLed();
     // Asking again for the board it has is no fault; another port is.

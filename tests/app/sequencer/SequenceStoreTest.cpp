@@ -30,39 +30,6 @@ QByteArray fileContent(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A reader blocked in a FIFO's open is let go after the wait ceiling by a
-// writer that comes and goes, so that a fault shows as a failure, not a hang.
-class FifoReleaser {
-public:
-    explicit FifoReleaser(const QByteArray& path)
-        : m_thread([this, path] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (m_done.wait_for(lock, std::chrono::milliseconds(testsupport::EventuallyMs),
-                                  [this] { return m_finished; }))
-                  return;
-              const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-              if (writer >= 0)
-                  ::close(writer);
-          })
-    {
-    }
-    ~FifoReleaser()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
-
 } // namespace
 
 class SequenceStoreTest : public QObject {
@@ -470,11 +437,12 @@ private slots:
         else
             QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("special")));
         {
-            const FifoReleaser releaser(QFile::encodeName(path));
+            const testsupport::FifoReleaser releaser(QFile::encodeName(path).toStdString(),
+                                                     testsupport::EventuallyMs);
             QVERIFY(!m_store->importSequenceFile(path));
         }
         QCOMPARE(m_store->lastFileError(),
-                 QStringLiteral("无法打开文件 %1：不是普通文件").arg(path));
+                 QStringLiteral("无法打开文件 %1：not a regular file").arg(path));
         QCOMPARE(m_store->getSequenceCount(), 2);
     }
 
