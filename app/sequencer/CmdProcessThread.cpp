@@ -1,6 +1,7 @@
 #include "CmdProcessThread.h"
 
 #include "RunLogText.h"
+#include "RunStaging.h"
 
 #include "HostControl.h"
 #include "IntensityTenths.h"
@@ -55,6 +56,7 @@ void cmdProcessThread::addCmds(const std::vector<LightCmd>& cmds)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_cmdQueue.insert(m_cmdQueue.end(), cmds.begin(), cmds.end());
+    ++m_handedOver;
     m_wake.notify_all();
 }
 
@@ -164,23 +166,47 @@ void cmdProcessThread::runCommands()
 cmdProcessThread::Work cmdProcessThread::waitForWork(std::vector<LightCmd>& cmds)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_bStop && !m_bOperatorWaiting && m_cmdQueue.empty()) {
-        // Nothing more is due now: the window hears of this instant at once.
-        lock.unlock();
-        m_reports.send();
-        lock.lock();
-    }
-    const auto workWaits = [this] { return m_bStop || m_bOperatorWaiting || !m_cmdQueue.empty(); };
-    if (!m_wake.wait_until(lock, m_watch.probeDueAt(), workWaits))
-        return Work::Probe;
-    if (m_bStop)
-        return Work::Stop;
-    // Operator and run take turns, so that neither waits for more than one
-    // exchange of the other.
-    if (m_bOperatorWaiting && (m_cmdQueue.empty() || !m_bOperatorWent)) {
-        m_bOperatorWaiting = false;
-        m_bOperatorWent = true;
-        return Work::OperatorCommand;
+    // A command handed over ahead of its time waits here until it is due, so
+    // that at the due instant only this thread wakes.
+    const auto frontDue = [this] {
+        return !m_cmdQueue.empty() && m_cmdQueue.front().dueAt <= Clock::now();
+    };
+    bool told = false;
+    for (;;) {
+        if (m_bStop)
+            return Work::Stop;
+        const bool runDue = frontDue();
+        // Operator and run take turns, so that neither waits for more than
+        // one exchange of the other.
+        if (m_bOperatorWaiting && (!runDue || !m_bOperatorWent)) {
+            m_bOperatorWaiting = false;
+            m_bOperatorWent = true;
+            return Work::OperatorCommand;
+        }
+        if (runDue)
+            break;
+        if (!told) {
+            // Nothing more is due now: the window hears of this instant at once.
+            told = true;
+            lock.unlock();
+            m_reports.send();
+            lock.lock();
+            continue;
+        }
+        Clock::time_point wakeAt = m_watch.probeDueAt();
+        if (!m_cmdQueue.empty())
+            wakeAt = std::min(wakeAt, m_cmdQueue.front().dueAt);
+        const unsigned long handedOver = m_handedOver;
+        const bool woken = m_wake.wait_until(lock, wakeAt, [&] {
+            return m_bStop || m_bOperatorWaiting || m_handedOver != handedOver || frontDue();
+        });
+        // A read of the board while it waits, unless a switch is due before
+        // the read would be over.
+        if (!woken && !frontDue() && Clock::now() >= m_watch.probeDueAt()
+            && (m_cmdQueue.empty()
+                || m_cmdQueue.front().dueAt - Clock::now()
+                    > std::chrono::milliseconds(StagedExchangeBudgetMs)))
+            return Work::Probe;
     }
     m_bOperatorWent = false;
     const std::size_t count =
@@ -222,7 +248,7 @@ bool cmdProcessThread::carryOut(const std::vector<LightCmd>& cmds)
 
 double cmdProcessThread::latenessMs(const LightCmd& cmd)
 {
-    // Never early: the timing thread hands a switch over once it is due.
+    // Never early: the executor carries a switch out once it is due.
     return std::max(0.0,
                     std::chrono::duration<double, std::milli>(Clock::now() - cmd.dueAt).count());
 }
@@ -304,13 +330,15 @@ bool cmdProcessThread::writeIntensity(const LightCmd& cmd)
 
 bool cmdProcessThread::switchOn(const LightCmd& cmd, double latenessMs)
 {
-    sendLog(RunLogText::channelLine(cmd.channel, RunLogText::switchedOn(cmd.lightValue))
-            + plannedSuffix(cmd, latenessMs));
     HostControl* deviceControl = m_pDeviceControl;
     // No switch-on at an intensity the board did not take.
     const bool written = writeIntensity(cmd);
     const bool switchedOn = written && deviceControl->lightOpenCmd(cmd.channel);
     qCDebug(lucivoTiming) << "....open cost time:" << QTime::currentTime();
+    // Written after the exchange, so that nothing but the exchange stands
+    // between the due time and the board.
+    sendLog(RunLogText::channelLine(cmd.channel, RunLogText::switchedOn(cmd.lightValue))
+            + plannedSuffix(cmd, latenessMs));
     if (!switchedOn) {
         m_known.forget(cmd.channel);
         if (written)
@@ -349,15 +377,9 @@ bool cmdProcessThread::switchOff(const LightCmd& cmd, const QString& suffix, dou
 bool cmdProcessThread::switchAll(const std::vector<LightCmd>& cmds)
 {
     const bool on = cmds.front().bOpen;
-    std::vector<QString> suffixes;
     std::vector<double> lateness;
-    for (const LightCmd& cmd : cmds) {
+    for (const LightCmd& cmd : cmds)
         lateness.push_back(latenessMs(cmd));
-        suffixes.push_back(plannedSuffix(cmd, lateness.back()));
-        if (on)
-            sendLog(RunLogText::channelLine(cmd.channel, RunLogText::switchedOn(cmd.lightValue))
-                    + suffixes.back());
-    }
     bool switched = true;
     for (const LightCmd& cmd : cmds) {
         if (on && switched)
@@ -367,6 +389,15 @@ bool cmdProcessThread::switchAll(const std::vector<LightCmd>& cmds)
     const bool written = switched;
     switched = switched && m_pDeviceControl.load()->allChannelsPowerCmd(on);
     qCDebug(lucivoTiming) << "....all channels cost time:" << QTime::currentTime();
+    // The lines after the exchange, as for a single switch.
+    std::vector<QString> suffixes;
+    for (std::size_t index = 0; index < cmds.size(); ++index) {
+        suffixes.push_back(plannedSuffix(cmds[index], lateness[index]));
+        if (on)
+            sendLog(RunLogText::channelLine(cmds[index].channel,
+                                            RunLogText::switchedOn(cmds[index].lightValue))
+                    + suffixes.back());
+    }
     if (!switched) {
         for (const LightCmd& cmd : cmds) {
             m_known.forget(cmd.channel);

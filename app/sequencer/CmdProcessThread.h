@@ -113,9 +113,11 @@ private:
     std::atomic<HostControl*> m_pDeviceControl{nullptr};
     GuiBatch m_reports;
 
-    std::mutex m_mutex; // guards the five members below
+    std::mutex m_mutex; // guards the six members below
     std::condition_variable m_wake;
     std::deque<LightCmd> m_cmdQueue;
+    // Counts hand-overs, so that a wait for a later command hears of an earlier one.
+    unsigned long m_handedOver = 0;
     bool m_bStop = true;
     bool m_bOperatorWaiting = false;
     // The command under way, if any, was due then.

@@ -18,6 +18,8 @@
 
 namespace {
 
+const qint64 HandOverLeadMs = 2;
+
 void logStore(const SequenceList& sequences)
 {
     for (const SeqChannelList& steps : sequences) {
@@ -303,7 +305,9 @@ bool RunEngine::handOverSequence(int index, Clock::time_point& sequenceStart)
             cmd.step = planned.step;
             cmds.push_back(cmd);
         }
-        if (!waitUntil(cmds.front().dueAt))
+        // Handed over a little ahead; the executor waits for the due time
+        // itself, so that then only it wakes.
+        if (!waitUntil(cmds.front().dueAt - std::chrono::milliseconds(HandOverLeadMs)))
             return false;
         m_pCmdThread->addCmds(cmds);
     }
