@@ -424,9 +424,6 @@ Dialog {
                     currentIndex: -1
                     model: listModel
                     ScrollBar.vertical: ScrollBar {}
-                    // A list that fits takes no clicks: its empty space is
-                    // the editor's background.
-                    interactive: contentHeight > height
                     delegate: Column {
                         id: sequenceColumn
 

@@ -1420,10 +1420,11 @@ void SequenceViewsTest::clickOnTheEditorsBackground_takesTheTypedEntry()
     QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
     QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, QStringLiteral("2,5"),
                         Qt::NoModifier);
-    // The list's empty space below the steps.
-    QQuickItem* list = dialogItem(QStringLiteral("seqListView"));
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
-                      list->mapToScene(QPointF(list->width() / 2, list->height() - 20)).toPoint());
+    // Between the buttons, where the message line is empty.
+    QQuickItem* message = dialogItem(QStringLiteral("fileMessage"));
+    QTest::mouseClick(
+        m_window, Qt::LeftButton, Qt::NoModifier,
+        message->mapToScene(QPointF(message->width() / 2, message->height() / 2)).toPoint());
     QTRY_VERIFY_WITH_TIMEOUT(!field->hasActiveFocus(), eventuallyMs);
     QCOMPARE(evalInDialog("listModel.get(0).subNode.get(0).subValue").toDouble(), 2.5);
     QCOMPARE(field->property("text").toString(), QStringLiteral("2.5"));
