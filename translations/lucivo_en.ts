@@ -130,6 +130,25 @@
     </message>
 </context>
 <context>
+    <name>FileChooser</name>
+    <message>
+        <source>上一级</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>HostControl</name>
     <message>
         <source>未知的板卡类型 %1</source>

@@ -56,3 +56,13 @@ QString FileChoices::accept(const QString& kind, const QUrl& chosen, const QUrl&
         QSettings().setValue(folderKey(kind), QFileInfo(path).absolutePath());
     return path;
 }
+
+QUrl FileChoices::typedFile(const QString& typed, const QUrl& folder) const
+{
+    return QUrl::fromLocalFile(QDir::cleanPath(QDir(folder.toLocalFile()).absoluteFilePath(typed)));
+}
+
+bool FileChoices::isFolder(const QUrl& url) const
+{
+    return url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir();
+}

@@ -31,4 +31,8 @@ public:
     // path as a file URL, for calls that take one: a '#' or '%' in a name
     // stays part of it.
     Q_INVOKABLE QUrl fileUrl(const QString& path) const { return QUrl::fromLocalFile(path); }
+    // The file URL of a path typed into a dialog: a relative one lies in
+    // folder. Every character is part of the name.
+    Q_INVOKABLE QUrl typedFile(const QString& typed, const QUrl& folder) const;
+    Q_INVOKABLE bool isFolder(const QUrl& url) const;
 };

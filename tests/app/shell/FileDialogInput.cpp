@@ -9,6 +9,8 @@
 
 namespace {
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+// On Qt 5 the file dialog is a window of its own with one path field.
 bool isEditableText(QQuickItem* item)
 {
     return item->inherits("QQuickTextInput") && item->isVisible()
@@ -25,6 +27,7 @@ QQuickItem* editableTextIn(QQuickItem* item)
     }
     return nullptr;
 }
+#endif
 
 QQuickItem* showingText(QQuickItem* item, const QString& text)
 {
@@ -40,43 +43,33 @@ QQuickItem* showingText(QQuickItem* item, const QString& text)
 }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-// Qt 6 shows the file dialog as a popup in the window itself: the popup's
-// item holds the dialog's file name field.
-QQuickItem* namedItemIn(QQuickItem* item, const char* objectName)
+// On Qt 6 the file dialog is a popup in the window itself, holding the
+// path field.
+QQuickItem* shownItemNamed(QQuickItem* item, const char* objectName)
 {
+    if (!item->isVisible())
+        return nullptr;
     if (item->objectName() == QLatin1String(objectName))
         return item;
     for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = namedItemIn(child, objectName))
+        if (QQuickItem* found = shownItemNamed(child, objectName))
             return found;
     }
     return nullptr;
 }
 
-QQuickItem* shownDialogPopup(QQuickWindow* window)
-{
-    QQuickItem* field = namedItemIn(window->contentItem(), "fileNameTextField");
-    for (QQuickItem* item = field; item; item = item->parentItem()) {
-        if (item->inherits("QQuickPopupItem"))
-            return item->isVisible() ? item : nullptr;
-    }
-    return nullptr;
-}
-
-// Saving, the dialog's file name field; opening, its folder bar's path
-// field, which Ctrl+L shows.
 QQuickItem* pathFieldOf(QQuickWindow* window)
 {
-    QQuickItem* popup = shownDialogPopup(window);
-    if (!popup)
-        return nullptr;
-    QQuickItem* fileName = namedItemIn(popup, "fileNameTextField");
-    if (fileName && fileName->isVisible())
-        return fileName;
-    if (QQuickItem* field = editableTextIn(popup))
-        return field;
-    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
-    return editableTextIn(popup);
+    return shownItemNamed(window->contentItem(), "filePathField");
+}
+
+QQuickItem* shownDialogPopup(QQuickWindow* window)
+{
+    for (QQuickItem* item = pathFieldOf(window); item; item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem"))
+            return item;
+    }
+    return nullptr;
 }
 #endif
 
@@ -89,7 +82,9 @@ QQuickItem* dialogRoot(QQuickWindow* dialogWindow)
 #endif
 }
 
-bool dialogShown(QQuickWindow* dialogWindow)
+} // namespace
+
+bool fileDialogShown(QQuickWindow* dialogWindow)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     return shownDialogPopup(dialogWindow) != nullptr;
@@ -98,12 +93,10 @@ bool dialogShown(QQuickWindow* dialogWindow)
 #endif
 }
 
-} // namespace
-
 QQuickWindow* shownDialogWindow(QQuickWindow* mainWindow)
 {
     QQuickWindow* dialog = nullptr;
-    QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
             if (shownDialogPopup(mainWindow))
@@ -117,7 +110,7 @@ QQuickWindow* shownDialogWindow(QQuickWindow* mainWindow)
             return dialog != nullptr;
         },
         testsupport::EventuallyMs);
-    return dialog;
+    return shown ? dialog : nullptr;
 }
 
 bool typePathIntoFileDialog(QQuickWindow* dialogWindow, const QString& path)
@@ -144,7 +137,7 @@ bool typePathIntoFileDialog(QQuickWindow* dialogWindow, const QString& path)
     if (field->property("text").toString() != path)
         return false;
     QTest::keyClick(dialogWindow, Qt::Key_Return);
-    return QTest::qWaitFor([dialogWindow] { return !dialogShown(dialogWindow); },
+    return QTest::qWaitFor([dialogWindow] { return !fileDialogShown(dialogWindow); },
                            testsupport::EventuallyMs);
 }
 

@@ -10,6 +10,9 @@ class QQuickWindow;
 // The shown top-level window other than mainWindow, once there is one, else null.
 QQuickWindow* shownDialogWindow(QQuickWindow* mainWindow);
 
+// Whether the dialog that shownDialogWindow found is still shown.
+bool fileDialogShown(QQuickWindow* dialogWindow);
+
 // Clicks the dialog's path field, replaces its text by typing path (Latin-1)
 // and presses Enter; true once the dialog has gone.
 bool typePathIntoFileDialog(QQuickWindow* dialogWindow, const QString& path);

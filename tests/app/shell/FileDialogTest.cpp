@@ -103,13 +103,14 @@ void FileDialogTest::firstDialog_opensInTheDocumentsFolderWithQtsTextsInChinese(
     QVERIFY(dialog);
     QCOMPARE(dialogObject(QStringLiteral("sequences"))->property("folder").toUrl(),
              QUrl::fromLocalFile(m_home.filePath(QStringLiteral("Documents"))));
-    // Qt's own button of the dialog, from the system's Qt translations.
+    // The dialog's accept button, in the window's language (on Qt 5 Qt's
+    // own, from the system's Qt translations).
     QVERIFY(dialogItemShowing(dialog, QStringLiteral("保存")));
     QVERIFY(!dialogItemShowing(dialog, QStringLiteral("Save")));
     QQuickItem* cancel = dialogItemShowing(dialog, QStringLiteral("取消"));
     QVERIFY(cancel);
     click(dialog, cancel);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), EventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!fileDialogShown(dialog), EventuallyMs);
 }
 
 void FileDialogTest::typedPathAndEnter_savesTheFile_data()
