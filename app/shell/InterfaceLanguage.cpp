@@ -76,9 +76,14 @@ const Language Languages[] = {
     {QStringLiteral("en"), QStringLiteral("English"), QString()},
 };
 
-// Qt's catalogues with texts the window shows: its dialogs and controls.
+// Qt's catalogues with texts the window shows: its dialogs and controls. Qt 6
+// keeps the controls' texts in qtdeclarative's.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 const char* const QtCatalogues[] = {"qtbase", "qtdeclarative", "qtquickcontrols",
                                     "qtquickcontrols2"};
+#else
+const char* const QtCatalogues[] = {"qtbase", "qtdeclarative"};
+#endif
 
 const Language* languageOf(const QString& code)
 {
