@@ -2,12 +2,16 @@
 
 #include "LogCategories.h"
 #include "ProgramFolders.h"
+#include "SequenceFile.h"
 #include "SequenceThread.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QRunnable>
 
 namespace {
 
@@ -27,6 +31,17 @@ SequenceSession::SequenceSession(const QString& filePath, QObject* parent)
     : QObject(parent),
       m_filePath(filePath)
 {
+    m_writer.setMaxThreadCount(1);
+}
+
+SequenceSession::~SequenceSession()
+{
+    waitUntilKept();
+}
+
+void SequenceSession::waitUntilKept()
+{
+    m_writer.waitForDone();
 }
 
 QString SequenceSession::defaultFilePath()
@@ -52,17 +67,25 @@ bool SequenceSession::restore(sequenceThread* sequencer)
     return false;
 }
 
-bool SequenceSession::keep(sequenceThread* sequencer)
+void SequenceSession::keep(sequenceThread* sequencer)
 {
     if (!sequencer)
-        return false;
+        return;
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    if (!sequencer->writeSequenceFile(m_filePath)) {
-        setNotice(tr("序列无法保存：%1").arg(sequencer->lastFileError()));
-        return false;
-    }
-    setNotice(QString());
-    return true;
+    // A copy that shares the store's data until the store changes.
+    const SequenceList sequences = sequencer->sequences();
+    QPointer<SequenceSession> session(this);
+    m_writer.start(QRunnable::create([session, path = m_filePath, sequences] {
+        QString reason;
+        const bool kept = SequenceFile::write(path, sequences, reason);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [session, kept, reason] {
+                if (session)
+                    session->setNotice(kept ? QString() : tr("序列无法保存：%1").arg(reason));
+            },
+            Qt::QueuedConnection);
+    }));
 }
 
 void SequenceSession::setNotice(const QString& notice)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 class sequenceThread;
 
@@ -16,6 +17,8 @@ public:
     // data folder.
     explicit SequenceSession(const QString& filePath = defaultFilePath(),
                              QObject* parent = nullptr);
+    // Waits until what keep() began is written.
+    ~SequenceSession() override;
 
     static QString defaultFilePath();
     QString filePath() const { return m_filePath; }
@@ -25,9 +28,12 @@ public:
     // is renamed aside, never lost, and notice says where. False when no
     // sequences came.
     Q_INVOKABLE bool restore(sequenceThread* sequencer);
-    // Saves sequencer's store as the kept file, as a whole. False, and
-    // notice says why, when it can't be written.
-    Q_INVOKABLE bool keep(sequenceThread* sequencer);
+    // Saves sequencer's store as the kept file, as a whole, on a thread of
+    // its own so that a large store does not hold the window; saves go out
+    // in the order asked, and notice says why one could not be written.
+    Q_INVOKABLE void keep(sequenceThread* sequencer);
+    // Returns once every save asked for has been written.
+    void waitUntilKept();
 
 signals:
     void noticeChanged();
@@ -37,4 +43,6 @@ private:
 
     QString m_filePath;
     QString m_notice;
+    // One thread, so that the last save asked for is the last written.
+    QThreadPool m_writer;
 };

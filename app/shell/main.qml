@@ -309,7 +309,8 @@ ApplicationWindow {
                 displayText: window.portLabel(currentText)
                 popup.width: Math.max(width, portWidths.widest + 30)
                 ToolTip.visible: hovered && currentText !== ""
-                ToolTip.text: currentIndex >= 0 && portModel.get(currentIndex).accessHint !== ""
+                ToolTip.text: currentIndex >= 0 && currentIndex < portModel.count
+                              && portModel.get(currentIndex).accessHint !== ""
                               ? currentText + "\n" + portModel.get(currentIndex).accessHint
                               : currentText
                 onActivated: {
