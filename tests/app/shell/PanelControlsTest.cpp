@@ -370,6 +370,16 @@ void PanelControlsTest::refusedEntry_saysWhyUntilMendedOrTheBoardReconnects()
     QVERIFY(!box->property("refused").toBool());
     QCOMPARE(message->property("text").toString(), QString());
     QVERIFY(eventuallyReceived(*m_led, "@AW030055"));
+    // The board's report of it comes first, read back after the write (two
+    // reads of channel 3 after it: one then went back to the window), so
+    // that it cannot meet the next entry.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const std::vector<std::string> lines = m_led->requests().lines();
+            const auto written = std::find(lines.begin(), lines.end(), "@AW030055");
+            return std::count(written, lines.end(), std::string("@AR03")) >= 2;
+        }(),
+        EventuallyMs);
 
     // Refused again, then the board goes and comes back: the refusal goes with it.
     typeWithoutCommit(box, QStringLiteral("0.05"));
