@@ -348,7 +348,8 @@ void ControlServerTest::refusals_haveTheirCodeAndReasonInEnglish()
         const testsupport::FifoReleaser releaser(fifo.toStdString(), EventuallyMs);
         const rpc::Message special = client.call("sequence.load", {{"path", fifo}});
         expectRefusal(special, rpc::FileRefused, "file_refused", "the sequence file was refused");
-        QCOMPARE(special.error.detail, QStringLiteral("cannot open %1: not a regular file").arg(fifo));
+        QCOMPARE(special.error.detail,
+                 QStringLiteral("cannot open %1: not a regular file").arg(fifo));
     }
 
     connectLed();
