@@ -378,6 +378,7 @@ bool cmdProcessThread::switchAll(const std::vector<LightCmd>& cmds)
 {
     const bool on = cmds.front().bOpen;
     std::vector<double> lateness;
+    lateness.reserve(cmds.size());
     for (const LightCmd& cmd : cmds)
         lateness.push_back(latenessMs(cmd));
     bool switched = true;
