@@ -113,7 +113,7 @@ QQuickWindow* shownDialogWindow(QQuickWindow* mainWindow)
     return shown ? dialog : nullptr;
 }
 
-bool typePathIntoFileDialog(QQuickWindow* dialogWindow, const QString& path)
+bool typePathIntoFileDialog(QQuickWindow* dialogWindow, const QString& path, bool pressEnter)
 {
     QQuickItem* field = nullptr;
     if (!QTest::qWaitFor(
@@ -136,6 +136,8 @@ bool typePathIntoFileDialog(QQuickWindow* dialogWindow, const QString& path)
         QTest::keyClick(dialogWindow, character.toLatin1());
     if (field->property("text").toString() != path)
         return false;
+    if (!pressEnter)
+        return true;
     QTest::keyClick(dialogWindow, Qt::Key_Return);
     return QTest::qWaitFor([dialogWindow] { return !fileDialogShown(dialogWindow); },
                            testsupport::EventuallyMs);

@@ -14,8 +14,10 @@ QQuickWindow* shownDialogWindow(QQuickWindow* mainWindow);
 bool fileDialogShown(QQuickWindow* dialogWindow);
 
 // Clicks the dialog's path field, replaces its text by typing path (Latin-1)
-// and presses Enter; true once the dialog has gone.
-bool typePathIntoFileDialog(QQuickWindow* dialogWindow, const QString& path);
+// and, with pressEnter, presses Enter; true once the path is typed and, with
+// pressEnter, the dialog has gone.
+bool typePathIntoFileDialog(QQuickWindow* dialogWindow, const QString& path,
+                            bool pressEnter = true);
 
 // The shown item of the dialog with text (a button's, a label's), else null.
 QQuickItem* dialogItemShowing(QQuickWindow* dialogWindow, const QString& text);

@@ -29,6 +29,7 @@ private slots:
     void firstDialog_opensInTheDocumentsFolderWithQtsTextsInChinese();
     void typedPathAndEnter_savesTheFile_data();
     void typedPathAndEnter_savesTheFile();
+    void typedNameAndSaveButton_savesTheFile();
 
 private:
     QQuickItem* item(const char* objectName) const;
@@ -105,6 +106,8 @@ void FileDialogTest::firstDialog_opensInTheDocumentsFolderWithQtsTextsInChinese(
              QUrl::fromLocalFile(m_home.filePath(QStringLiteral("Documents"))));
     // The dialog's accept button, in the window's language (on Qt 5 Qt's
     // own, from the system's Qt translations).
+    QVERIFY(
+        saveWindowPicture(dialog, QStringLiteral("file-dialog-first-qt%1").arg(QT_VERSION_MAJOR)));
     QVERIFY(dialogItemShowing(dialog, QStringLiteral("保存")));
     QVERIFY(!dialogItemShowing(dialog, QStringLiteral("Save")));
     QQuickItem* cancel = dialogItemShowing(dialog, QStringLiteral("取消"));
@@ -149,9 +152,24 @@ void FileDialogTest::typedPathAndEnter_savesTheFile()
     if (!typed.contains(QLatin1String("%1")))
         QCOMPARE(dialogObject(kind)->property("folder").toUrl(),
                  QUrl::fromLocalFile(m_files.path()));
+    QVERIFY(saveWindowPicture(
+        dialog, QStringLiteral("file-dialog-%1-qt%2").arg(kind).arg(QT_VERSION_MAJOR)));
     QVERIFY(typePathIntoFileDialog(
         dialog, typed.contains(QLatin1String("%1")) ? typed.arg(m_files.path()) : typed));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_files.filePath(written)), EventuallyMs);
+}
+
+void FileDialogTest::typedNameAndSaveButton_savesTheFile()
+{
+    QQuickWindow* dialog = openDialog(QStringLiteral("sequences"));
+    QVERIFY(dialog);
+    QVERIFY(typePathIntoFileDialog(dialog, QStringLiteral("by button"), false));
+    QQuickItem* save = dialogItemShowing(dialog, QStringLiteral("保存"));
+    QVERIFY(save);
+    click(dialog, save);
+    QTRY_VERIFY_WITH_TIMEOUT(!fileDialogShown(dialog), EventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_files.filePath(QStringLiteral("by button.json"))),
+                             EventuallyMs);
 }
 
 QTEST_MAIN(FileDialogTest)

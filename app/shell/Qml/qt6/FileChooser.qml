@@ -119,7 +119,7 @@ Popup {
             delegate: Rectangle {
                 width: fileList.width
                 height: 24
-                color: fileList.currentIndex === index ? "#005F6B" : "transparent"
+                color: model.fileName === pathField.text ? "#005F6B" : "transparent"
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -131,7 +131,6 @@ Popup {
                 MouseArea {
                     anchors.fill: parent
                     onClicked: {
-                        fileList.currentIndex = index
                         if (!model.fileIsDir)
                             pathField.text = model.fileName
                     }
