@@ -3,6 +3,7 @@
 // simulators. No visible text may keep a Chinese character or be cut off.
 #include "ControlObjectSet.h"
 #include "Eventually.h"
+#include "FileDialogInput.h"
 #include "InterfaceLanguage.h"
 #include "PrivateSimulators.h"
 #include "ProgramFolders.h"
@@ -91,6 +92,7 @@ private slots:
     void connectedBoard_showsOnlyEnglishAndNothingCutOff_data();
     void connectedBoard_showsOnlyEnglishAndNothingCutOff();
     void sequenceEditor_showsOnlyEnglishAndNothingCutOff();
+    void fileDialog_answersInEnglish();
 
 private:
     bool start();
@@ -286,6 +288,32 @@ void EnglishWindowTest::sequenceEditor_showsOnlyEnglishAndNothingCutOff()
         EventuallyMs));
     QVERIFY(findShownText(m_window->contentItem(), QStringLiteral("Intensity:")));
     verifyShownTexts(QStringLiteral("english-editor"));
+    click(findSceneItem(m_window->contentItem(), QStringLiteral("cancelButton")));
+}
+
+// The editor's export dialog: its buttons in English (on Qt 5 Qt's own,
+// which no catalogue turns Chinese), and Cancel closes it.
+void EnglishWindowTest::fileDialog_answersInEnglish()
+{
+    click(item("settingsButton"));
+    QQuickItem* exportButton = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            exportButton = findSceneItem(m_window->contentItem(), QStringLiteral("exportButton"));
+            return exportButton && exportButton->isVisible();
+        },
+        EventuallyMs));
+    click(exportButton);
+    QQuickWindow* dialog = shownDialogWindow(m_window);
+    QVERIFY(dialog);
+    QVERIFY(saveWindowPicture(dialog,
+                              QStringLiteral("english-file-dialog-qt%1").arg(QT_VERSION_MAJOR)));
+    QVERIFY(dialogItemShowing(dialog, QStringLiteral("Save")));
+    QVERIFY(!dialogItemShowing(dialog, QStringLiteral("保存")));
+    QQuickItem* cancel = dialogItemShowing(dialog, QStringLiteral("Cancel"));
+    QVERIFY(cancel);
+    clickCentre(dialog, cancel);
+    QTRY_VERIFY_WITH_TIMEOUT(!fileDialogShown(dialog), EventuallyMs);
     click(findSceneItem(m_window->contentItem(), QStringLiteral("cancelButton")));
 }
 
