@@ -157,10 +157,7 @@ bool EnglishWindowTest::start()
 
 QQuickItem* EnglishWindowTest::item(const char* objectName) const
 {
-    QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
-    if (!found)
-        qFatal("no item %s in the main window", objectName);
-    return found;
+    return requireSceneItem(m_window, objectName);
 }
 
 void EnglishWindowTest::click(QQuickItem* target)

@@ -73,10 +73,7 @@ void FileDialogTest::cleanupTestCase()
 
 QQuickItem* FileDialogTest::item(const char* objectName) const
 {
-    QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
-    if (!found)
-        qFatal("no item %s in the main window", objectName);
-    return found;
+    return requireSceneItem(m_window, objectName);
 }
 
 void FileDialogTest::click(QQuickWindow* window, QQuickItem* target)

@@ -196,10 +196,7 @@ void MainWindowTest::cleanup()
 
 QQuickItem* MainWindowTest::item(const char* objectName) const
 {
-    QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
-    if (!found)
-        qFatal("no item %s in the main window", objectName);
-    return found;
+    return requireSceneItem(m_window, objectName);
 }
 
 QQuickItem* MainWindowTest::panel(int channel) const

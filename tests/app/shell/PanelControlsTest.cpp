@@ -138,10 +138,7 @@ void PanelControlsTest::cleanup()
 
 QQuickItem* PanelControlsTest::item(const char* objectName) const
 {
-    QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
-    if (!found)
-        qFatal("no item %s in the main window", objectName);
-    return found;
+    return requireSceneItem(m_window, objectName);
 }
 
 QQuickItem* PanelControlsTest::inPanel(int channel, const char* objectName) const

@@ -90,10 +90,7 @@ void PortAccessTest::cleanupTestCase()
 
 QQuickItem* PortAccessTest::item(const char* objectName) const
 {
-    QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
-    if (!found)
-        qFatal("no item %s in the main window", objectName);
-    return found;
+    return requireSceneItem(m_window, objectName);
 }
 
 void PortAccessTest::click(QQuickItem* target)

@@ -75,10 +75,7 @@ bool PortBoxTest::openWindow()
 
 QQuickItem* PortBoxTest::item(const char* objectName) const
 {
-    QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
-    if (!found)
-        qFatal("no item %s in the main window", objectName);
-    return found;
+    return requireSceneItem(m_window, objectName);
 }
 
 QString PortBoxTest::currentPort() const

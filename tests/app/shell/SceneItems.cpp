@@ -39,6 +39,14 @@ void clickCentre(QQuickWindow* window, QQuickItem* target)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
 }
 
+QQuickItem* requireSceneItem(QQuickWindow* window, const char* objectName)
+{
+    QQuickItem* found = findSceneItem(window->contentItem(), QString::fromLatin1(objectName));
+    if (!found)
+        qFatal("no item %s in the main window", objectName);
+    return found;
+}
+
 bool saveWindowPicture(QQuickWindow* window, const QString& name)
 {
     const QString folder = qEnvironmentVariable("LUCIVO_SCREENSHOT_DIR");

@@ -15,6 +15,10 @@ QQuickWindow* showMainWindow(QQmlApplicationEngine& engine, ControlObjectSet& ob
 // The first item named objectName among root and its visual descendants.
 QQuickItem* findSceneItem(QQuickItem* root, const QString& objectName);
 
+// The item named objectName in window; a test that asks for one the window
+// lacks is stopped at once, naming it.
+QQuickItem* requireSceneItem(QQuickWindow* window, const char* objectName);
+
 // The index of text in a combo box, as its own find() gives it; -1 if absent.
 int comboIndexOf(QQuickItem* comboBox, const QString& text);
 

@@ -83,10 +83,7 @@ void ScreenFitTest::cleanupTestCase()
 
 QQuickItem* ScreenFitTest::item(const char* objectName) const
 {
-    QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
-    if (!found)
-        qFatal("no item %s in the main window", objectName);
-    return found;
+    return requireSceneItem(m_window, objectName);
 }
 
 QRectF ScreenFitTest::view() const

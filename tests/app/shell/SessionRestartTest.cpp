@@ -98,10 +98,7 @@ void SessionRestartTest::quit()
 
 QQuickItem* SessionRestartTest::item(const char* objectName) const
 {
-    QQuickItem* found = findSceneItem(m_window->contentItem(), QString::fromLatin1(objectName));
-    if (!found)
-        qFatal("no item %s in the main window", objectName);
-    return found;
+    return requireSceneItem(m_window, objectName);
 }
 
 void SessionRestartTest::click(QQuickItem* target)
