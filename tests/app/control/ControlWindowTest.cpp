@@ -84,9 +84,7 @@ QString ControlWindowTest::socketPath() const
 
 void ControlWindowTest::click(QQuickItem* target)
 {
-    const QPoint centre =
-        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    clickCentre(m_window, target);
 }
 
 void ControlWindowTest::saveScreenshot(const QString& name)

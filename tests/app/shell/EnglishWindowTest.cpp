@@ -162,9 +162,7 @@ QQuickItem* EnglishWindowTest::item(const char* objectName) const
 
 void EnglishWindowTest::click(QQuickItem* target)
 {
-    const QPoint centre =
-        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    clickCentre(m_window, target);
 }
 
 bool EnglishWindowTest::choose(QQuickItem* combo, const QString& text)

@@ -95,9 +95,7 @@ QQuickItem* PortAccessTest::item(const char* objectName) const
 
 void PortAccessTest::click(QQuickItem* target)
 {
-    const QPoint centre =
-        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    clickCentre(m_window, target);
 }
 
 void PortAccessTest::portWithoutPermission_isGreyedWithTheHintAndItsConnectSaysIt()

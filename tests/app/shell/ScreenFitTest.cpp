@@ -166,9 +166,7 @@ void ScreenFitTest::click(QQuickItem* target)
                             .arg(shown.height())
                             .arg(view().width())
                             .arg(view().height())));
-    const QPoint centre =
-        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    clickCentre(m_window, target);
 }
 
 // Set LUCIVO_SCREENSHOT_DIR to look at what the operator sees.

@@ -103,9 +103,7 @@ QQuickItem* SessionRestartTest::item(const char* objectName) const
 
 void SessionRestartTest::click(QQuickItem* target)
 {
-    const QPoint centre =
-        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    clickCentre(m_window, target);
 }
 
 QStringList SessionRestartTest::runListNames() const
