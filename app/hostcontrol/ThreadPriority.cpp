@@ -29,13 +29,18 @@ ThreadPriorityGrant raise(QString& said)
     // A timed wait for a due switch wakes at its time, not up to 50 us later.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     rlimit rtprio{};
-    if (getrlimit(RLIMIT_RTPRIO, &rtprio) == 0 && rtprio.rlim_cur > 0) {
-        sched_param param{};
-        param.sched_priority = int(std::min<rlim_t>(rtprio.rlim_cur, rlim_t(RealTimePriority)));
-        if (sched_setscheduler(0, SCHED_FIFO, &param) == 0) {
-            said = QStringLiteral("SCHED_FIFO priority %1").arg(param.sched_priority);
-            return ThreadPriorityGrant::RealTime;
-        }
+    if (getrlimit(RLIMIT_RTPRIO, &rtprio) != 0)
+        rtprio.rlim_cur = 0;
+    // RLIMIT_RTPRIO bounds an unprivileged thread; with CAP_SYS_NICE (root)
+    // the kernel grants SCHED_FIFO even at a limit of 0, so it is asked for
+    // either way and the kernel decides.
+    sched_param param{};
+    param.sched_priority = rtprio.rlim_cur > 0
+        ? int(std::min<rlim_t>(rtprio.rlim_cur, rlim_t(RealTimePriority)))
+        : RealTimePriority;
+    if (sched_setscheduler(0, SCHED_FIFO, &param) == 0) {
+        said = QStringLiteral("SCHED_FIFO priority %1").arg(param.sched_priority);
+        return ThreadPriorityGrant::RealTime;
     }
     const auto threadId = id_t(syscall(SYS_gettid));
     // The soft RLIMIT_NICE allows a nice value down to 20 - limit; a

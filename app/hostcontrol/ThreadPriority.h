@@ -4,7 +4,7 @@
 
 enum class ThreadPriorityGrant { RealTime, RaisedNice, Normal };
 
-// For the calling thread: SCHED_FIFO when RLIMIT_RTPRIO allows it, else a
-// raised nice value, else nothing. The log says once per thread name what
+// For the calling thread: SCHED_FIFO when RLIMIT_RTPRIO or CAP_SYS_NICE
+// allows it, else a raised nice value, else nothing. The log says once per thread name what
 // the thread got.
 ThreadPriorityGrant raiseThreadPriority(const char* threadName);

@@ -36,6 +36,9 @@ using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
 const unsigned BaudRate = 115200;
+// The simulators stamp requests above the priority of the threads under
+// test, so that a loaded machine delays the stamp less than the switch.
+const int StamperPriority = 20;
 const int ChannelCount = 8;
 const std::chrono::seconds CpuWindow(10);
 const int EndWaitMs = 60000;
@@ -202,6 +205,7 @@ boardsim::SimulatorOptions simulatorOptions(const char* name)
     options.channelCount = ChannelCount;
     options.baudRate = BaudRate;
     options.portName = name;
+    options.realTimePriority = StamperPriority;
     return options;
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 #ifdef __linux__
+#include <sched.h>
 #include <sys/prctl.h>
 #endif
 
@@ -267,6 +268,11 @@ void BoardSimulator::Board::run()
     // Pacing sleeps are a byte long (87 us); the default 50 us slack would
     // stretch every line noticeably.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    if (m_options.realTimePriority > 0) {
+        sched_param param{};
+        param.sched_priority = m_options.realTimePriority;
+        sched_setscheduler(0, SCHED_FIFO, &param);
+    }
 #endif
     while (!m_stopping) {
         const int masterFd = m_terminal ? m_terminal->masterFd() : -1;

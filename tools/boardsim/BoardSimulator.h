@@ -53,6 +53,10 @@ struct SimulatorOptions {
     // goes to requestLogFile when one is named.
     std::size_t requestLogCapacity = DefaultRequestLogCapacity;
     std::string requestLogFile;
+    // Above 0: the board's thread asks for SCHED_FIFO at this priority, so
+    // that a bench on a loaded machine stamps requests as they arrive; where
+    // the system refuses, it keeps the default scheduling.
+    int realTimePriority = 0;
 };
 
 class BoardSimulator {
