@@ -61,6 +61,25 @@ boardsim::BoardSimulator& PrivateSimulators::start(boardsim::SimulatorOptions op
     return *m_boards.back();
 }
 
+std::vector<boardsim::BoardSimulator*> PrivateSimulators::boards() const
+{
+    std::vector<boardsim::BoardSimulator*> started;
+    for (const auto& board : m_boards)
+        started.push_back(board.get());
+    return started;
+}
+
+void PrivateSimulators::restoreAll()
+{
+    for (const auto& board : m_boards) {
+        if (board->ptyPath().empty())
+            board->comeBack();
+        board->clearRequests();
+        board->refuseRequestsStartingWith("");
+        board->setState(boardsim::BoardState(static_cast<int>(board->state().channels.size())));
+    }
+}
+
 void PrivateSimulators::stopAll()
 {
     m_boards.clear();

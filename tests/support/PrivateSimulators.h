@@ -33,6 +33,11 @@ public:
     boardsim::BoardSimulator& start(boardsim::BoardKind kind, int channelCount,
                                     const std::string& name = {});
     boardsim::BoardSimulator& start(boardsim::SimulatorOptions options);
+    // Every simulator started here, in the order started.
+    std::vector<boardsim::BoardSimulator*> boards() const;
+    // Every simulator as it was started: plugged in, refusing nothing, all
+    // channels off, no request logged.
+    void restoreAll();
     // Stops every simulator started here.
     void stopAll();
 

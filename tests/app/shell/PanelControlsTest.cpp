@@ -2,18 +2,14 @@
 // keyboard, the mouse and its wheel, judged at the board simulators.
 #include "ControlObjectSet.h"
 #include "Eventually.h"
-#include "PrivateSimulators.h"
-#include "ProgramFolders.h"
-#include "QmlRegistration.h"
+#include "MainWindowFixture.h"
 #include "SceneItems.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 namespace {
@@ -58,7 +54,7 @@ void collectShownMarks(QQuickItem* item, QList<QQuickItem*>& marks)
 
 } // namespace
 
-class PanelControlsTest : public QObject {
+class PanelControlsTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -77,77 +73,34 @@ private slots:
     void pulseState_isForgottenAtDisconnectAndChangeOfBoard();
 
 private:
-    QQuickItem* item(const char* objectName) const;
-    QQuickItem* inPanel(int channel, const char* objectName) const;
     QString textOf(QQuickItem* shown) const;
-    void click(QQuickItem* target);
     // Clicks into a box and replaces its text by typing, without a commit key.
     void typeWithoutCommit(QQuickItem* box, const QString& text);
     void choose(QQuickItem* comboBox, const QString& text);
-    bool connectTo(boardsim::BoardSimulator& board, int kind);
-    bool disconnectBoard();
     // Switches the panel's pulse-width output and waits until the board took it.
     void switchPulseWidth(int channel, bool on);
     void wheel(QQuickItem* target, int notches);
-    void screenshot(const QString& name);
 
-    testsupport::PrivateSimulators m_simulators;
     boardsim::BoardSimulator* m_led = nullptr;
     boardsim::BoardSimulator* m_laser = nullptr;
-    std::unique_ptr<ControlObjectSet> m_objects;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow* m_window = nullptr;
 };
 
 void PanelControlsTest::initTestCase()
 {
-    QVERIFY(m_simulators.isValid());
-    m_led = &m_simulators.start(boardsim::BoardKind::Led, ChannelCount, "led-panel");
-    m_laser = &m_simulators.start(boardsim::BoardKind::Laser, ChannelCount, "laser-panel");
-    ProgramFolders::setProgramNames();
-    registerQmlTypes();
-    m_objects = std::make_unique<ControlObjectSet>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = showMainWindow(*m_engine, *m_objects);
-    QVERIFY(m_window);
+    QVERIFY(isValid());
+    m_led = &simulators().start(boardsim::BoardKind::Led, ChannelCount, "led-panel");
+    m_laser = &simulators().start(boardsim::BoardKind::Laser, ChannelCount, "laser-panel");
+    QVERIFY(open());
 }
 
 void PanelControlsTest::cleanupTestCase()
 {
-    m_engine.reset();
-    m_objects.reset();
-    m_simulators.stopAll();
+    close();
 }
 
 void PanelControlsTest::cleanup()
 {
-    m_objects->sequencer.sequenceStopAndWait();
-    m_objects->sequencer.clearSeq();
-    if (item("serialControl")->property("text").toString() == QStringLiteral("断开"))
-        QVERIFY(disconnectBoard());
-    if (!item("allOffOnReleaseBox")->property("checked").toBool())
-        click(item("allOffOnReleaseBox"));
-    item("lightModeCbx")->setProperty("currentIndex", 0);
-    for (boardsim::BoardSimulator* board : {m_led, m_laser}) {
-        if (board->ptyPath().empty())
-            board->comeBack();
-        board->clearRequests();
-        board->setState(boardsim::BoardState(ChannelCount));
-    }
-}
-
-QQuickItem* PanelControlsTest::item(const char* objectName) const
-{
-    return requireSceneItem(m_window, objectName);
-}
-
-QQuickItem* PanelControlsTest::inPanel(int channel, const char* objectName) const
-{
-    const QByteArray panel = "channeItem" + QByteArray::number(channel);
-    QQuickItem* found = findSceneItem(item(panel.constData()), QString::fromLatin1(objectName));
-    if (!found)
-        qFatal("no item %s in panel %d", objectName, channel);
-    return found;
+    reset();
 }
 
 QString PanelControlsTest::textOf(QQuickItem* shown) const
@@ -156,18 +109,13 @@ QString PanelControlsTest::textOf(QQuickItem* shown) const
     return (field ? field : shown)->property("text").toString();
 }
 
-void PanelControlsTest::click(QQuickItem* target)
-{
-    clickCentre(m_window, target);
-}
-
 void PanelControlsTest::typeWithoutCommit(QQuickItem* box, const QString& text)
 {
     auto* field = box->property("contentItem").value<QQuickItem*>();
     click(field);
     QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), EventuallyMs);
-    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-    QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, text, Qt::NoModifier);
+    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, window(), Qt::Key_unknown, text, Qt::NoModifier);
 }
 
 void PanelControlsTest::choose(QQuickItem* comboBox, const QString& text)
@@ -188,28 +136,6 @@ void PanelControlsTest::choose(QQuickItem* comboBox, const QString& text)
     QTRY_COMPARE_WITH_TIMEOUT(comboBox->property("currentText").toString(), text, EventuallyMs);
 }
 
-bool PanelControlsTest::connectTo(boardsim::BoardSimulator& board, int kind)
-{
-    item("lightModeCbx")->setProperty("currentIndex", kind);
-    QQuickItem* portBox = item("serialComboBox");
-    const QString port = QString::fromStdString(board.linkPath());
-    if (!testsupport::eventually([&] { return comboIndexOf(portBox, port) >= 0; }))
-        return false;
-    portBox->setProperty("currentIndex", comboIndexOf(portBox, port));
-    click(item("serialControl"));
-    return testsupport::eventually([this] {
-        return item("serialControl")->property("text").toString() == QStringLiteral("断开");
-    });
-}
-
-bool PanelControlsTest::disconnectBoard()
-{
-    click(item("serialControl"));
-    return testsupport::eventually([this] {
-        return item("serialControl")->property("text").toString() == QStringLiteral("连接");
-    });
-}
-
 void PanelControlsTest::switchPulseWidth(int channel, bool on)
 {
     QQuickItem* pulseSwitch = inPanel(channel, "dutySwitch");
@@ -222,15 +148,10 @@ void PanelControlsTest::wheel(QQuickItem* target, int notches)
 {
     const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     for (int notch = 0; notch < notches; ++notch) {
-        QWheelEvent event(at, m_window->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120),
+        QWheelEvent event(at, window()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QGuiApplication::sendEvent(m_window, &event);
+        QGuiApplication::sendEvent(window(), &event);
     }
-}
-
-void PanelControlsTest::screenshot(const QString& name)
-{
-    QVERIFY(saveWindowPicture(m_window, name));
 }
 
 void PanelControlsTest::keyboard_marksTheFocusAndSpaceOrEnterActOnTheFocusedControlOnly()
@@ -245,31 +166,31 @@ void PanelControlsTest::keyboard_marksTheFocusAndSpaceOrEnterActOnTheFocusedCont
     QQuickItem* firstSwitch = inPanel(1, "switchControl");
     bool releaseBoxReached = false;
     for (int press = 0; press < 80 && !reached.contains(QStringLiteral("switchControl")); ++press) {
-        QTest::keyClick(m_window, Qt::Key_Tab);
-        QQuickItem* focused = m_window->activeFocusItem();
+        QTest::keyClick(window(), Qt::Key_Tab);
+        QQuickItem* focused = window()->activeFocusItem();
         QVERIFY(focused);
         QQuickItem* mark = focusMarkOf(focused);
         QVERIFY2(mark,
                  qPrintable(focused->objectName() + " " + focused->metaObject()->className()));
         QList<QQuickItem*> shown;
-        collectShownMarks(m_window->contentItem(), shown);
+        collectShownMarks(window()->contentItem(), shown);
         QCOMPARE(shown, QList<QQuickItem*>{mark});
         reached << mark->parentItem()->objectName();
         if (mark->parentItem() == releaseBox && !releaseBoxReached) {
             releaseBoxReached = true;
-            screenshot(QStringLiteral("focus-mark-check-box"));
+            saveScreenshot(QStringLiteral("focus-mark-check-box"));
             // Space acts on the marked box alone.
-            QTest::keyClick(m_window, Qt::Key_Space);
+            QTest::keyClick(window(), Qt::Key_Space);
             QVERIFY(!releaseBox->property("checked").toBool());
         }
     }
     for (const char* control : {"serialControl", "controlModeCbx", "allOffButton",
                                 "allOffOnReleaseBox", "lightValueSpinbox", "lightSlider"})
         QVERIFY2(reached.contains(QString::fromLatin1(control)), control);
-    QCOMPARE(m_window->activeFocusItem(), firstSwitch);
-    screenshot(QStringLiteral("focus-mark-panel-switch"));
+    QCOMPARE(window()->activeFocusItem(), firstSwitch);
+    saveScreenshot(QStringLiteral("focus-mark-panel-switch"));
     // Enter acts on the marked switch alone: the board hears it, the box stays.
-    QTest::keyClick(m_window, Qt::Key_Return);
+    QTest::keyClick(window(), Qt::Key_Return);
     QVERIFY(eventuallyReceived(*m_led, "@AE01T"));
     QVERIFY(!releaseBox->property("checked").toBool());
     QVERIFY(!received(*m_led, "@AE02T"));
@@ -296,7 +217,7 @@ void PanelControlsTest::backgroundClick_takesOrRefusesTheTypedEntryAsTabDoes()
     m_led->clearRequests();
     // The dark space between two panels is the window's background.
     const QRectF first = item("rect1")->mapRectToScene(item("rect1")->boundingRect());
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(int(first.right()) + 5, int(first.center().y())));
     QVERIFY(!box->hasActiveFocus());
     if (!request.isEmpty()) {
@@ -310,7 +231,7 @@ void PanelControlsTest::backgroundClick_takesOrRefusesTheTypedEntryAsTabDoes()
     // The next entry taken is the first intensity the board hears: commands go
     // out in the order they were posted.
     typeWithoutCommit(box, QStringLiteral("7"));
-    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTest::keyClick(window(), Qt::Key_Tab);
     QVERIFY(eventuallyReceived(*m_led, "@AW010070"));
     QCOMPARE(countStartingWith(m_led->requests().lines(), "@AW01"), 1);
     QCOMPARE(item("connectionMessage")->property("text").toString(), QString());
@@ -346,7 +267,7 @@ void PanelControlsTest::refusedEntry_saysWhyUntilMendedOrTheBoardReconnects()
     } refusals[] = {{"5.55", "最多一位小数"}, {"101", "0–100"}, {"abc", "只能输入 0–100 的数字"}};
     for (const auto& refusal : refusals) {
         typeWithoutCommit(box, QString::fromUtf8(refusal.typed));
-        QTest::keyClick(m_window, Qt::Key_Tab);
+        QTest::keyClick(window(), Qt::Key_Tab);
         QVERIFY(box->property("refused").toBool());
         QCOMPARE(box->property("refusalReason").toString(), QString::fromUtf8(refusal.rule));
         QCOMPARE(message->property("text").toString(),
@@ -356,14 +277,14 @@ void PanelControlsTest::refusedEntry_saysWhyUntilMendedOrTheBoardReconnects()
     // The pointer on the red box shows the rule too.
     auto* tip = box->findChild<QObject*>(QStringLiteral("refusalTip"));
     QVERIFY(tip);
-    QTest::mouseMove(m_window, box->mapToScene(QPointF(box->width() / 2, 4)).toPoint());
+    QTest::mouseMove(window(), box->mapToScene(QPointF(box->width() / 2, 4)).toPoint());
     QTRY_VERIFY_WITH_TIMEOUT(tip->property("visible").toBool(), EventuallyMs);
     QCOMPARE(tip->property("text").toString(), QStringLiteral("只能输入 0–100 的数字"));
-    screenshot(QStringLiteral("refused-entry-says-why"));
+    saveScreenshot(QStringLiteral("refused-entry-says-why"));
 
     // Mended: the frame and the message go, the board takes the value.
     typeWithoutCommit(box, QStringLiteral("5.5"));
-    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTest::keyClick(window(), Qt::Key_Tab);
     QVERIFY(!box->property("refused").toBool());
     QCOMPARE(message->property("text").toString(), QString());
     QVERIFY(eventuallyReceived(*m_led, "@AW030055"));
@@ -380,7 +301,7 @@ void PanelControlsTest::refusedEntry_saysWhyUntilMendedOrTheBoardReconnects()
 
     // Refused again, then the board goes and comes back: the refusal goes with it.
     typeWithoutCommit(box, QStringLiteral("0.05"));
-    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTest::keyClick(window(), Qt::Key_Tab);
     QVERIFY(box->property("refused").toBool());
     m_led->hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
@@ -410,11 +331,11 @@ void PanelControlsTest::knobMode_leavesTheIntensityToTheKnobAndShowsTheBoardsVal
     QCOMPARE(inPanel(1, "intensityText")->property("text").toString(), QStringLiteral("33.3"));
     // The pointer on the disabled controls says why.
     QQuickItem* reason = inPanel(1, "knobReason");
-    QTest::mouseMove(m_window, slider->mapToScene(QPointF(slider->width() / 2, 5)).toPoint());
+    QTest::mouseMove(window(), slider->mapToScene(QPointF(slider->width() / 2, 5)).toPoint());
     QTRY_VERIFY_WITH_TIMEOUT(reason->property("containsMouse").toBool(), EventuallyMs);
     QCOMPARE(reason->property("reason").toString(),
              QStringLiteral("旋钮控制光强：光强由板卡上的旋钮设定"));
-    screenshot(QStringLiteral("knob-mode-panel"));
+    saveScreenshot(QStringLiteral("knob-mode-panel"));
     m_led->clearRequests();
     click(box->property("up").value<QObject*>()->property("indicator").value<QQuickItem*>());
     wheel(slider, 2);
@@ -439,12 +360,12 @@ void PanelControlsTest::dutyAndPeriod_showWhatGoesOutAndAPeriodWaitsForPulseWidt
     // A period changed while the output is off waits, and says so.
     QQuickItem* periodBox = inPanel(2, "periodSpinbox");
     typeWithoutCommit(periodBox, QStringLiteral("40"));
-    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTest::keyClick(window(), Qt::Key_Tab);
     QQuickItem* waiting = inPanel(2, "periodWaitingText");
     QVERIFY(waiting->isVisible());
     QCOMPARE(waiting->property("text").toString(), QStringLiteral("开启 PWM 时生效"));
     QCOMPARE(inPanel(2, "onTimeText")->property("text").toString(), QStringLiteral("20.0 ms"));
-    screenshot(QStringLiteral("period-waiting"));
+    saveScreenshot(QStringLiteral("period-waiting"));
 
     // Switched on: the waiting period and the shown duty go out, then the
     // output; nothing of the period went out before.
@@ -465,13 +386,13 @@ void PanelControlsTest::dutyAndPeriod_showWhatGoesOutAndAPeriodWaitsForPulseWidt
     // With the output on a period goes out alone: the board takes it so.
     m_led->clearRequests();
     typeWithoutCommit(periodBox, QStringLiteral("80"));
-    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTest::keyClick(window(), Qt::Key_Tab);
     QVERIFY(eventuallyReceived(*m_led, "@AP020080"));
     QVERIFY(!received(*m_led, "@AI02F"));
     QVERIFY(m_led->state().channels[1].outputEnabled);
     // The slider and the box are one value.
     typeWithoutCommit(dutyBox, QStringLiteral("25"));
-    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTest::keyClick(window(), Qt::Key_Tab);
     QVERIFY(eventuallyReceived(*m_led, "@AD020250"));
     QCOMPARE(inPanel(2, "dutySlider")->property("value").toInt(), 25);
     QCOMPARE(inPanel(2, "onTimeText")->property("text").toString(), QStringLiteral("20.0 ms"));
@@ -499,7 +420,7 @@ void PanelControlsTest::pulseOutput_isSwitchedOffByEveryAllOffPath()
              QColor("#00FF00"));
     QVERIFY(!inPanel(3, "switchControl")->isEnabled());
     if (path == QStringLiteral("allOffButton"))
-        screenshot(QStringLiteral("pulse-width-lamp-on"));
+        saveScreenshot(QStringLiteral("pulse-width-lamp-on"));
     m_led->clearRequests();
     if (path == QStringLiteral("allOffButton")) {
         click(item("allOffButton"));
@@ -508,9 +429,9 @@ void PanelControlsTest::pulseOutput_isSwitchedOffByEveryAllOffPath()
     } else {
         // The run lights channel 3 for a moment, or for long and is stopped.
         const qint64 onMs = path == QStringLiteral("runEnd") ? 200 : 60000;
-        m_objects->sequencer.addChannelSeqMs(QStringLiteral("pulse"), 3, true, 20.0f, onMs, 0);
-        m_objects->sequencer.addSeq();
-        m_objects->sequencer.sequenceStart();
+        objects().sequencer.addChannelSeqMs(QStringLiteral("pulse"), 3, true, 20.0f, onMs, 0);
+        objects().sequencer.addSeq();
+        objects().sequencer.sequenceStart();
         QVERIFY(eventuallyReceived(*m_led, "@AE03T"));
         if (path == QStringLiteral("runStop"))
             click(item("stopButton"));
@@ -548,7 +469,7 @@ void PanelControlsTest::pulseState_isForgottenAtDisconnectAndChangeOfBoard()
     QVERIFY(connectTo(*m_led, 0));
     switchPulseWidth(3, true);
     QVERIFY(!inPanel(3, "switchControl")->isEnabled());
-    QTest::mouseMove(m_window,
+    QTest::mouseMove(window(),
                      inPanel(3, "switchControl")
                          ->mapToScene(QPointF(inPanel(3, "switchControl")->width() / 2, 5))
                          .toPoint());
