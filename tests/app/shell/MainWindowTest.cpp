@@ -1,9 +1,7 @@
 // The real main.qml from the resource bundle in a real window, driven by
 // mouse clicks against board simulators that the port scan lists.
 #include "Eventually.h"
-#include "PrivateSimulators.h"
-#include "ProgramFolders.h"
-#include "QmlRegistration.h"
+#include "MainWindowFixture.h"
 #include "SceneItems.h"
 
 #include "ChannelStateModel.h"
@@ -64,7 +62,7 @@ bool anyStartsWith(const std::vector<std::string>& lines, const std::string& pre
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -108,42 +106,28 @@ private slots:
     void boardChange_reachesItsChannelsRowAndPanelOnly();
 
 private:
-    QQuickItem* item(const char* objectName) const;
-    QQuickItem* panel(int channel) const;
     QQuickItem* cell(int channel) const;
     boardsim::BoardSimulator& board(const QString& port);
-    void click(QQuickItem* target);
-    void selectBoardKind(int index);
-    // Chooses the port in the port box and clicks the connect button.
-    bool connectTo(const QString& port);
-    bool disconnectBoard();
-    bool listsPort(const QString& port) const;
     void verifyLayout(int shownCells, int columns, int rows);
-    void saveScreenshot(const QString& name);
     void startLongRun(const std::vector<int>& channels);
     QColor lampColor(int channel, const char* lamp) const;
     // Clicks into a panel's box, replaces its text by typing and presses Enter.
     void typeInto(QQuickItem* box, const QString& text);
 
-    testsupport::PrivateSimulators m_simulators;
     std::map<QString, boardsim::BoardSimulator*> m_boards;
-    // Before the engine, which goes first.
-    std::unique_ptr<ControlObjectSet> m_objects;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow* m_window = nullptr;
 };
 
 void MainWindowTest::initTestCase()
 {
     // The port scan lists only this test's simulators besides real ports.
-    QVERIFY(m_simulators.isValid());
+    QVERIFY(isValid());
     for (int count : LedChannelCounts)
         m_boards[ledPort(count)] =
-            &m_simulators.start(boardsim::BoardKind::Led, count, ledPort(count).toStdString());
-    m_boards[laserPort()] = &m_simulators.start(boardsim::BoardKind::Laser, LaserChannelCount,
+            &simulators().start(boardsim::BoardKind::Led, count, ledPort(count).toStdString());
+    m_boards[laserPort()] = &simulators().start(boardsim::BoardKind::Laser, LaserChannelCount,
                                                 laserPort().toStdString());
     m_boards[NineChannelPort] =
-        &m_simulators.start(boardsim::BoardKind::Led, 9, NineChannelPort.toStdString());
+        &simulators().start(boardsim::BoardKind::Led, 9, NineChannelPort.toStdString());
     boardsim::SimulatorOptions typeless;
     typeless.board = boardsim::BoardKind::Laser;
     typeless.channelCount = LaserChannelCount;
@@ -152,56 +136,19 @@ void MainWindowTest::initTestCase()
         if (request.line == "@AV")
             m_boards.at(TypelessLaserPort)->setFault(boardsim::Fault::Silent);
     };
-    m_boards[TypelessLaserPort] = &m_simulators.start(typeless);
-
-    // As the program's start-up sets it; the editor's file dialog keeps settings.
-    ProgramFolders::setProgramNames();
-    registerQmlTypes();
-    m_objects = std::make_unique<ControlObjectSet>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = showMainWindow(*m_engine, *m_objects);
-    QVERIFY(m_window);
-    for (const auto& entry : m_boards)
-        QTRY_VERIFY_WITH_TIMEOUT(listsPort(entry.first), EventuallyMs);
+    m_boards[TypelessLaserPort] = &simulators().start(typeless);
+    QVERIFY(open());
 }
 
 void MainWindowTest::cleanupTestCase()
 {
-    m_engine.reset();
-    m_objects.reset();
-    m_boards.clear();
-    m_simulators.stopAll();
+    close();
 }
 
+// Every test meets boards as they were made: plugged in, all channels off.
 void MainWindowTest::cleanup()
 {
-    m_objects->sequencer.sequenceStopAndWait();
-    m_objects->sequencer.clearSeq();
-    if (item("serialControl")->property("text").toString() == QStringLiteral("断开"))
-        QVERIFY(disconnectBoard());
-    if (!item("allOffOnReleaseBox")->property("checked").toBool())
-        click(item("allOffOnReleaseBox"));
-    selectBoardKind(0);
-    m_window->resize(1660, 900);
-    // Every test meets boards as they were made: plugged in, all channels off.
-    for (auto& entry : m_boards) {
-        if (entry.second->ptyPath().empty())
-            entry.second->comeBack();
-        entry.second->clearRequests();
-        entry.second->refuseRequestsStartingWith("");
-        const auto channelCount = static_cast<int>(entry.second->state().channels.size());
-        entry.second->setState(boardsim::BoardState(channelCount));
-    }
-}
-
-QQuickItem* MainWindowTest::item(const char* objectName) const
-{
-    return requireSceneItem(m_window, objectName);
-}
-
-QQuickItem* MainWindowTest::panel(int channel) const
-{
-    return item(QStringLiteral("channeItem%1").arg(channel).toLatin1().constData());
+    reset();
 }
 
 QQuickItem* MainWindowTest::cell(int channel) const
@@ -212,46 +159,6 @@ QQuickItem* MainWindowTest::cell(int channel) const
 boardsim::BoardSimulator& MainWindowTest::board(const QString& port)
 {
     return *m_boards.at(port);
-}
-
-void MainWindowTest::click(QQuickItem* target)
-{
-    clickCentre(m_window, target);
-}
-
-void MainWindowTest::selectBoardKind(int index)
-{
-    item("lightModeCbx")->setProperty("currentIndex", index);
-}
-
-bool MainWindowTest::listsPort(const QString& port) const
-{
-    return comboIndexOf(item("serialComboBox"),
-                        QString::fromStdString(m_boards.at(port)->linkPath()))
-        >= 0;
-}
-
-bool MainWindowTest::connectTo(const QString& port)
-{
-    QQuickItem* portBox = item("serialComboBox");
-    portBox->setProperty("currentIndex",
-                         comboIndexOf(portBox, QString::fromStdString(board(port).linkPath())));
-    click(item("serialControl"));
-    return QTest::qWaitFor(
-        [this] {
-            return item("serialControl")->property("text").toString() == QStringLiteral("断开");
-        },
-        EventuallyMs);
-}
-
-bool MainWindowTest::disconnectBoard()
-{
-    click(item("serialControl"));
-    return QTest::qWaitFor(
-        [this] {
-            return item("serialControl")->property("text").toString() == QStringLiteral("连接");
-        },
-        EventuallyMs);
 }
 
 void MainWindowTest::verifyLayout(int shownCells, int columns, int rows)
@@ -268,12 +175,6 @@ void MainWindowTest::verifyLayout(int shownCells, int columns, int rows)
         QVERIFY2(qAbs(shown->height() - height) < 0.5,
                  qPrintable(QString::number(shown->height())));
     }
-}
-
-// Set LUCIVO_SCREENSHOT_DIR to look at what the operator sees.
-void MainWindowTest::saveScreenshot(const QString& name)
-{
-    QVERIFY(saveWindowPicture(m_window, name));
 }
 
 void MainWindowTest::mainDocument_showsTheShellsControlObjectsAndMakesNone()
@@ -362,8 +263,8 @@ void MainWindowTest::connect_laysOutGridForChannelCount()
     QFETCH(int, channelCount);
     QFETCH(int, columns);
     QFETCH(int, rows);
-    QVERIFY(connectTo(ledPort(channelCount)));
-    QCOMPARE(m_window->property("channelCount").toInt(), channelCount);
+    QVERIFY(connectTo(board(ledPort(channelCount))));
+    QCOMPARE(window()->property("channelCount").toInt(), channelCount);
     verifyLayout(channelCount, columns, rows);
     for (int channel = 1; channel <= channelCount; ++channel)
         QVERIFY(panel(channel)->property("buttonEnable").toBool());
@@ -371,16 +272,16 @@ void MainWindowTest::connect_laysOutGridForChannelCount()
 
 void MainWindowTest::resizeWithEightChannels_keepsCellsAtQuarterHeight()
 {
-    QVERIFY(connectTo(ledPort(8)));
-    m_window->resize(1200, 700);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->contentItem()->height(), 700.0, EventuallyMs);
+    QVERIFY(connectTo(board(ledPort(8))));
+    window()->resize(1200, 700);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->contentItem()->height(), 700.0, EventuallyMs);
     verifyLayout(8, 2, 4);
 }
 
 void MainWindowTest::connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode()
 {
     boardsim::BoardSimulator& led = board(ledPort(8));
-    QVERIFY(connectTo(ledPort(8)));
+    QVERIFY(connectTo(board(ledPort(8))));
     QVERIFY(!item("serialComboBox")->isEnabled());
     QVERIFY(!item("lightModeCbx")->isEnabled());
     QCOMPARE(item("controlModeCbx")->property("currentText").toString(),
@@ -409,7 +310,7 @@ void MainWindowTest::connectThenDisconnect_swapsButtonBoxesPanelsAndControlMode(
 void MainWindowTest::boardPulledAndBack_windowFollowsTheConnection()
 {
     boardsim::BoardSimulator& led = board(ledPort(4));
-    QVERIFY(connectTo(ledPort(4)));
+    QVERIFY(connectTo(board(ledPort(4))));
     QQuickItem* button = item("serialControl");
     QQuickItem* portBox = item("serialComboBox");
     const int portIndex = portBox->property("currentIndex").toInt();
@@ -439,7 +340,7 @@ void MainWindowTest::boardPulledAndBack_windowFollowsTheConnection()
 void MainWindowTest::boardPulledDuringARun_isShownAndTheReplugSwitchesTheRunsChannelsOff()
 {
     boardsim::BoardSimulator& led = board(ledPort(8));
-    QVERIFY(connectTo(ledPort(8)));
+    QVERIFY(connectTo(board(ledPort(8))));
     startLongRun({1, 2, 3});
     QVERIFY(testsupport::eventuallyReceived(led, "@AE03T"));
     QQuickItem* button = item("serialControl");
@@ -470,7 +371,7 @@ void MainWindowTest::boardPulledDuringARun_isShownAndTheReplugSwitchesTheRunsCha
 void MainWindowTest::refusedSwitchDuringARun_isSaidUntilTheNextRun()
 {
     boardsim::BoardSimulator& led = board(ledPort(8));
-    QVERIFY(connectTo(ledPort(8)));
+    QVERIFY(connectTo(board(ledPort(8))));
     led.refuseRequestsStartingWith("@AE02T");
     startLongRun({1, 2});
     QQuickItem* message = item("connectionMessage");
@@ -490,7 +391,7 @@ void MainWindowTest::failedConnect_saysWhyUntilAConnectSucceeds()
 {
     boardsim::BoardSimulator& silent = board(ledPort(4));
     silent.setFault(boardsim::Fault::Silent);
-    QVERIFY(!connectTo(ledPort(4)));
+    QVERIFY(!connectTo(board(ledPort(4))));
     silent.setFault(boardsim::Fault::None);
     QQuickItem* message = item("connectionMessage");
     const QString text = message->property("text").toString();
@@ -501,7 +402,7 @@ void MainWindowTest::failedConnect_saysWhyUntilAConnectSucceeds()
     QVERIFY(message->isVisible());
     saveScreenshot(QStringLiteral("connect-failed"));
 
-    QVERIFY(connectTo(ledPort(4)));
+    QVERIFY(connectTo(board(ledPort(4))));
     QCOMPARE(message->property("text").toString(), QString());
 }
 
@@ -537,7 +438,7 @@ void MainWindowTest::refusedBoard_failsTheConnectAndIsNeverReconnected()
     QFETCH(boardsim::Fault, fault);
     QFETCH(QString, message);
     QFETCH(QString, lastRequest);
-    auto* host = &m_objects->host;
+    auto* host = &objects().host;
     QVERIFY(host);
     boardsim::BoardSimulator& refused = board(port);
     refused.setFault(fault);
@@ -566,16 +467,16 @@ void MainWindowTest::refusedBoard_failsTheConnectAndIsNeverReconnected()
 
     // A right board after it connects and clears the message.
     selectBoardKind(0);
-    QVERIFY(connectTo(ledPort(4)));
+    QVERIFY(connectTo(board(ledPort(4))));
     QCOMPARE(messageText->property("text").toString(), QString());
 }
 
 void MainWindowTest::connectWhileReconnecting_endsTheReconnection()
 {
-    auto* host = &m_objects->host;
+    auto* host = &objects().host;
     QVERIFY(host);
     boardsim::BoardSimulator& led = board(ledPort(4));
-    QVERIFY(connectTo(ledPort(4)));
+    QVERIFY(connectTo(board(ledPort(4))));
     led.hangUp();
     QVERIFY(testsupport::eventually([&] { return host->reconnecting(); }));
     QCOMPARE(item("serialControl")->property("text").toString(), QStringLiteral("连接"));
@@ -596,8 +497,8 @@ void MainWindowTest::connectWhileReconnecting_endsTheReconnection()
 void MainWindowTest::disconnectDuringRun_isRefusedAndSaysWhy()
 {
     boardsim::BoardSimulator& led = board(ledPort(8));
-    QVERIFY(connectTo(ledPort(8)));
-    auto* sequencer = &m_objects->sequencer;
+    QVERIFY(connectTo(board(ledPort(8))));
+    auto* sequencer = &objects().sequencer;
     QVERIFY(sequencer);
     sequencer->clearSeq();
     sequencer->addChannelSeq(QStringLiteral("long"), 1, true, 20.0f, 60, 0);
@@ -619,21 +520,21 @@ void MainWindowTest::disconnectDuringRun_isRefusedAndSaysWhy()
 void MainWindowTest::connectAfterLostBoard_sendsControlModeAgain()
 {
     boardsim::BoardSimulator& lost = board(ledPort(4));
-    QVERIFY(connectTo(ledPort(4)));
+    QVERIFY(connectTo(board(ledPort(4))));
     lost.hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
                               QStringLiteral("连接"), EventuallyMs);
     QCOMPARE(item("controlModeCbx")->property("currentText").toString(),
              QStringLiteral("串口控制光强"));
 
-    QVERIFY(connectTo(ledPort(8)));
+    QVERIFY(connectTo(board(ledPort(8))));
     QTRY_VERIFY_WITH_TIMEOUT(contains(board(ledPort(8)).requests().lines(), "@AM1"), EventuallyMs);
 }
 
 void MainWindowTest::switchClick_reachesBoardAndBoardStateComesBack()
 {
     boardsim::BoardSimulator& led = board(ledPort(8));
-    QVERIFY(connectTo(ledPort(8)));
+    QVERIFY(connectTo(board(ledPort(8))));
     QQuickItem* firstSwitch = findSceneItem(panel(1), QStringLiteral("switchControl"));
     // Polling reports the channel off: the button offers to switch it on.
     QTRY_COMPARE_WITH_TIMEOUT(firstSwitch->property("text").toString(), QStringLiteral("开"),
@@ -673,16 +574,16 @@ void MainWindowTest::boardKind_showsItsOwnRows()
     QFETCH(QString, port);
     QFETCH(bool, laserRows);
     selectBoardKind(kind);
-    QVERIFY(connectTo(port));
+    QVERIFY(connectTo(board(port)));
     // A script may choose the other type meanwhile: the rows are the connected board's.
-    m_objects->host.setBoardType(1 - kind);
-    for (int channel = 1; channel <= m_window->property("channelCount").toInt(); ++channel) {
+    objects().host.setBoardType(1 - kind);
+    for (int channel = 1; channel <= window()->property("channelCount").toInt(); ++channel) {
         QQuickItem* shown = panel(channel);
         QCOMPARE(findSceneItem(shown, QStringLiteral("shutterRow"))->isVisible(), laserRows);
         QCOMPARE(findSceneItem(shown, QStringLiteral("dutyRow"))->isVisible(), !laserRows);
         QCOMPARE(findSceneItem(shown, QStringLiteral("periodRow"))->isVisible(), !laserRows);
     }
-    m_objects->host.setBoardType(kind);
+    objects().host.setBoardType(kind);
     if (laserRows) {
         // The board's shutter states reach the shutter buttons.
         QQuickItem* shutter = findSceneItem(panel(2), QStringLiteral("shutterControl"));
@@ -716,7 +617,7 @@ void MainWindowTest::periodAndDuty_showOnAndOffTimes()
     QFETCH(int, duty);
     QFETCH(QString, onTime);
     QFETCH(QString, offTime);
-    QVERIFY(connectTo(ledPort(2)));
+    QVERIFY(connectTo(board(ledPort(2))));
     QQuickItem* first = panel(1);
     typeInto(findSceneItem(first, QStringLiteral("periodSpinbox")), QString::number(periodMs));
     typeInto(findSceneItem(first, QStringLiteral("dutySpinbox")), QString::number(duty));
@@ -732,7 +633,7 @@ void MainWindowTest::periodAndDuty_showOnAndOffTimes()
 void MainWindowTest::dutySwitchOn_disablesPanelSwitchUntilOff()
 {
     boardsim::BoardSimulator& led = board(ledPort(8));
-    QVERIFY(connectTo(ledPort(8)));
+    QVERIFY(connectTo(board(ledPort(8))));
     QQuickItem* first = panel(1);
     QQuickItem* dutySwitch = findSceneItem(first, QStringLiteral("dutySwitch"));
     QQuickItem* powerSwitch = findSceneItem(first, QStringLiteral("switchControl"));
@@ -755,7 +656,7 @@ void MainWindowTest::dutySwitchOn_disablesPanelSwitchUntilOff()
 
 void MainWindowTest::startLongRun(const std::vector<int>& channels)
 {
-    auto* sequencer = &m_objects->sequencer;
+    auto* sequencer = &objects().sequencer;
     QVERIFY(sequencer);
     sequencer->clearSeq();
     for (int channel : channels)
@@ -773,7 +674,7 @@ QColor MainWindowTest::lampColor(int channel, const char* lamp) const
 void MainWindowTest::switchClick_showsTheBoardsStateNotTheClick()
 {
     boardsim::BoardSimulator& led = board(ledPort(4));
-    QVERIFY(connectTo(ledPort(4)));
+    QVERIFY(connectTo(board(ledPort(4))));
     QQuickItem* firstSwitch = findSceneItem(panel(1), QStringLiteral("switchControl"));
     QTRY_COMPARE_WITH_TIMEOUT(lampColor(1, "powerLamp"), QColor(Qt::transparent), EventuallyMs);
     QCOMPARE(firstSwitch->property("text").toString(), QStringLiteral("开"));
@@ -792,7 +693,7 @@ void MainWindowTest::switchClick_showsTheBoardsStateNotTheClick()
 void MainWindowTest::switchClickDuringRun_reachesTheBoardAndShowsItsState()
 {
     boardsim::BoardSimulator& led = board(ledPort(8));
-    QVERIFY(connectTo(ledPort(8)));
+    QVERIFY(connectTo(board(ledPort(8))));
     QQuickItem* firstSwitch = findSceneItem(panel(1), QStringLiteral("switchControl"));
     QTRY_COMPARE_WITH_TIMEOUT(lampColor(1, "powerLamp"), QColor(Qt::transparent), EventuallyMs);
     startLongRun({8});
@@ -817,7 +718,7 @@ void MainWindowTest::stateLamps_showWhatTheBoardReports()
     boardsim::BoardState state(5);
     state.channels[1].powered = true;
     led.setState(state);
-    QVERIFY(connectTo(ledPort(5)));
+    QVERIFY(connectTo(board(ledPort(5))));
     QTRY_COMPARE_WITH_TIMEOUT(lampColor(2, "powerLamp"), QColor("#00BFFF"), EventuallyMs);
     QTRY_COMPARE_WITH_TIMEOUT(lampColor(5, "powerLamp"), QColor(Qt::transparent), EventuallyMs);
     QCOMPARE(lampColor(1, "powerLamp"), QColor(Qt::transparent));
@@ -830,12 +731,12 @@ void MainWindowTest::stateLamps_showWhatTheBoardReports()
 void MainWindowTest::minimumSize_everyTextFitsWithEightChannels()
 {
     // Smaller than the layout needs: it scrolls, and nothing is cut.
-    QCOMPARE(m_window->minimumSize(), QSize(960, 540));
-    QVERIFY(connectTo(ledPort(8)));
-    m_window->resize(m_window->minimumSize());
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->contentItem()->height(), 540.0, EventuallyMs);
+    QCOMPARE(window()->minimumSize(), QSize(960, 540));
+    QVERIFY(connectTo(board(ledPort(8))));
+    window()->resize(window()->minimumSize());
+    QTRY_COMPARE_WITH_TIMEOUT(window()->contentItem()->height(), 540.0, EventuallyMs);
     saveScreenshot(QStringLiteral("minimum-size"));
-    QList<QQuickItem*> pending{m_window->contentItem()};
+    QList<QQuickItem*> pending{window()->contentItem()};
     while (!pending.isEmpty()) {
         QQuickItem* shown = pending.takeLast();
         if (!shown->isVisible())
@@ -861,8 +762,8 @@ void MainWindowTest::allOff_switchesEveryChannelOffAlsoDuringARun()
     boardsim::BoardSimulator& lit = board(port);
     selectBoardKind(kind);
     QVERIFY(!item("allOffButton")->isEnabled());
-    QVERIFY(connectTo(port));
-    const int count = m_window->property("channelCount").toInt();
+    QVERIFY(connectTo(board(port)));
+    const int count = window()->property("channelCount").toInt();
     boardsim::BoardState state(count);
     for (auto& channel : state.channels) {
         channel.powered = true;
@@ -896,7 +797,7 @@ void MainWindowTest::disconnect_switchesAllOffFirstUnlessTheSettingIsOff()
 {
     QFETCH(bool, settingOn);
     boardsim::BoardSimulator& led = board(ledPort(4));
-    QVERIFY(connectTo(ledPort(4)));
+    QVERIFY(connectTo(board(ledPort(4))));
     QQuickItem* setting = item("allOffOnReleaseBox");
     QVERIFY(setting->property("checked").toBool());
     if (!settingOn)
@@ -924,9 +825,9 @@ void MainWindowTest::typeInto(QQuickItem* box, const QString& text)
     auto* field = box->property("contentItem").value<QQuickItem*>();
     click(field);
     QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), EventuallyMs);
-    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-    QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, text, Qt::NoModifier);
-    QTest::keyClick(m_window, Qt::Key_Return);
+    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, window(), Qt::Key_unknown, text, Qt::NoModifier);
+    QTest::keyClick(window(), Qt::Key_Return);
 }
 
 void MainWindowTest::typedEntry_reachesTheBoardOrIsRefused_data()
@@ -974,7 +875,7 @@ void MainWindowTest::typedEntry_reachesTheBoardOrIsRefused()
     QFETCH(QString, request);
     QFETCH(QString, shown);
     boardsim::BoardSimulator& led = board(ledPort(2));
-    QVERIFY(connectTo(ledPort(2)));
+    QVERIFY(connectTo(board(ledPort(2))));
     QQuickItem* entry = findSceneItem(panel(1), box);
     auto* field = entry->property("contentItem").value<QQuickItem*>();
     // The intensity box shows the board's intensity once it is reported.
@@ -1035,7 +936,7 @@ void MainWindowTest::typedEntry_reachesTheBoardOrIsRefused()
 void MainWindowTest::intensity_boxSliderAndTextFollowTheBoardAndStepFromIt()
 {
     boardsim::BoardSimulator& led = board(ledPort(2));
-    QVERIFY(connectTo(ledPort(2)));
+    QVERIFY(connectTo(board(ledPort(2))));
     QQuickItem* first = panel(1);
     QQuickItem* box = findSceneItem(first, QStringLiteral("lightValueSpinbox"));
     auto* field = box->property("contentItem").value<QQuickItem*>();
@@ -1086,7 +987,7 @@ void MainWindowTest::boardChange_reachesItsChannelsRowAndPanelOnly()
     QFETCH(QString, port);
     const bool laser = kind == 1;
     boardsim::BoardSimulator& shown = board(port);
-    const ChannelStateModel& model = m_objects->channels;
+    const ChannelStateModel& model = objects().channels;
     auto row = [&](int channel) { return model.channels().at(channel - 1); };
     // Every row as the board holds its channel.
     auto rowsMatchTheBoard = [&] {
@@ -1103,7 +1004,7 @@ void MainWindowTest::boardChange_reachesItsChannelsRowAndPanelOnly()
         return true;
     };
     selectBoardKind(kind);
-    QVERIFY(connectTo(port));
+    QVERIFY(connectTo(board(port)));
     QCOMPARE(model.count(), 4);
     QVERIFY(testsupport::eventually(rowsMatchTheBoard));
     std::vector<std::unique_ptr<QSignalSpy>> otherRows;
