@@ -7,19 +7,14 @@
 #include "ControlObjectSet.h"
 #include "Eventually.h"
 #include "LucivoVersion.h"
-#include "PrivateSimulators.h"
-#include "ProgramFolders.h"
-#include "QmlRegistration.h"
+#include "MainWindowFixture.h"
 #include "SceneItems.h"
 
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -29,7 +24,7 @@ const QSize DesignedSize(1660, 900);
 
 } // namespace
 
-class ScreenFitTest : public QObject {
+class ScreenFitTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -40,7 +35,6 @@ private slots:
     void editor_liesWithinTheWindowWithItsButtons();
 
 private:
-    QQuickItem* item(const char* objectName) const;
     // Scrolls the window by dragging its scroll bars with the mouse until
     // target lies wholly in the window; false if it never does.
     bool scrollIntoView(QQuickItem* target);
@@ -49,41 +43,24 @@ private:
     bool whollyShown(QQuickItem* target) const;
     // The part of the window the layout shows through.
     QRectF view() const;
-    void click(QQuickItem* target);
-    void saveScreenshot(const QString& name);
+    // Scrolls target into view, then clicks it.
+    void clickInView(QQuickItem* target);
+    // Names the picture after the screen's size and scale.
+    void saveScreenshotOfScreen(const QString& name);
 
-    testsupport::PrivateSimulators m_simulators;
     boardsim::BoardSimulator* m_board = nullptr;
-    std::unique_ptr<ControlObjectSet> m_objects;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow* m_window = nullptr;
 };
 
 void ScreenFitTest::initTestCase()
 {
-    QVERIFY(m_simulators.isValid());
-    m_board = &m_simulators.start(boardsim::BoardKind::Led, 8, "led-sim");
-    ProgramFolders::setProgramNames();
-    registerQmlTypes();
-    m_objects = std::make_unique<ControlObjectSet>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = showMainWindow(*m_engine, *m_objects);
-    QVERIFY(m_window);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        comboIndexOf(item("serialComboBox"), QString::fromStdString(m_board->linkPath())) >= 0,
-        EventuallyMs);
+    QVERIFY(isValid());
+    m_board = &simulators().start(boardsim::BoardKind::Led, 8, "led-sim");
+    QVERIFY(open());
 }
 
 void ScreenFitTest::cleanupTestCase()
 {
-    m_engine.reset();
-    m_objects.reset();
-    m_simulators.stopAll();
-}
-
-QQuickItem* ScreenFitTest::item(const char* objectName) const
-{
-    return requireSceneItem(m_window, objectName);
+    close();
 }
 
 QRectF ScreenFitTest::view() const
@@ -92,8 +69,8 @@ QRectF ScreenFitTest::view() const
     QQuickItem* scroll = item("windowScroll");
     const bool across = scroll->property("contentWidth").toReal() > scroll->width();
     const bool down = scroll->property("contentHeight").toReal() > scroll->height();
-    return QRectF(0, 0, m_window->width() - (down ? 12 : 0),
-                  m_window->height() - (across ? 12 : 0));
+    return QRectF(0, 0, window()->width() - (down ? 12 : 0),
+                  window()->height() - (across ? 12 : 0));
 }
 
 bool ScreenFitTest::whollyShown(QQuickItem* target) const
@@ -118,10 +95,10 @@ void ScreenFitTest::dragBar(const char* barName, qreal offset)
     };
     const QPoint from = handleAt(position);
     const QPoint to = handleAt(target);
-    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(m_window, (from + to) / 2);
-    QTest::mouseMove(m_window, to);
-    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window(), (from + to) / 2);
+    QTest::mouseMove(window(), to);
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, to);
 }
 
 bool ScreenFitTest::scrollIntoView(QQuickItem* target)
@@ -153,7 +130,7 @@ bool ScreenFitTest::scrollIntoView(QQuickItem* target)
     return whollyShown(target);
 }
 
-void ScreenFitTest::click(QQuickItem* target)
+void ScreenFitTest::clickInView(QQuickItem* target)
 {
     const bool reached = scrollIntoView(target);
     const QRectF shown = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
@@ -166,71 +143,65 @@ void ScreenFitTest::click(QQuickItem* target)
                             .arg(shown.height())
                             .arg(view().width())
                             .arg(view().height())));
-    clickCentre(m_window, target);
+    click(target);
 }
 
-// Set LUCIVO_SCREENSHOT_DIR to look at what the operator sees.
-void ScreenFitTest::saveScreenshot(const QString& name)
+void ScreenFitTest::saveScreenshotOfScreen(const QString& name)
 {
-    const QString folder = qEnvironmentVariable("LUCIVO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(300);
-    const QSize screen = m_window->screen()->size() * m_window->screen()->devicePixelRatio();
-    QVERIFY(
-        m_window->grabWindow().save(QDir(folder).filePath(QStringLiteral("%1-%2x%3-scale%4.png")
-                                                              .arg(name)
-                                                              .arg(screen.width())
-                                                              .arg(screen.height())
-                                                              .arg(m_window->devicePixelRatio()))));
+    const QSize screen = window()->screen()->size() * window()->screen()->devicePixelRatio();
+    saveScreenshot(QStringLiteral("%1-%2x%3-scale%4")
+                       .arg(name)
+                       .arg(screen.width())
+                       .arg(screen.height())
+                       .arg(window()->devicePixelRatio()));
 }
 
 void ScreenFitTest::window_fitsTheScreensAvailableArea()
 {
-    const QRect available = m_window->screen()->availableGeometry();
-    QVERIFY2(available.contains(m_window->frameGeometry()),
+    const QRect available = window()->screen()->availableGeometry();
+    QVERIFY2(available.contains(window()->frameGeometry()),
              qPrintable(QStringLiteral("%1,%2 %3x%4")
-                            .arg(m_window->x())
-                            .arg(m_window->y())
-                            .arg(m_window->width())
-                            .arg(m_window->height())));
-    QCOMPARE(m_window->size(), DesignedSize.boundedTo(available.size()));
-    QVERIFY(m_window->minimumWidth() <= 960 && m_window->minimumHeight() <= 540);
-    saveScreenshot(QStringLiteral("not-connected"));
+                            .arg(window()->x())
+                            .arg(window()->y())
+                            .arg(window()->width())
+                            .arg(window()->height())));
+    QCOMPARE(window()->size(), DesignedSize.boundedTo(available.size()));
+    QVERIFY(window()->minimumWidth() <= 960 && window()->minimumHeight() <= 540);
+    saveScreenshotOfScreen(QStringLiteral("not-connected"));
 }
 
 void ScreenFitTest::connectSwitchStartAndStop_reachedByRealInputAndSeenAtTheBoard()
 {
-    click(item("serialControl"));
+    clickInView(item("serialControl"));
     QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
                               QStringLiteral("断开"), EventuallyMs);
-    QCOMPARE(m_window->title(), QStringLiteral("Lucivo – LED 光源 – led-sim"));
+    QCOMPARE(window()->title(), QStringLiteral("Lucivo – LED 光源 – led-sim"));
 
     QQuickItem* eighthSwitch = findSceneItem(item("channeItem8"), QStringLiteral("switchControl"));
     QTRY_COMPARE_WITH_TIMEOUT(eighthSwitch->property("text").toString(), QStringLiteral("开"),
                               EventuallyMs);
-    click(eighthSwitch);
+    clickInView(eighthSwitch);
     QTRY_VERIFY_WITH_TIMEOUT(m_board->state().channels[7].powered, EventuallyMs);
-    saveScreenshot(QStringLiteral("channel-8-on"));
+    saveScreenshotOfScreen(QStringLiteral("channel-8-on"));
 
     // A long step on channel 1, so that the run is still on when stop is clicked.
-    m_objects->sequencer.addChannelSeq(QStringLiteral("screen"), 1, true, 30.0f, 600, 0);
-    m_objects->sequencer.addSeq();
-    click(item("startButton"));
+    objects().sequencer.addChannelSeq(QStringLiteral("screen"), 1, true, 30.0f, 600, 0);
+    objects().sequencer.addSeq();
+    clickInView(item("startButton"));
     QTRY_VERIFY_WITH_TIMEOUT(m_board->state().channels[0].powered, EventuallyMs);
-    saveScreenshot(QStringLiteral("running"));
-    click(item("stopButton"));
+    saveScreenshotOfScreen(QStringLiteral("running"));
+    clickInView(item("stopButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_board->state().channels[0].powered, EventuallyMs);
     QTRY_VERIFY_WITH_TIMEOUT(item("startButton")->isEnabled(), EventuallyMs);
 }
 
 void ScreenFitTest::about_namesTheProjectVersion()
 {
-    click(item("aboutButton"));
+    clickInView(item("aboutButton"));
     const QString about = QStringLiteral("Lucivo " LUCIVO_VERSION "：多通道 LED 与激光光源控制");
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            QList<QQuickItem*> pending{m_window->contentItem()};
+            QList<QQuickItem*> pending{window()->contentItem()};
             while (!pending.isEmpty()) {
                 QQuickItem* shown = pending.takeLast();
                 if (!shown->isVisible())
@@ -242,22 +213,22 @@ void ScreenFitTest::about_namesTheProjectVersion()
             return false;
         }(),
         EventuallyMs);
-    saveScreenshot(QStringLiteral("about"));
+    saveScreenshotOfScreen(QStringLiteral("about"));
 }
 
 void ScreenFitTest::editor_liesWithinTheWindowWithItsButtons()
 {
-    click(item("settingsButton"));
-    QObject* editor = m_window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
+    clickInView(item("settingsButton"));
+    QObject* editor = window()->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
     QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), EventuallyMs);
     for (const char* button :
          {"addButton", "importButton", "exportButton", "confirmButton", "cancelButton"}) {
         QQuickItem* shown = item(button);
         const QRectF place = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
-        QVERIFY2(QRectF(0, 0, m_window->width(), m_window->height()).contains(place), button);
+        QVERIFY2(QRectF(0, 0, window()->width(), window()->height()).contains(place), button);
     }
-    saveScreenshot(QStringLiteral("editor"));
-    click(item("cancelButton"));
+    saveScreenshotOfScreen(QStringLiteral("editor"));
+    clickInView(item("cancelButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!editor->property("visible").toBool(), EventuallyMs);
 }
 
