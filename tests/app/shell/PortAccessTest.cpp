@@ -2,22 +2,16 @@
 // port list with the hint as tooltip, and a connect to one says the same.
 // Permission bits bind no root, so run as root the test runs itself again
 // as the unprivileged user "nobody".
-#include "ControlObjectSet.h"
 #include "Eventually.h"
-#include "PrivateSimulators.h"
-#include "ProgramFolders.h"
-#include "QmlRegistration.h"
-#include "SceneItems.h"
+#include "MainWindowFixture.h"
 
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include <sys/stat.h>
@@ -42,7 +36,7 @@ bool shownText(QQuickItem* item, const QString& text)
 
 } // namespace
 
-class PortAccessTest : public QObject {
+class PortAccessTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -50,52 +44,24 @@ private slots:
     void portWithoutPermission_isGreyedWithTheHintAndItsConnectSaysIt();
 
 private:
-    QQuickItem* item(const char* objectName) const;
-    void click(QQuickItem* target);
-
-    testsupport::PrivateSimulators m_simulators;
     boardsim::BoardSimulator* m_open = nullptr;
     boardsim::BoardSimulator* m_closed = nullptr;
-    std::unique_ptr<ControlObjectSet> m_objects;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow* m_window = nullptr;
 };
 
 void PortAccessTest::initTestCase()
 {
     QVERIFY(geteuid() != 0);
-    QVERIFY(m_simulators.isValid());
-    m_open = &m_simulators.start(boardsim::BoardKind::Led, 4, "led-open");
-    m_closed = &m_simulators.start(boardsim::BoardKind::Led, 4, "led-closed");
+    QVERIFY(isValid());
+    m_open = &simulators().start(boardsim::BoardKind::Led, 4, "led-open");
+    m_closed = &simulators().start(boardsim::BoardKind::Led, 4, "led-closed");
     // As a serial device of root's group dialout is to a user outside it.
     QCOMPARE(::chmod(m_closed->ptyPath().c_str(), 0), 0);
-    ProgramFolders::setProgramNames();
-    registerQmlTypes();
-    m_objects = std::make_unique<ControlObjectSet>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = showMainWindow(*m_engine, *m_objects);
-    QVERIFY(m_window);
-    QQuickItem* ports = item("serialComboBox");
-    QTRY_VERIFY_WITH_TIMEOUT(
-        comboIndexOf(ports, QString::fromStdString(m_open->linkPath())) >= 0
-            && comboIndexOf(ports, QString::fromStdString(m_closed->linkPath())) >= 0,
-        EventuallyMs);
+    QVERIFY(open());
 }
 
 void PortAccessTest::cleanupTestCase()
 {
-    m_engine.reset();
-    m_objects.reset();
-}
-
-QQuickItem* PortAccessTest::item(const char* objectName) const
-{
-    return requireSceneItem(m_window, objectName);
-}
-
-void PortAccessTest::click(QQuickItem* target)
-{
-    clickCentre(m_window, target);
+    close();
 }
 
 void PortAccessTest::portWithoutPermission_isGreyedWithTheHintAndItsConnectSaysIt()
@@ -131,14 +97,10 @@ void PortAccessTest::portWithoutPermission_isGreyedWithTheHintAndItsConnectSaysI
     const QPoint over =
         closedEntry->mapToScene(QPointF(closedEntry->width() / 2, closedEntry->height() / 2))
             .toPoint();
-    QTest::mouseMove(m_window, over);
+    QTest::mouseMove(window(), over);
     QTRY_VERIFY_WITH_TIMEOUT(closedEntry->property("hovered").toBool(), EventuallyMs);
-    QTRY_VERIFY_WITH_TIMEOUT(shownText(m_window->contentItem(), Hint), EventuallyMs);
-    if (const QString folder = qEnvironmentVariable("LUCIVO_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        QTest::qWait(300);
-        QVERIFY(m_window->grabWindow().save(
-            QDir(folder).filePath(QStringLiteral("port-without-permission.png"))));
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(shownText(window()->contentItem(), Hint), EventuallyMs);
+    saveScreenshot(QStringLiteral("port-without-permission"));
     click(closedEntry);
     QTRY_COMPARE_WITH_TIMEOUT(ports->property("currentText").toString(),
                               QString::fromStdString(m_closed->linkPath()), EventuallyMs);
