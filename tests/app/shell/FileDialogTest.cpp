@@ -3,25 +3,19 @@
 // the documents folder; a path typed into the path field and Enter saves
 // the file, a name without suffix gets the kind's; Qt's own texts are in
 // the window's language.
-#include "ControlObjectSet.h"
 #include "Eventually.h"
 #include "FileDialogInput.h"
 #include "InterfaceLanguage.h"
-#include "PrivateSimulators.h"
-#include "ProgramFolders.h"
-#include "QmlRegistration.h"
+#include "MainWindowFixture.h"
 #include "SceneItems.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
 
-#include <memory>
-
 using testsupport::EventuallyMs;
 
-class FileDialogTest : public QObject {
+class FileDialogTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -32,67 +26,41 @@ private slots:
     void typedNameAndSaveButton_savesTheFile();
 
 private:
-    QQuickItem* item(const char* objectName) const;
-    void click(QQuickWindow* window, QQuickItem* target);
     // Opens the dialog of kind "sequences" (the editor's export) or "log".
     QQuickWindow* openDialog(const QString& kind);
     QObject* dialogObject(const QString& kind) const;
 
-    testsupport::PrivateSimulators m_private;
     QTemporaryDir m_home;
-    QTemporaryDir m_files;
-    std::unique_ptr<ControlObjectSet> m_objects;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow* m_window = nullptr;
 };
 
 void FileDialogTest::initTestCase()
 {
-    QVERIFY(m_private.isValid() && m_home.isValid() && m_files.isValid());
+    QVERIFY(isValid() && m_home.isValid());
     // The documents folder is the home's, never the operator's.
     qputenv("HOME", m_home.path().toUtf8());
     QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Documents")));
-    ProgramFolders::setProgramNames();
-    registerQmlTypes();
-    QVERIFY(InterfaceLanguage::install(InterfaceLanguage::SourceLanguage));
-    m_objects = std::make_unique<ControlObjectSet>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = showMainWindow(*m_engine, *m_objects);
-    QVERIFY(m_window);
-    click(m_window, item("settingsButton"));
-    QObject* editor = m_window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
+    QVERIFY(open(InterfaceLanguage::SourceLanguage));
+    click(item("settingsButton"));
+    QObject* editor = window()->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
     QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), EventuallyMs);
-    click(m_window, item("addButton"));
+    click(item("addButton"));
 }
 
 void FileDialogTest::cleanupTestCase()
 {
-    m_engine.reset();
-    m_objects.reset();
-}
-
-QQuickItem* FileDialogTest::item(const char* objectName) const
-{
-    return requireSceneItem(m_window, objectName);
-}
-
-void FileDialogTest::click(QQuickWindow* window, QQuickItem* target)
-{
-    const QPoint centre =
-        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    close();
 }
 
 QObject* FileDialogTest::dialogObject(const QString& kind) const
 {
-    return m_window->findChild<QObject*>(kind == QLatin1String("log") ? "logFileDialog"
+    return window()->findChild<QObject*>(kind == QLatin1String("log") ? "logFileDialog"
                                                                       : "fileDialog");
 }
 
 QQuickWindow* FileDialogTest::openDialog(const QString& kind)
 {
-    click(m_window, item(kind == QLatin1String("log") ? "exportLogButton" : "exportButton"));
-    return shownDialogWindow(m_window);
+    click(item(kind == QLatin1String("log") ? "exportLogButton" : "exportButton"));
+    return shownDialogWindow(window());
 }
 
 void FileDialogTest::firstDialog_opensInTheDocumentsFolderWithQtsTextsInChinese()
@@ -109,7 +77,7 @@ void FileDialogTest::firstDialog_opensInTheDocumentsFolderWithQtsTextsInChinese(
     QVERIFY(!dialogItemShowing(dialog, QStringLiteral("Save")));
     QQuickItem* cancel = dialogItemShowing(dialog, QStringLiteral("取消"));
     QVERIFY(cancel);
-    click(dialog, cancel);
+    clickCentre(dialog, cancel);
     QTRY_VERIFY_WITH_TIMEOUT(!fileDialogShown(dialog), EventuallyMs);
 }
 
@@ -148,12 +116,12 @@ void FileDialogTest::typedPathAndEnter_savesTheFile()
     QVERIFY(dialog);
     if (!typed.contains(QLatin1String("%1")))
         QCOMPARE(dialogObject(kind)->property("folder").toUrl(),
-                 QUrl::fromLocalFile(m_files.path()));
+                 QUrl::fromLocalFile(files().path()));
     QVERIFY(saveWindowPicture(
         dialog, QStringLiteral("file-dialog-%1-qt%2").arg(kind).arg(QT_VERSION_MAJOR)));
     QVERIFY(typePathIntoFileDialog(
-        dialog, typed.contains(QLatin1String("%1")) ? typed.arg(m_files.path()) : typed));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_files.filePath(written)), EventuallyMs);
+        dialog, typed.contains(QLatin1String("%1")) ? typed.arg(files().path()) : typed));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(files().filePath(written)), EventuallyMs);
 }
 
 void FileDialogTest::typedNameAndSaveButton_savesTheFile()
@@ -163,9 +131,9 @@ void FileDialogTest::typedNameAndSaveButton_savesTheFile()
     QVERIFY(typePathIntoFileDialog(dialog, QStringLiteral("by button"), false));
     QQuickItem* save = dialogItemShowing(dialog, QStringLiteral("保存"));
     QVERIFY(save);
-    click(dialog, save);
+    clickCentre(dialog, save);
     QTRY_VERIFY_WITH_TIMEOUT(!fileDialogShown(dialog), EventuallyMs);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_files.filePath(QStringLiteral("by button.json"))),
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(files().filePath(QStringLiteral("by button.json"))),
                              EventuallyMs);
 }
 
