@@ -1,22 +1,16 @@
 // The window in English as the operator gets it: English chosen in the
 // language box with the mouse, then the next start, driven against board
 // simulators. No visible text may keep a Chinese character or be cut off.
-#include "ControlObjectSet.h"
 #include "Eventually.h"
 #include "FileDialogInput.h"
 #include "InterfaceLanguage.h"
-#include "PrivateSimulators.h"
-#include "ProgramFolders.h"
-#include "QmlRegistration.h"
+#include "MainWindowFixture.h"
 #include "SceneItems.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -81,7 +75,7 @@ QQuickItem* findShownText(QQuickItem* root, const QString& text)
 
 } // namespace
 
-class EnglishWindowTest : public QObject {
+class EnglishWindowTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -96,73 +90,39 @@ private slots:
 
 private:
     bool start();
-    QQuickItem* item(const char* objectName) const;
-    void click(QQuickItem* target);
     // Opens combo with the mouse and clicks its entry shown as text.
     bool choose(QQuickItem* combo, const QString& text);
-    bool connectTo(const boardsim::BoardSimulator& board);
     void verifyShownTexts(const QString& screenshotName);
 
-    testsupport::PrivateSimulators m_simulators;
     boardsim::BoardSimulator* m_ledBoard = nullptr;
     boardsim::BoardSimulator* m_laserBoard = nullptr;
-    std::unique_ptr<ControlObjectSet> m_objects;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow* m_window = nullptr;
 };
 
 void EnglishWindowTest::initTestCase()
 {
-    QVERIFY(m_simulators.isValid());
-    m_ledBoard = &m_simulators.start(boardsim::BoardKind::Led, ChannelCount);
-    m_laserBoard = &m_simulators.start(boardsim::BoardKind::Laser, ChannelCount);
-    // As the program's start-up sets them; the remembered language is a setting.
-    ProgramFolders::setProgramNames();
-    registerQmlTypes();
+    QVERIFY(isValid());
+    m_ledBoard = &simulators().start(boardsim::BoardKind::Led, ChannelCount);
+    m_laserBoard = &simulators().start(boardsim::BoardKind::Laser, ChannelCount);
     QVERIFY(start());
     QCOMPARE(InterfaceLanguage::installed(), InterfaceLanguage::SourceLanguage);
 }
 
 void EnglishWindowTest::cleanupTestCase()
 {
-    m_engine.reset();
-    m_objects.reset();
-    m_simulators.stopAll();
+    close();
 }
 
 void EnglishWindowTest::cleanup()
 {
-    if (item("serialControl")->property("text").toString() == QStringLiteral("Disconnect")) {
-        click(item("serialControl"));
-        QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
-                                  QStringLiteral("Connect"), EventuallyMs);
-    }
+    reset();
 }
 
 // A start as the program makes it in a locale of neither language: the
 // remembered language, then the window.
 bool EnglishWindowTest::start()
 {
-    m_engine.reset();
-    m_objects.reset();
-    m_window = nullptr;
-    if (!InterfaceLanguage::install(InterfaceLanguage::startLanguage(
-            QString(), InterfaceLanguage::remembered(), QString())))
-        return false;
-    m_objects = std::make_unique<ControlObjectSet>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = showMainWindow(*m_engine, *m_objects);
-    return m_window;
-}
-
-QQuickItem* EnglishWindowTest::item(const char* objectName) const
-{
-    return requireSceneItem(m_window, objectName);
-}
-
-void EnglishWindowTest::click(QQuickItem* target)
-{
-    clickCentre(m_window, target);
+    return open(
+        InterfaceLanguage::startLanguage(QString(), InterfaceLanguage::remembered(), QString()));
 }
 
 bool EnglishWindowTest::choose(QQuickItem* combo, const QString& text)
@@ -179,31 +139,12 @@ bool EnglishWindowTest::choose(QQuickItem* combo, const QString& text)
                            EventuallyMs);
 }
 
-bool EnglishWindowTest::connectTo(const boardsim::BoardSimulator& board)
-{
-    QQuickItem* portBox = item("serialComboBox");
-    const QString port = QString::fromStdString(board.linkPath());
-    if (!QTest::qWaitFor([&] { return comboIndexOf(portBox, port) >= 0; }, EventuallyMs))
-        return false;
-    portBox->setProperty("currentIndex", comboIndexOf(portBox, port));
-    click(item("serialControl"));
-    return QTest::qWaitFor(
-        [this] {
-            return item("serialControl")->property("text").toString()
-                == QStringLiteral("Disconnect");
-        },
-        EventuallyMs);
-}
-
 // Set LUCIVO_SCREENSHOT_DIR to look at what the operator sees.
 void EnglishWindowTest::verifyShownTexts(const QString& screenshotName)
 {
-    const QString folder = qEnvironmentVariable("LUCIVO_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        QVERIFY(m_window->grabWindow().save(
-            QDir(folder).filePath(screenshotName + QStringLiteral(".png"))));
-    QVERIFY2(!hasChinese(m_window->title()), qPrintable(m_window->title()));
-    const QStringList faults = faultyTexts(m_window->contentItem());
+    saveScreenshot(screenshotName);
+    QVERIFY2(!hasChinese(window()->title()), qPrintable(window()->title()));
+    const QStringList faults = faultyTexts(window()->contentItem());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
 }
 
@@ -214,7 +155,7 @@ void EnglishWindowTest::languageBox_remembersEnglishAndSaysItComesAtNextStart()
     QCOMPARE(InterfaceLanguage::remembered(), QStringLiteral("en"));
     QVERIFY(QTest::qWaitFor(
         [this] {
-            return findShownText(m_window->contentItem(),
+            return findShownText(window()->contentItem(),
                                  QStringLiteral("The language changes at the next start"));
         },
         EventuallyMs));
@@ -266,24 +207,24 @@ void EnglishWindowTest::sequenceEditor_showsOnlyEnglishAndNothingCutOff()
     QQuickItem* addButton = nullptr;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            addButton = findSceneItem(m_window->contentItem(), QStringLiteral("addButton"));
+            addButton = findSceneItem(window()->contentItem(), QStringLiteral("addButton"));
             return addButton && addButton->isVisible();
         },
         EventuallyMs));
     click(addButton);
     QVERIFY(QTest::qWaitFor(
-        [this] { return findShownText(m_window->contentItem(), QStringLiteral("Sequence 1")); },
+        [this] { return findShownText(window()->contentItem(), QStringLiteral("Sequence 1")); },
         EventuallyMs));
     // Unfolded, so that the step rows show their labels.
-    click(findSceneItem(m_window->contentItem(), QStringLiteral("foldArrow")));
+    click(findSceneItem(window()->contentItem(), QStringLiteral("foldArrow")));
     QVERIFY(QTest::qWaitFor(
         [this] {
-            return findShownText(m_window->contentItem(), QStringLiteral("s, then light for"));
+            return findShownText(window()->contentItem(), QStringLiteral("s, then light for"));
         },
         EventuallyMs));
-    QVERIFY(findShownText(m_window->contentItem(), QStringLiteral("Intensity:")));
+    QVERIFY(findShownText(window()->contentItem(), QStringLiteral("Intensity:")));
     verifyShownTexts(QStringLiteral("english-editor"));
-    click(findSceneItem(m_window->contentItem(), QStringLiteral("cancelButton")));
+    click(findSceneItem(window()->contentItem(), QStringLiteral("cancelButton")));
 }
 
 // The editor's export dialog: its buttons in English (on Qt 5 Qt's own,
@@ -294,12 +235,12 @@ void EnglishWindowTest::fileDialog_answersInEnglish()
     QQuickItem* exportButton = nullptr;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            exportButton = findSceneItem(m_window->contentItem(), QStringLiteral("exportButton"));
+            exportButton = findSceneItem(window()->contentItem(), QStringLiteral("exportButton"));
             return exportButton && exportButton->isVisible();
         },
         EventuallyMs));
     click(exportButton);
-    QQuickWindow* dialog = shownDialogWindow(m_window);
+    QQuickWindow* dialog = shownDialogWindow(window());
     QVERIFY(dialog);
     QVERIFY(saveWindowPicture(dialog,
                               QStringLiteral("english-file-dialog-qt%1").arg(QT_VERSION_MAJOR)));
@@ -309,7 +250,7 @@ void EnglishWindowTest::fileDialog_answersInEnglish()
     QVERIFY(cancel);
     clickCentre(dialog, cancel);
     QTRY_VERIFY_WITH_TIMEOUT(!fileDialogShown(dialog), EventuallyMs);
-    click(findSceneItem(m_window->contentItem(), QStringLiteral("cancelButton")));
+    click(findSceneItem(window()->contentItem(), QStringLiteral("cancelButton")));
 }
 
 QTEST_MAIN(EnglishWindowTest)
