@@ -1,23 +1,16 @@
 // The port box of the real main window with three board simulators: how
 // virtual ports are shown, and which port is chosen when the window opens.
-#include "ControlObjectSet.h"
 #include "Eventually.h"
-#include "PrivateSimulators.h"
-#include "ProgramFolders.h"
-#include "QmlRegistration.h"
-#include "SceneItems.h"
+#include "MainWindowFixture.h"
 
-#include <QQmlApplicationEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
 
-#include <memory>
-
 using testsupport::EventuallyMs;
 
-class PortBoxTest : public QObject {
+class PortBoxTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -28,65 +21,29 @@ private slots:
     void nextStart_preselectsThePortOfTheLastConnection();
 
 private:
-    bool openWindow();
-    QQuickItem* item(const char* objectName) const;
     QString currentPort() const;
-    void click(QQuickItem* target);
     QList<QQuickItem*> popupEntries() const;
 
-    testsupport::PrivateSimulators m_simulators;
-    std::unique_ptr<ControlObjectSet> m_objects;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow* m_window = nullptr;
     QStringList m_links;
 };
 
 void PortBoxTest::initTestCase()
 {
-    QVERIFY(m_simulators.isValid());
+    QVERIFY(isValid());
     for (const auto& [kind, name] : {std::pair{boardsim::BoardKind::Led, "led-sim"},
                                      {boardsim::BoardKind::Laser, "laser-sim"},
                                      {boardsim::BoardKind::Led, "led-4"}})
-        m_links << QString::fromStdString(m_simulators.start(kind, 4, name).linkPath());
-    ProgramFolders::setProgramNames();
-    registerQmlTypes();
+        m_links << QString::fromStdString(simulators().start(kind, 4, name).linkPath());
 }
 
 void PortBoxTest::cleanup()
 {
-    m_engine.reset();
-    m_objects.reset();
-    m_window = nullptr;
-}
-
-bool PortBoxTest::openWindow()
-{
-    m_objects = std::make_unique<ControlObjectSet>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = showMainWindow(*m_engine, *m_objects);
-    return m_window
-        && QTest::qWaitFor(
-               [this] {
-                   return comboIndexOf(item("serialComboBox"), m_links.last()) >= 0
-                       && comboIndexOf(item("serialComboBox"), m_links.first()) >= 0;
-               },
-               EventuallyMs);
-}
-
-QQuickItem* PortBoxTest::item(const char* objectName) const
-{
-    return requireSceneItem(m_window, objectName);
+    close();
 }
 
 QString PortBoxTest::currentPort() const
 {
     return item("serialComboBox")->property("currentText").toString();
-}
-
-void PortBoxTest::click(QQuickItem* target)
-{
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
 // The entries of the open popup, as their texts show.
@@ -105,13 +62,13 @@ QList<QQuickItem*> PortBoxTest::popupEntries() const
 
 void PortBoxTest::firstStart_preselectsAVirtualPortOverMachinePorts()
 {
-    QVERIFY(openWindow());
+    QVERIFY(open());
     QVERIFY2(m_links.contains(currentPort()), qPrintable(currentPort()));
 }
 
 void PortBoxTest::popup_showsFullPathsWideEnoughAndTheBoxTheLinkName()
 {
-    QVERIFY(openWindow());
+    QVERIFY(open());
     QQuickItem* box = item("serialComboBox");
     QCOMPARE(box->property("displayText").toString(),
              currentPort().mid(currentPort().lastIndexOf(QLatin1Char('/')) + 1));
@@ -129,14 +86,12 @@ void PortBoxTest::popup_showsFullPathsWideEnoughAndTheBoxTheLinkName()
     }
     for (const QString& link : m_links)
         QVERIFY2(shown.contains(link), qPrintable(shown.join(QLatin1Char(' '))));
-    const QString folder = qEnvironmentVariable("LUCIVO_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        QVERIFY(m_window->grabWindow().save(QDir(folder).filePath("port-popup.png")));
+    saveScreenshot(QStringLiteral("port-popup"));
 }
 
 void PortBoxTest::nextStart_preselectsThePortOfTheLastConnection()
 {
-    QVERIFY(openWindow());
+    QVERIFY(open());
     // An LED board other than the one preselected, chosen in the popup with the mouse.
     const QString chosen = m_links.at(2) == currentPort() ? m_links.at(0) : m_links.at(2);
     QQuickItem* box = item("serialComboBox");
@@ -159,9 +114,9 @@ void PortBoxTest::nextStart_preselectsThePortOfTheLastConnection()
     click(item("serialControl"));
     QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
                               QStringLiteral("连接"), EventuallyMs);
-    m_engine.reset();
+    close();
 
-    QVERIFY(openWindow());
+    QVERIFY(open());
     QTRY_COMPARE_WITH_TIMEOUT(currentPort(), chosen, EventuallyMs);
 }
 
