@@ -6,19 +6,14 @@
 // kept file that cannot be read is set aside with a message.
 #include "ControlObjectSet.h"
 #include "Eventually.h"
-#include "PrivateSimulators.h"
-#include "ProgramFolders.h"
-#include "QmlRegistration.h"
+#include "MainWindowFixture.h"
 #include "SceneItems.h"
 #include "SequenceRunModel.h"
 #include "SequenceSession.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
-
-#include <memory>
 
 using testsupport::EventuallyMs;
 
@@ -31,7 +26,7 @@ const QByteArray SequenceFile = R"([
 
 } // namespace
 
-class SessionRestartTest : public QObject {
+class SessionRestartTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -40,77 +35,31 @@ private slots:
     void unreadableKeptFile_isSetAsideAndSaidSo();
 
 private:
-    bool start();
-    void quit();
-    QQuickItem* item(const char* objectName) const;
-    void click(QQuickItem* target);
     QStringList runListNames() const;
 
-    testsupport::PrivateSimulators m_simulators;
-    QTemporaryDir m_files;
-    boardsim::BoardSimulator* m_led = nullptr;
     boardsim::BoardSimulator* m_laser = nullptr;
-    std::unique_ptr<ControlObjectSet> m_objects;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow* m_window = nullptr;
 };
 
 void SessionRestartTest::initTestCase()
 {
-    QVERIFY(m_simulators.isValid() && m_files.isValid());
-    m_led = &m_simulators.start(boardsim::BoardKind::Led, 8, "led-sim");
-    m_laser = &m_simulators.start(boardsim::BoardKind::Laser, 4, "laser-sim");
-    ProgramFolders::setProgramNames();
-    registerQmlTypes();
-}
-
-void SessionRestartTest::cleanup()
-{
-    quit();
-}
-
-// A start as the program makes it: new control objects, the real window.
-bool SessionRestartTest::start()
-{
-    m_objects = std::make_unique<ControlObjectSet>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = showMainWindow(*m_engine, *m_objects);
-    if (!m_window)
-        return false;
-    QQuickItem* ports = item("serialComboBox");
-    return QTest::qWaitFor(
-        [&] {
-            return comboIndexOf(ports, QString::fromStdString(m_led->linkPath())) >= 0
-                && comboIndexOf(ports, QString::fromStdString(m_laser->linkPath())) >= 0;
-        },
-        EventuallyMs);
+    QVERIFY(isValid());
+    // Listed beside the laser board, which the session must bring back.
+    simulators().start(boardsim::BoardKind::Led, 8, "led-sim");
+    m_laser = &simulators().start(boardsim::BoardKind::Laser, 4, "laser-sim");
 }
 
 // As the program ends: the window closes, then the scene and the objects go.
-void SessionRestartTest::quit()
+void SessionRestartTest::cleanup()
 {
-    if (m_window)
-        m_window->close();
-    m_engine.reset();
-    m_objects.reset();
-    m_window = nullptr;
-}
-
-QQuickItem* SessionRestartTest::item(const char* objectName) const
-{
-    return requireSceneItem(m_window, objectName);
-}
-
-void SessionRestartTest::click(QQuickItem* target)
-{
-    clickCentre(m_window, target);
+    close();
 }
 
 QStringList SessionRestartTest::runListNames() const
 {
     QStringList names;
-    for (int row = 0; row < m_objects->runList.rowCount(); ++row)
-        names << m_objects->runList.data(m_objects->runList.index(row), SequenceRunModel::SeqRole)
+    for (int row = 0; row < objects().runList.rowCount(); ++row)
+        names << objects()
+                     .runList.data(objects().runList.index(row), SequenceRunModel::SeqRole)
                      .toString();
     return names;
 }
@@ -118,7 +67,7 @@ QStringList SessionRestartTest::runListNames() const
 void SessionRestartTest::restart_bringsBackBoardTypePortAndSequencesAndARunPlaysThem()
 {
     const QString laserPort = QString::fromStdString(m_laser->linkPath());
-    QVERIFY(start());
+    QVERIFY(open());
     QQuickItem* types = item("lightModeCbx");
     QQuickItem* ports = item("serialComboBox");
     types->setProperty("currentIndex", 1);
@@ -126,12 +75,12 @@ void SessionRestartTest::restart_bringsBackBoardTypePortAndSequencesAndARunPlays
     click(item("serialControl"));
     QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
                               QStringLiteral("断开"), EventuallyMs);
-    const QString file = m_files.filePath(QStringLiteral("two.json"));
+    const QString file = files().filePath(QStringLiteral("two.json"));
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly) && out.write(SequenceFile) > 0);
     out.close();
     click(item("settingsButton"));
-    QObject* editor = m_window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
+    QObject* editor = window()->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
     QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), EventuallyMs);
     QVERIFY(QMetaObject::invokeMethod(editor, "importFile", Q_ARG(QVariant, file)));
     // The file is read and listed in the background; confirm waits for it.
@@ -141,12 +90,12 @@ void SessionRestartTest::restart_bringsBackBoardTypePortAndSequencesAndARunPlays
     QCOMPARE(runListNames(), (QStringList{QStringLiteral("red"), QStringLiteral("blue")}));
     // Moved and resized by the operator: so it comes back.
     const QRect placed(60, 40, 1400, 820);
-    m_window->setGeometry(placed);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->geometry(), placed, EventuallyMs);
-    quit();
+    window()->setGeometry(placed);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->geometry(), placed, EventuallyMs);
+    close();
 
-    QVERIFY(start());
-    QCOMPARE(m_window->geometry(), placed);
+    QVERIFY(open());
+    QCOMPARE(window()->geometry(), placed);
     QCOMPARE(item("lightModeCbx")->property("currentIndex").toInt(), 1);
     QCOMPARE(item("serialComboBox")->property("currentText").toString(), laserPort);
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -155,7 +104,7 @@ void SessionRestartTest::restart_bringsBackBoardTypePortAndSequencesAndARunPlays
     click(item("serialControl"));
     QTRY_COMPARE_WITH_TIMEOUT(item("serialControl")->property("text").toString(),
                               QStringLiteral("断开"), EventuallyMs);
-    QCOMPARE(m_window->title(), QStringLiteral("Lucivo – 激光控制板 – laser-sim"));
+    QCOMPARE(window()->title(), QStringLiteral("Lucivo – 激光控制板 – laser-sim"));
     m_laser->clearRequests();
     click(item("startButton"));
     QTRY_VERIFY_WITH_TIMEOUT(m_laser->state().channels[1].powered
@@ -172,7 +121,7 @@ void SessionRestartTest::unreadableKeptFile_isSetAsideAndSaidSo()
     QFile broken(kept);
     QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("[[{\"seqName\": ") > 0);
     broken.close();
-    QVERIFY(start());
+    QVERIFY(open());
     QVERIFY(runListNames().isEmpty());
     const QStringList aside = QDir(QFileInfo(kept).absolutePath())
                                   .entryList({QStringLiteral("sequences.json.unreadable-*")});
