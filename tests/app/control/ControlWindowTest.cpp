@@ -2,15 +2,13 @@
 // window shows, and what the operator clicks the script hears.
 #include "ControlObjectSet.h"
 #include "Eventually.h"
-#include "PrivateSimulators.h"
-#include "QmlRegistration.h"
+#include "MainWindowFixture.h"
 #include "RpcClient.h"
 #include "SceneControl.h"
 #include "SceneItems.h"
 
 #include <QDir>
 #include <QJsonArray>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -19,7 +17,7 @@
 
 using testsupport::EventuallyMs;
 
-class ControlWindowTest : public QObject {
+class ControlWindowTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -30,70 +28,36 @@ private slots:
     void sequenceLoadedByAScript_isListedForTheOperator();
 
 private:
-    QQuickItem* item(const QString& objectName) const;
     QString socketPath() const;
-    void click(QQuickItem* target);
-    void saveScreenshot(const QString& name);
 
-    testsupport::PrivateSimulators m_simulators;
     boardsim::BoardSimulator* m_board = nullptr;
-    std::unique_ptr<ControlObjectSet> m_objects;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<ControlServer> m_server;
-    QQuickWindow* m_window = nullptr;
 };
 
 void ControlWindowTest::initTestCase()
 {
-    QVERIFY(m_simulators.isValid());
+    QVERIFY(isValid());
     boardsim::SimulatorOptions options;
     options.board = boardsim::BoardKind::Laser;
     options.channelCount = 4;
     options.baudRate = 0;
-    m_board = &m_simulators.start(options);
-    registerQmlTypes();
-    m_objects = std::make_unique<ControlObjectSet>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = showMainWindow(*m_engine, *m_objects);
-    QVERIFY(m_window);
+    m_board = &simulators().start(options);
+    QVERIFY(open());
     // As the program's start-up does it.
-    m_server = serveControlSocket(m_objects->objects());
+    m_server = serveControlSocket(objects().objects());
     QVERIFY(m_server);
 }
 
+// The socket goes before the objects it serves.
 void ControlWindowTest::cleanupTestCase()
 {
     m_server.reset();
-    m_engine.reset();
-    m_objects.reset();
-    m_simulators.stopAll();
-}
-
-QQuickItem* ControlWindowTest::item(const QString& objectName) const
-{
-    QQuickItem* found = findSceneItem(m_window->contentItem(), objectName);
-    if (!found)
-        qFatal("no item %s in the main window", qPrintable(objectName));
-    return found;
+    close();
 }
 
 QString ControlWindowTest::socketPath() const
 {
     return m_server->socketPath();
-}
-
-void ControlWindowTest::click(QQuickItem* target)
-{
-    clickCentre(m_window, target);
-}
-
-void ControlWindowTest::saveScreenshot(const QString& name)
-{
-    const QString folder = qEnvironmentVariable("LUCIVO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(300);
-    QVERIFY(m_window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
 }
 
 void ControlWindowTest::scriptConnectAndCommands_showInTheWindow()
