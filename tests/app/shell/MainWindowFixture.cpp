@@ -98,6 +98,15 @@ void MainWindowFixture::click(QQuickItem* target) const
     clickCentre(m_window, target);
 }
 
+void MainWindowFixture::typeWithoutCommit(QQuickItem* box, const QString& text) const
+{
+    auto* field = box->property("contentItem").value<QQuickItem*>();
+    click(field);
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), testsupport::EventuallyMs);
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, m_window, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
 void MainWindowFixture::saveScreenshot(const QString& name) const
 {
     QVERIFY(saveWindowPicture(m_window, name));

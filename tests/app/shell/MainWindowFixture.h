@@ -52,6 +52,9 @@ public:
     QQuickItem* inPanel(int channel, const char* objectName) const;
     // A left click on the middle of target.
     void click(QQuickItem* target) const;
+    // Clicks into the field of box and replaces its text by typing, without
+    // a key that commits it.
+    void typeWithoutCommit(QQuickItem* box, const QString& text) const;
     // What the window shows as name.png in LUCIVO_SCREENSHOT_DIR, when set.
     void saveScreenshot(const QString& name) const;
 

@@ -822,11 +822,7 @@ void MainWindowTest::disconnect_switchesAllOffFirstUnlessTheSettingIsOff()
 
 void MainWindowTest::typeInto(QQuickItem* box, const QString& text)
 {
-    auto* field = box->property("contentItem").value<QQuickItem*>();
-    click(field);
-    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), EventuallyMs);
-    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-    QTest::sendKeyEvent(QTest::KeyAction::Click, window(), Qt::Key_unknown, text, Qt::NoModifier);
+    typeWithoutCommit(box, text);
     QTest::keyClick(window(), Qt::Key_Return);
 }
 

@@ -74,8 +74,6 @@ private slots:
 
 private:
     QString textOf(QQuickItem* shown) const;
-    // Clicks into a box and replaces its text by typing, without a commit key.
-    void typeWithoutCommit(QQuickItem* box, const QString& text);
     void choose(QQuickItem* comboBox, const QString& text);
     // Switches the panel's pulse-width output and waits until the board took it.
     void switchPulseWidth(int channel, bool on);
@@ -107,15 +105,6 @@ QString PanelControlsTest::textOf(QQuickItem* shown) const
 {
     QQuickItem* field = shown->property("contentItem").value<QQuickItem*>();
     return (field ? field : shown)->property("text").toString();
-}
-
-void PanelControlsTest::typeWithoutCommit(QQuickItem* box, const QString& text)
-{
-    auto* field = box->property("contentItem").value<QQuickItem*>();
-    click(field);
-    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), EventuallyMs);
-    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-    QTest::sendKeyEvent(QTest::KeyAction::Click, window(), Qt::Key_unknown, text, Qt::NoModifier);
 }
 
 void PanelControlsTest::choose(QQuickItem* comboBox, const QString& text)
