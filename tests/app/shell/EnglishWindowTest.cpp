@@ -58,21 +58,6 @@ QStringList faultyTexts(QQuickItem* root)
     return faults;
 }
 
-// The visible item under root that shows text; else null.
-QQuickItem* findShownText(QQuickItem* root, const QString& text)
-{
-    if (!root->isVisible())
-        return nullptr;
-    if (root->property("text").toString() == text)
-        return root;
-    const QList<QQuickItem*> children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findShownText(child, text))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class EnglishWindowTest : public QObject, private MainWindowFixture {

@@ -1,6 +1,7 @@
 #include "FileDialogInput.h"
 
 #include "Eventually.h"
+#include "SceneItems.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -28,19 +29,6 @@ QQuickItem* editableTextIn(QQuickItem* item)
     return nullptr;
 }
 #endif
-
-QQuickItem* showingText(QQuickItem* item, const QString& text)
-{
-    if (!item->isVisible())
-        return nullptr;
-    if (item->property("text").toString() == text)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = showingText(child, text))
-            return found;
-    }
-    return nullptr;
-}
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 // On Qt 6 the file dialog is a popup in the window itself, holding the
@@ -146,5 +134,5 @@ bool typePathIntoFileDialog(QQuickWindow* dialogWindow, const QString& path, boo
 QQuickItem* dialogItemShowing(QQuickWindow* dialogWindow, const QString& text)
 {
     QQuickItem* root = dialogRoot(dialogWindow);
-    return root ? showingText(root, text) : nullptr;
+    return root ? findShownText(root, text) : nullptr;
 }

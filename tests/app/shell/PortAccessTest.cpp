@@ -4,13 +4,13 @@
 // as the unprivileged user "nobody".
 #include "Eventually.h"
 #include "MainWindowFixture.h"
+#include "SceneItems.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -22,17 +22,6 @@ using testsupport::EventuallyMs;
 namespace {
 
 const QString Hint = QStringLiteral("无权限：请将用户加入 dialout 组");
-
-bool shownText(QQuickItem* item, const QString& text)
-{
-    if (!item->isVisible())
-        return false;
-    if (item->property("text").toString() == text)
-        return true;
-    const QList<QQuickItem*> children = item->childItems();
-    return std::any_of(children.begin(), children.end(),
-                       [&](QQuickItem* child) { return shownText(child, text); });
-}
 
 } // namespace
 
@@ -99,7 +88,7 @@ void PortAccessTest::portWithoutPermission_isGreyedWithTheHintAndItsConnectSaysI
             .toPoint();
     QTest::mouseMove(window(), over);
     QTRY_VERIFY_WITH_TIMEOUT(closedEntry->property("hovered").toBool(), EventuallyMs);
-    QTRY_VERIFY_WITH_TIMEOUT(shownText(window()->contentItem(), Hint), EventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(findShownText(window()->contentItem(), Hint), EventuallyMs);
     saveScreenshot(QStringLiteral("port-without-permission"));
     click(closedEntry);
     QTRY_COMPARE_WITH_TIMEOUT(ports->property("currentText").toString(),

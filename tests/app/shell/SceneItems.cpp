@@ -32,6 +32,20 @@ QQuickItem* findSceneItem(QQuickItem* root, const QString& objectName)
     return nullptr;
 }
 
+QQuickItem* findShownText(QQuickItem* root, const QString& text)
+{
+    if (!root->isVisible())
+        return nullptr;
+    if (root->property("text").toString() == text)
+        return root;
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findShownText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
 void clickCentre(QQuickWindow* window, QQuickItem* target)
 {
     const QPoint centre =

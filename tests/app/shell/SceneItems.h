@@ -15,6 +15,10 @@ QQuickWindow* showMainWindow(QQmlApplicationEngine& engine, ControlObjectSet& ob
 // The first item named objectName among root and its visual descendants.
 QQuickItem* findSceneItem(QQuickItem* root, const QString& objectName);
 
+// The first of root and its descendants that is shown (it and its parents
+// visible) with text as its text, else null.
+QQuickItem* findShownText(QQuickItem* root, const QString& text);
+
 // The item named objectName in window; a test that asks for one the window
 // lacks is stopped at once, naming it.
 QQuickItem* requireSceneItem(QQuickWindow* window, const char* objectName);

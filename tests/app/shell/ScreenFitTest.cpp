@@ -199,20 +199,7 @@ void ScreenFitTest::about_namesTheProjectVersion()
 {
     clickInView(item("aboutButton"));
     const QString about = QStringLiteral("Lucivo " LUCIVO_VERSION "：多通道 LED 与激光光源控制");
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            QList<QQuickItem*> pending{window()->contentItem()};
-            while (!pending.isEmpty()) {
-                QQuickItem* shown = pending.takeLast();
-                if (!shown->isVisible())
-                    continue;
-                if (shown->property("text").toString() == about)
-                    return true;
-                pending.append(shown->childItems());
-            }
-            return false;
-        }(),
-        EventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(findShownText(window()->contentItem(), about), EventuallyMs);
     saveScreenshotOfScreen(QStringLiteral("about"));
 }
 
