@@ -29,12 +29,12 @@ public:
                    std::optional<bool> pwm);
     const ChannelRecord& channel(int channel) const { return m_channels.channel(channel); }
 
-    // Polling passes this thread has heard of, and those the poll thread has
-    // ended (some may still be on their way here), so that a caller can wait
-    // until the commands it posted have gone out: two passes after
-    // endedPasses(), the board has been read after them.
+    // The last polling pass this thread has heard of, and the passes the
+    // poll thread has begun, so that a caller can wait until the commands it
+    // posted have gone out: a pass numbered above startedPasses() read the
+    // board after them, and a channel's record says which pass read it last.
     int completedPasses() const { return m_channels.completedPasses(); }
-    int endedPasses() const { return m_channels.endedPasses(); }
+    int startedPasses() const { return m_channels.startedPasses(); }
 
 signals:
     void channelChanged(int channel);

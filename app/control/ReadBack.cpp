@@ -8,11 +8,11 @@ ReadBack::ReadBack(BoardStateCache& board, int channel, const QJsonObject& resul
       m_board(board),
       m_channel(channel),
       m_result(result),
-      m_passesDue(board.endedPasses() + PassesToWait),
+      m_passesDue(board.startedPasses() + 1),
       m_reply(std::move(reply))
 {
     connect(&m_board, &BoardStateCache::passCompleted, this, [this] {
-        if (m_board.completedPasses() >= m_passesDue)
+        if (readAfterThePost())
             answer();
     });
     if (runHoldsBoard && channel > 0) {
@@ -28,6 +28,14 @@ ReadBack::ReadBack(BoardStateCache& board, int channel, const QJsonObject& resul
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, &ReadBack::answer);
     m_timeout.start(TimeoutMs);
+}
+
+bool ReadBack::readAfterThePost() const
+{
+    if (m_board.completedPasses() < m_passesDue)
+        return false;
+    return m_channel == 0 || m_channel > m_board.channelCount()
+        || m_board.channel(m_channel).polledPass >= m_passesDue;
 }
 
 void ReadBack::answer()

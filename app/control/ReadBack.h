@@ -1,12 +1,11 @@
 // A channel.set answer that waits until the board has been read after the
 // command went out, so that the answer and board.state give what the board
-// took. Polling reads every channel each pass and carries out commands
-// between exchanges. Passes are counted where they end (endedPasses), so
-// those that ended before the post, still on their way here, do not count:
-// the pass under way at the post may have read the channel before the
-// command went out, and the one after it read it after. During a run
-// polling is held and the run's executor reads the channel back right after
-// the command.
+// took. Polling counts a pass as begun before it carries out the commands
+// waiting, so the first pass numbered above the count at the post reads
+// every channel after the command; the answer waits until this thread has
+// applied a pass that far on which read the channel itself (a pass leaves
+// out a channel commanded again during it). During a run polling is held
+// and the run's executor reads the channel back right after the command.
 #pragma once
 
 #include "BoardStateCache.h"
@@ -22,7 +21,6 @@ struct MethodOutcome;
 class ReadBack : public QObject {
     Q_OBJECT
 public:
-    static constexpr int PassesToWait = 2;
     // A board that neither answers nor is found lost in this time leaves the
     // answer as polled so far.
     static constexpr int TimeoutMs = 10000;
@@ -36,6 +34,8 @@ public:
 
 private:
     void answer();
+    // This thread has the board's state from a pass begun after the post.
+    bool readAfterThePost() const;
 
     BoardStateCache& m_board;
     int m_channel;

@@ -97,10 +97,21 @@ void BoardPoller::waitForCommand()
 
 bool BoardPoller::pollChannels()
 {
+    // Counted before the commands waiting go out, so that every reading of
+    // this pass comes after the commands posted before the count.
+    const int pass = ++m_startedPasses;
     runWaitingCommands();
     const BoardKind* kind = this->kind();
-    if (!kind || m_chCount <= 0)
-        return false;
+    const bool polled = kind && m_chCount > 0;
+    if (polled)
+        readPass(pass, *kind);
+    // The window wakes once for the pass, whatever ended it.
+    m_reports.send();
+    return polled;
+}
+
+void BoardPoller::readPass(int pass, const BoardKind& kind)
+{
     // Every channel's intensity, then one answer for every channel's switch
     // (and shutter) state. A halt waits for the exchange under way, not the
     // whole cycle, and waiting commands go out between exchanges, so that a
@@ -108,9 +119,10 @@ bool BoardPoller::pollChannels()
     m_commandedInCycle.clear();
     m_channelsRead = 0;
     std::vector<double> currents;
+    currents.reserve(std::size_t(m_chCount));
     for (int channel = 1; channel <= m_chCount; ++channel) {
         if (m_bStop)
-            return true;
+            return;
         if (channel > 1)
             runWaitingCommands();
         std::optional<double> current;
@@ -118,16 +130,17 @@ bool BoardPoller::pollChannels()
                 current = board.readCurrentValue(channel);
                 return current.has_value();
             }))
-            return true;
+            return;
         currents.push_back(*current);
         m_channelsRead = channel;
     }
     const std::optional<std::string> switches = readStates(&CBaseBoard::readSwitchStates);
     if (!switches)
-        return true;
+        return;
     std::optional<std::string> shutters;
-    if (kind->hasShutter && !(shutters = readStates(&CBaseBoard::readShutterStates)))
-        return true;
+    if (kind.hasShutter && !(shutters = readStates(&CBaseBoard::readShutterStates)))
+        return;
+    QList<int> channelsRead;
     for (int channel = 1; channel <= m_chCount; ++channel) {
         ChannelReading reading;
         reading.current = currents[channel - 1];
@@ -136,22 +149,22 @@ bool BoardPoller::pollChannels()
         if (!powered) {
             noteFailure("the switch states \"" + *switches + "\" leave out channel "
                         + std::to_string(channel));
-            return true;
+            return;
         }
         reading.powered = *powered;
         if (shutters)
             reading.shutterOpen = channelState(*shutters, channel);
         // A channel commanded after its read in this cycle: the next cycle
         // tells it.
-        if (!m_mailbox.holdsChannel(channel, kind->type) && !m_commandedInCycle.count(channel)) {
+        if (!m_mailbox.holdsChannel(channel, kind.type) && !m_commandedInCycle.count(channel)) {
             // Only what changed since the last report, so that an unchanged
             // board costs the window nothing.
-            report(channel, reading, m_reported.update(channel, reading));
+            reportLater(channel, reading, m_reported.update(channel, reading));
+            channelsRead.append(channel);
         }
     }
     if (!m_bStop && !m_bPortBroken)
-        emit sigPollCycleDone();
-    return true;
+        m_reports.add([this, pass, channelsRead] { emit sigPollCycleDone(pass, channelsRead); });
 }
 
 std::optional<std::string> BoardPoller::readStates(std::optional<std::string> (CBaseBoard::*read)())
@@ -198,6 +211,12 @@ void BoardPoller::noteFailure(const std::string& cause)
     m_bConnected = false;
     if (!kind() || !kind()->hasShutter)
         qCDebug(lucivoHostControl) << "...thread exit";
+}
+
+void BoardPoller::reportLater(int channel, const ChannelReading& reading, const ChangedParts& parts)
+{
+    if (parts.current || parts.powered || parts.shutter)
+        m_reports.add([this, channel, reading, parts] { report(channel, reading, parts); });
 }
 
 void BoardPoller::report(int channel, const ChannelReading& reading, const ChangedParts& parts)

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "CommandMailbox.h"
+#include "GuiBatch.h"
 #include "LossJudge.h"
 #include "ReportedChannels.h"
 
+#include <QList>
 #include <QObject>
 
 #include <atomic>
@@ -81,8 +83,13 @@ public:
     // and reports the channel as the board then reads; false when none waits.
     bool carryOutWaitingCommand();
     // A run's switch that the board took, told the way polling tells a
-    // reading: the switch state, and the intensity when one was written.
+    // reading: the switch state, and the intensity when one was written. On
+    // the GUI thread.
     void reportSwitched(int channel, bool on, std::optional<double> percent);
+    // Polling passes begun so far, counted before a pass carries out the
+    // commands waiting: a pass numbered above the count read after a
+    // command posted before it was read here.
+    int startedPasses() const { return m_startedPasses; }
 
 signals:
     void sigUpdateCurrentValue(int i, double cValue);
@@ -90,7 +97,10 @@ signals:
     void sigUpdateShutterState(int channel, bool State);
     // The board took a channel's pulse-width output on or off.
     void sigUpdatePulseState(int channel, bool on);
-    void sigPollCycleDone();
+    // A polling pass that read every channel: its number, and the channels
+    // it read after every command for them had gone out (their panels heard
+    // what changed). Emitted after the pass's reports.
+    void sigPollCycleDone(int pass, QList<int> channelsRead);
     // An operator command for channel went out; accepted unless the board turned it down.
     void sigChannelCommandDone(int channel, bool accepted);
     void pollingStarted();
@@ -100,8 +110,11 @@ signals:
 private:
     void pollUntilHalted();
     void runWaitingCommands();
-    // False when there is no channel to poll.
+    // One polling pass; false when there is no channel to poll.
     bool pollChannels();
+    // Reads every channel and tells the window what changed; ends early at
+    // a halt or a failed exchange.
+    void readPass(int pass, const BoardKind& kind);
     // Sleeps until an operator command waits or polling is halted.
     void waitForCommand();
     void wake();
@@ -112,11 +125,14 @@ private:
     // One all-channel states query, after the commands waiting.
     std::optional<std::string> readStates(std::optional<std::string> (CBaseBoard::*read)());
     static std::optional<bool> channelState(const std::string& states, int channel);
-    // Carries the command out and tells whether the board took it, and a
-    // pulse-width output it took.
+    // Carries the command out and tells, in the batch under way, whether the
+    // board took it, and a pulse-width output it took.
     void carryOutAndTell(const HostCommand& command);
-    // Tells the window the given parts of a channel's reading.
+    // Tells the window the given parts of a channel's reading, at once.
     void report(int channel, const ChannelReading& reading, const ChangedParts& parts);
+    // The same from a board thread, in the batch the GUI thread gets at the
+    // end of the pass or command.
+    void reportLater(int channel, const ChannelReading& reading, const ChangedParts& parts);
 
     std::unique_ptr<CBaseBoard> m_pBoard;
     // Held around every exchange with the board, so that it has one caller
@@ -145,10 +161,15 @@ private:
     mutable std::mutex m_runningMutex;
     std::condition_variable m_runningEnded;
     bool m_running = false;
+    std::atomic<int> m_startedPasses{0};
     // The poll thread's own.
     ReportedChannels m_reported;
     std::set<int> m_commandedInCycle;
     int m_channelsRead = 0;
     std::mutex m_runCallerMutex;
     RunBoardCaller* m_pRunCaller = nullptr;
+    // What the board's caller has to tell the window, one batch per pass or
+    // command. On the GUI thread (no parent, so it stays there when the
+    // poller moves).
+    GuiBatch m_reports;
 };

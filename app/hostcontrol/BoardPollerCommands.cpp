@@ -28,19 +28,22 @@ bool BoardPoller::carryOutWaitingCommand()
     const std::optional<HostCommand> command = kind ? m_mailbox.takeNext(kind->type) : std::nullopt;
     if (!command)
         return false;
-    std::lock_guard<std::mutex> lock(m_boardMutex);
-    if (!m_pBoard)
-        return true;
-    carryOutAndTell(*command);
-    // Polling is held during a run: the panel hears what the board did from
-    // here, read back, not what was clicked.
-    if (command->channel == 0)
-        return true;
-    const std::atomic<bool> noHalt{false};
-    const ChannelReading reading = readChannel(*m_pBoard, command->channel, *kind, noHalt);
-    if (reading.isState())
-        report(command->channel, reading,
-               ChangedParts{true, true, reading.shutterOpen.has_value()});
+    {
+        std::lock_guard<std::mutex> lock(m_boardMutex);
+        if (!m_pBoard)
+            return true;
+        carryOutAndTell(*command);
+        // Polling is held during a run: the panel hears what the board did
+        // from here, read back, not what was clicked.
+        if (command->channel != 0) {
+            const std::atomic<bool> noHalt{false};
+            const ChannelReading reading = readChannel(*m_pBoard, command->channel, *kind, noHalt);
+            if (reading.isState())
+                reportLater(command->channel, reading,
+                            ChangedParts{true, true, reading.shutterOpen.has_value()});
+        }
+    }
+    m_reports.send();
     return true;
 }
 
@@ -79,8 +82,10 @@ void BoardPoller::runWaitingCommands()
 void BoardPoller::carryOutAndTell(const HostCommand& command)
 {
     const bool accepted = carryOut(*m_pBoard, command);
-    if (command.channel != 0)
-        emit sigChannelCommandDone(command.channel, accepted);
+    const int channel = command.channel;
+    if (channel != 0)
+        m_reports.add([this, channel, accepted] { emit sigChannelCommandDone(channel, accepted); });
     if (accepted && command.kind == CommandKind::DutySwitch)
-        emit sigUpdatePulseState(command.channel, command.pulse.enabled);
+        m_reports.add(
+            [this, channel, on = command.pulse.enabled] { emit sigUpdatePulseState(channel, on); });
 }

@@ -16,6 +16,8 @@ struct ChannelRecord {
     std::optional<int> periodMs;
     std::optional<bool> pwm;
     QDateTime polledAt;
+    // The polling pass that last read the channel; 0 before one did.
+    int polledPass = 0;
     // The board turned down the last command carried out for the channel.
     bool refused = false;
 };
@@ -57,7 +59,11 @@ public:
     bool reportShutter(bool open);
     bool notePulse(std::optional<int> duty, std::optional<int> periodMs, std::optional<bool> pwm);
     bool setRefused(bool refused);
-    void setPolledAt(const QDateTime& polledAt) { m_record.polledAt = polledAt; }
+    void setPolled(const QDateTime& polledAt, int pass)
+    {
+        m_record.polledAt = polledAt;
+        m_record.polledPass = pass;
+    }
     // Reported states count as unknown until the board reports them again;
     // the record keeps them.
     void forgetReports();

@@ -22,7 +22,7 @@ void ChannelStateModel::follow(HostControl& host)
 {
     m_host = &host;
     // Reports come in batches on the GUI thread, or from a board thread:
-    // either way in the order they were made, and ahead of the cycle's end.
+    // either way in the order they were made, and a pass's ahead of its end.
     connect(&host, &HostControl::sigUpdateCurrentValue, this, [this](int channel, double percent) {
         report(channel, [percent](ChannelState& row) { return row.reportIntensity(percent); });
         emit channelRead(channel);
@@ -39,16 +39,7 @@ void ChannelStateModel::follow(HostControl& host)
     connect(&host, &HostControl::sigChannelCommandDone, this, [this](int channel, bool accepted) {
         report(channel, [accepted](ChannelState& row) { return row.setRefused(!accepted); });
     });
-    // Counted where it ends, on the poll thread, so that a caller can tell
-    // the passes still to come from those already queued for this thread.
-    connect(
-        &host, &HostControl::sigPollCycleDone, this,
-        [this] {
-            const int pass = ++m_endedPasses;
-            QMetaObject::invokeMethod(
-                this, [this, pass] { onPollCycleDone(pass); }, Qt::QueuedConnection);
-        },
-        Qt::DirectConnection);
+    connect(&host, &HostControl::sigPollCycleDone, this, &ChannelStateModel::onPollCycleDone);
     connect(&host, &HostControl::sigBoardConnected, this, &ChannelStateModel::onConnected);
     connect(&host, &HostControl::sigBoardDisconnected, this, &ChannelStateModel::onDisconnected);
     connect(&host, &HostControl::sigConnectFlag, this, &ChannelStateModel::onConnectFlag);
@@ -154,12 +145,20 @@ void ChannelStateModel::onConnectFlag(const QString& port, bool connected)
     emit boardLost(port);
 }
 
-void ChannelStateModel::onPollCycleDone(int pass)
+int ChannelStateModel::startedPasses() const
 {
-    // Polling reports only what changed; a finished cycle asked every channel.
+    return m_host ? m_host->startedPollPasses() : 0;
+}
+
+void ChannelStateModel::onPollCycleDone(int pass, const QList<int>& channelsRead)
+{
+    // Polling reports only what changed; a finished cycle asked every
+    // channel, and its reports came before this.
     const QDateTime polledAt = QDateTime::currentDateTimeUtc();
-    for (int channel = 1; channel <= m_count; ++channel)
-        state(channel).setPolledAt(polledAt);
+    for (int channel : channelsRead) {
+        if (channel <= m_count)
+            state(channel).setPolled(polledAt, pass);
+    }
     m_completedPasses = pass;
     emit passCompleted();
 }

@@ -11,8 +11,6 @@
 #include <QList>
 #include <QString>
 
-#include <atomic>
-
 class HostControl;
 
 class ChannelStateModel : public QAbstractListModel {
@@ -55,10 +53,11 @@ public:
     // The connected board's port and type, kept while it is lost.
     QString port() const { return m_port; }
     int boardType() const { return m_boardType; }
-    // Polling passes this thread has heard of, and those the poll thread has
-    // ended (some may still be on their way here).
+    // The last polling pass this thread has heard of, and the passes the
+    // poll thread has begun: a pass numbered above startedPasses() reads the
+    // board after every command posted before the call.
     int completedPasses() const { return m_completedPasses; }
-    int endedPasses() const { return m_endedPasses; }
+    int startedPasses() const;
 
     // Pulse settings are not read from the board: what was sent is noted.
     void notePulse(int channel, std::optional<int> duty, std::optional<int> periodMs,
@@ -80,7 +79,7 @@ private:
     void onConnected(const QString& port, int boardType);
     void onDisconnected();
     void onConnectFlag(const QString& port, bool connected);
-    void onPollCycleDone(int pass);
+    void onPollCycleDone(int pass, const QList<int>& channelsRead);
     // Applies a report to a row of the connected board; reports queued
     // before a disconnect or a loss arrive after it and are dropped.
     template <typename Apply>
@@ -95,5 +94,4 @@ private:
     QString m_port;
     int m_boardType = 0;
     int m_completedPasses = 0;
-    std::atomic<int> m_endedPasses{0};
 };

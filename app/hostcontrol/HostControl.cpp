@@ -15,8 +15,8 @@ HostControl::HostControl(QObject* parent)
     : QObject(parent),
       m_reconnector([this] { return reconnectBoard(); }, [this] { return m_poller.held(); })
 {
-    // Direct: the window's receivers hear them as they heard the poll
-    // thread's own signals, and a run's read-back keeps its thread.
+    // Direct: the poller tells them on the GUI thread, in one batch a pass
+    // (or an operator's command during a run).
     connect(&m_poller, &BoardPoller::sigUpdateCurrentValue, this,
             &HostControl::sigUpdateCurrentValue, Qt::DirectConnection);
     connect(&m_poller, &BoardPoller::sigUpdatePowerState, this, &HostControl::sigUpdatePowerState,

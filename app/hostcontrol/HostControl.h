@@ -97,6 +97,9 @@ public:
     bool reconnecting() const { return m_reconnector.active(); }
     // The poll thread is reading the board.
     bool polling() const { return m_poller.running(); }
+    // Polling passes begun so far: one numbered above it reads the board
+    // after every command posted before this call.
+    int startedPollPasses() const { return m_poller.startedPasses(); }
     const BoardPoller& poller() const { return m_poller; }
 
     // The sequencer halts polling for the length of a run and resumes it
@@ -129,8 +132,10 @@ signals:
     void sigBoardDisconnected();
     void sigBoardTypeChanged(int type);
     // A polling cycle read every channel; the channel signals say only what
-    // changed, this says that the board was asked.
-    void sigPollCycleDone();
+    // changed, this says that the board was asked: the pass's number and the
+    // channels it read after every command for them had gone out. Polling's
+    // signals come on the GUI thread, a pass's in one batch, this one last.
+    void sigPollCycleDone(int pass, QList<int> channelsRead);
     // An operator command for channel went out; accepted unless the board turned it down.
     void sigChannelCommandDone(int channel, bool accepted);
     void connectedChanged();

@@ -3,11 +3,14 @@
 // channels are polled, and what of it is beyond the rest of the exchange in
 // flight at the click; polling cycles and CPU per cycle (the process's, and
 // the poll thread's own from /proc/self/task) beside a raw termios poller
-// doing the same exchanges on the same simulator in the same run; and the
-// CPU of the process while no board is connected and ports are scanned. The
+// doing the same exchanges on the same simulator in the same run (the
+// channel model hears the polling on this thread's event loop, as in the
+// window); and the CPU of the process while no board is connected and ports
+// are scanned. The
 // polling and idle figures talk to a simulator process of its own, so that
 // the process's CPU is HostControl's alone.
 #include "BoardWire.h"
+#include "ChannelStateModel.h"
 #include "HostControl.h"
 #include "MachineLoad.h"
 #include "RawPoller.h"
@@ -92,33 +95,47 @@ private:
     std::optional<boardsim::LoggedRequest> m_last;
 };
 
-// Counts finished polling cycles on the poll thread itself.
+// Counts finished polling cycles as the window hears of them, on this
+// thread, which runs its event loop while it waits as the window's does.
 class CycleCounter {
 public:
-    explicit CycleCounter(HostControl& host)
+    explicit CycleCounter(HostControl& host) : m_host(host)
     {
+        QObject::connect(&host, &HostControl::sigPollCycleDone, &m_context, [this] { ++m_cycles; });
         QObject::connect(
-            &host, &HostControl::sigPollCycleDone, &m_context,
-            [this] {
-                m_threadId = benchsupport::currentThreadId();
-                ++m_cycles;
-            },
-            Qt::DirectConnection);
+            &host.poller(), &BoardPoller::pollingStarted, &m_context,
+            [this] { m_threadId = benchsupport::currentThreadId(); }, Qt::DirectConnection);
     }
     long count() const { return m_cycles; }
-    // The poll thread, once it has finished a cycle.
+    // The poll thread, once it has started polling.
     long threadId() const { return m_threadId; }
-    void waitFor(long cycles) const
+    void waitFor(long cycles)
     {
-        while (m_cycles < cycles)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QEventLoop loop;
+        const QMetaObject::Connection counted =
+            QObject::connect(&m_host, &HostControl::sigPollCycleDone, &loop, [&] {
+                if (m_cycles >= cycles)
+                    loop.quit();
+            });
+        if (m_cycles < cycles)
+            loop.exec();
+        QObject::disconnect(counted);
     }
 
 private:
+    HostControl& m_host;
     QObject m_context;
-    std::atomic<long> m_cycles{0};
+    long m_cycles = 0;
     std::atomic<long> m_threadId{0};
 };
+
+// Runs this thread's event loop for the time given.
+void runEventsFor(std::chrono::milliseconds time)
+{
+    QEventLoop loop;
+    QTimer::singleShot(time.count(), &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 double percentile(std::vector<double> values, double share)
 {
@@ -213,12 +230,17 @@ struct Rate {
     double cyclesPerSecond = 0.0;
     double cpuMsPerCycle = 0.0; // the whole process
     double threadCpuMsPerCycle = 0.0; // the polling thread alone
+    // The polling thread's, in user space and in the kernel (clock ticks).
+    double threadUserMsPerCycle = 0.0;
+    double threadSystemMsPerCycle = 0.0;
 
     void addShare(const Rate& round, int rounds)
     {
         cyclesPerSecond += round.cyclesPerSecond / rounds;
         cpuMsPerCycle += round.cpuMsPerCycle / rounds;
         threadCpuMsPerCycle += round.threadCpuMsPerCycle / rounds;
+        threadUserMsPerCycle += round.threadUserMsPerCycle / rounds;
+        threadSystemMsPerCycle += round.threadSystemMsPerCycle / rounds;
     }
 };
 
@@ -228,14 +250,18 @@ Rate measureRate(long threadId, Poll poll)
 {
     const auto cpuBefore = benchsupport::processCpuTime();
     const auto threadCpuBefore = benchsupport::threadCpuTime(threadId);
+    const benchsupport::UserSystemTime splitBefore = benchsupport::threadUserSystemTime(threadId);
     const auto before = Clock::now();
     const long cycles = poll();
     const double seconds = std::chrono::duration<double>(Clock::now() - before).count();
     const double cpuMs = Ms(benchsupport::processCpuTime() - cpuBefore).count();
     const double threadCpuMs = Ms(benchsupport::threadCpuTime(threadId) - threadCpuBefore).count();
+    const benchsupport::UserSystemTime splitAfter = benchsupport::threadUserSystemTime(threadId);
     if (cycles <= 0)
         return {};
-    return {cycles / seconds, cpuMs / cycles, threadCpuMs / cycles};
+    return {cycles / seconds, cpuMs / cycles, threadCpuMs / cycles,
+            Ms(splitAfter.user - splitBefore.user).count() / cycles,
+            Ms(splitAfter.system - splitBefore.system).count() / cycles};
 }
 
 bool waitForFile(const QString& path)
@@ -299,8 +325,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Taken in turns, so that a change in the machine's load meets both.
+    // Taken in turns, so that a change in the machine's load meets both. The
+    // channel model hears the polling as the window's does.
+    ChannelStateModel channelStates;
     HostControl host;
+    channelStates.follow(host);
     CycleCounter cycles(host);
     Rate polled;
     Rate raw;
@@ -312,7 +341,7 @@ int main(int argc, char** argv)
         cycles.waitFor(cycles.count() + 2);
         const Rate polledRound = measureRate(cycles.threadId(), [&] {
             const long before = cycles.count();
-            std::this_thread::sleep_for(RateWindow);
+            runEventsFor(RateWindow);
             return cycles.count() - before;
         });
         host.disConnect();
@@ -336,6 +365,10 @@ int main(int argc, char** argv)
                 polled.cyclesPerSecond, polled.cpuMsPerCycle, polled.threadCpuMsPerCycle);
     std::printf("  raw poller   %7.2f cycles/s  %6.3f ms CPU a cycle (its thread  %6.3f ms)\n",
                 raw.cyclesPerSecond, raw.cpuMsPerCycle, raw.threadCpuMsPerCycle);
+    std::printf("  of the threads' CPU a cycle: HostControl user %6.3f ms, kernel %6.3f ms; "
+                "raw user %6.3f ms, kernel %6.3f ms (clock ticks)\n",
+                polled.threadUserMsPerCycle, polled.threadSystemMsPerCycle,
+                raw.threadUserMsPerCycle, raw.threadSystemMsPerCycle);
     std::printf("  wire limit   %7.2f cycles/s\n",
                 1.0 / std::chrono::duration<double>(cycleWire).count());
 

@@ -1,6 +1,8 @@
 #include "MachineLoad.h"
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +30,25 @@ std::chrono::nanoseconds threadCpuTime(long threadId)
     long long runNs = 0;
     file >> runNs;
     return std::chrono::nanoseconds(runNs);
+}
+
+UserSystemTime threadUserSystemTime(long threadId)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(threadId) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    // The name in parentheses may hold spaces; utime and stime are the 12th
+    // and 13th fields after it.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string field;
+    for (int skipped = 0; skipped < 11; ++skipped)
+        fields >> field;
+    long long userTicks = 0;
+    long long systemTicks = 0;
+    fields >> userTicks >> systemTicks;
+    const long long nsPerTick = 1000000000LL / sysconf(_SC_CLK_TCK);
+    return {std::chrono::nanoseconds(userTicks * nsPerTick),
+            std::chrono::nanoseconds(systemTicks * nsPerTick)};
 }
 
 } // namespace benchsupport

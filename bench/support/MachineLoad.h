@@ -15,4 +15,13 @@ long currentThreadId();
 // The time a thread of this process has run, from /proc/self/task/<id>/schedstat.
 std::chrono::nanoseconds threadCpuTime(long threadId);
 
+// A thread's time in user space and in the kernel, from
+// /proc/self/task/<id>/stat: counted in clock ticks, so good for a split of
+// a long stretch, not for short ones.
+struct UserSystemTime {
+    std::chrono::nanoseconds user{0};
+    std::chrono::nanoseconds system{0};
+};
+UserSystemTime threadUserSystemTime(long threadId);
+
 } // namespace benchsupport

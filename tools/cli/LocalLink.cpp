@@ -24,8 +24,9 @@ void LocalLink::settle()
     const BoardStateCache& board = m_commands.board();
     if (!board.connected())
         return;
-    // Commands go out at the start of a pass: two passes on, they are out.
-    const int settledAt = board.endedPasses() + 2;
+    // A pass begun after the commands were posted carries them out before
+    // it reads the board.
+    const int settledAt = board.startedPasses() + 1;
     QEventLoop loop;
     QTimer timeout;
     connect(&board, &BoardStateCache::passCompleted, &loop, [&] {

@@ -1,5 +1,6 @@
 // The control socket against the board simulator, through the real host
 // control object, sequencer, core and modules; judged at the board.
+#include "ControlCommands.h"
 #include "ControlConnection.h"
 #include "ControlScene.h"
 #include "RpcClient.h"
@@ -79,6 +80,7 @@ private slots:
     void batch_getsAnArrayOfAnswersAndNoneForNotifications();
     void idleClient_isClosedAndASubscriberStays();
     void channelSet_answersWithWhatTheBoardTookAndStateShowsIt();
+    void channelSet_whileTheWindowIsBehindPolling_answersWithTheNewValue();
     void sequenceFinished_saysTheEndWithItsReasonAndWhatWasSwitchedOff_data();
     void sequenceFinished_saysTheEndWithItsReasonAndWhatWasSwitchedOff();
 
@@ -764,6 +766,24 @@ void ControlServerTest::channelSet_answersWithWhatTheBoardTookAndStateShowsIt()
         QCOMPARE(state.value("channels").toArray().at(1).toObject().value("intensity"),
                  QJsonValue(percent));
         QCOMPARE(m_board->state().channels[1].intensityTenths, qRound(percent * 10));
+    }
+}
+
+void ControlServerTest::channelSet_whileTheWindowIsBehindPolling_answersWithTheNewValue()
+{
+    connectLed();
+    ControlCommands commands(m_scene->objects());
+    for (const double percent : {12.5, 37.5, 62.5, 87.5}) {
+        // The window busy: the passes polled meanwhile, all of them before
+        // the command, still wait to be heard when it is posted.
+        QThread::msleep(60);
+        std::optional<MethodOutcome> answer;
+        commands.call("channel.set", {{"channel", 3}, {"intensity", percent}},
+                      [&](const MethodOutcome& outcome) { answer = outcome; });
+        QVERIFY(QTest::qWaitFor([&] { return answer.has_value(); }, EventuallyMs));
+        QVERIFY(!answer->error);
+        QCOMPARE(answer->result.value("intensity"), QJsonValue(percent));
+        QCOMPARE(m_board->state().channels[2].intensityTenths, qRound(percent * 10));
     }
 }
 

@@ -36,7 +36,7 @@ struct PollEvent {
     }
 };
 
-// Receives the poll thread's signals queued on the test thread, as QML does.
+// Receives host control's signals on the test thread, as QML does.
 class PollRecorder : public QObject {
 public:
     explicit PollRecorder(HostControl& host)
@@ -112,6 +112,7 @@ private slots:
     void pollCycle_readsEveryIntensityAndOneAnswerForAllStates();
     void pulseSettingsOutsideTheTable_reachNotTheBoard_data();
     void pulseSettingsOutsideTheTable_reachNotTheBoard();
+    void pollCycle_wakesTheWindowOnceWithEveryChangeBeforeItsEnd();
 
 private:
     boardsim::BoardSimulator& startBoard(boardsim::BoardKind kind, int channelCount,
@@ -740,4 +741,73 @@ void HostControlTest::pollCycle_readsEveryIntensityAndOneAnswerForAllStates()
     for (int channel = 1; channel <= 8; ++channel)
         expected.append(QString::asprintf("@AR%02d", channel));
     QCOMPARE(cycle, expected + statesQueries);
+}
+
+namespace {
+
+// Counts the queued calls that reach this thread: each is one wake of the
+// window's thread by another.
+class QueuedCallCounter : public QObject {
+public:
+    QueuedCallCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~QueuedCallCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+void HostControlTest::pollCycle_wakesTheWindowOnceWithEveryChangeBeforeItsEnd()
+{
+    boardsim::BoardSimulator& board = startBoard(boardsim::BoardKind::Led, 8);
+    HostControl host;
+    PollRecorder recorder(host);
+    std::vector<PollEvent> heardAtEnd;
+    int passes = 0;
+    connect(&host, &HostControl::sigPollCycleDone, &recorder,
+            [&](int, const QList<int>& channelsRead) {
+                ++passes;
+                if (channelsRead.size() == 8)
+                    heardAtEnd = recorder.events;
+            });
+    QVERIFY(host.usartConnect(pathOf(board)));
+    QTRY_VERIFY_WITH_TIMEOUT(passes >= 1, EventuallyMs);
+
+    // Every channel changes both its values at once.
+    QueuedCallCounter wakes;
+    const int passesBefore = passes;
+    recorder.events.clear();
+    boardsim::BoardState state = board.state();
+    for (boardsim::ChannelState& channel : state.channels) {
+        channel.intensityTenths = 250;
+        channel.powered = true;
+    }
+    board.setState(state);
+    std::vector<PollEvent> changes;
+    for (int ch = 1; ch <= 8; ++ch) {
+        changes.push_back({Update::Current, ch, 25});
+        changes.push_back({Update::Power, ch, 1});
+    }
+    // The change may meet a pass half way: the next tells the rest. Either
+    // way each change comes before the end of its pass.
+    QTRY_VERIFY_WITH_TIMEOUT(std::is_permutation(recorder.events.begin(), recorder.events.end(),
+                                                 changes.begin(), changes.end())
+                                 && heardAtEnd == recorder.events,
+                             EventuallyMs);
+    const int passesAfterTheChange = passes + 2;
+    QTRY_VERIFY_WITH_TIMEOUT(passes >= passesAfterTheChange, EventuallyMs);
+    host.disConnect();
+    // One queued call a pass at most (passes the window was slow to hear
+    // share one), its 16 changes and its end in it.
+    QVERIFY2(
+        wakes.count <= passes - passesBefore + 1,
+        qPrintable(
+            QStringLiteral("%1 wakes for %2 passes").arg(wakes.count).arg(passes - passesBefore)));
 }
