@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import FileChoices 1.0
+import SequenceSession 1.0
 import "../ZRCustomControl"
 
 // The sequence area: opens the editor, starts and stops runs, shows which
@@ -98,8 +99,9 @@ Row {
                     objectName: "settingsButton"
                     text: qsTr("序列设置")
                     onClicked: {
-                        sequenceEditDlg.chanelCount = root.chanelCount
-                        sequenceEditDlg.open()
+                        const editor = sequenceEditDlg.made()
+                        editor.chanelCount = root.chanelCount
+                        editor.open()
                     }
                 }
 
@@ -321,33 +323,46 @@ Row {
                     buttonTextColor: "white"
                     // In the folder of the last exported log.
                     onClicked: {
-                        logFileDialog.folder = FileChoices.folderFor("log")
-                        logFileDialog.open()
+                        const dialog = logFileDialog.made()
+                        dialog.folder = FileChoices.folderFor("log")
+                        dialog.open()
                     }
                 }
             }
         }
     }
 
-    FileChooser {
+    OnDemandLoader {
         id: logFileDialog
-        objectName: "logFileDialog"
-        title: qsTr("导出日志")
-        selectExisting: false
-        nameFilters: [qsTr("文本文件 (*.txt)")]
-        // A typed name lies in the folder shown and gets ".txt" when it has no suffix.
-        onAccepted: {
-            const path = FileChoices.accept("log", fileUrl, folder, ".txt", false)
-            logFileMessage.text = path === "" ? qsTr("没有选择文件")
-                                : loggerMode.writeLogFile(FileChoices.fileUrl(path)) ? ""
-                                : qsTr("导出失败：") + loggerMode.lastFileError()
+        sourceComponent: FileChooser {
+            objectName: "logFileDialog"
+            title: qsTr("导出日志")
+            selectExisting: false
+            nameFilters: [qsTr("文本文件 (*.txt)")]
+            // A typed name lies in the folder shown and gets ".txt" when it has no suffix.
+            onAccepted: {
+                const path = FileChoices.accept("log", fileUrl, folder, ".txt", false)
+                logFileMessage.text = path === "" ? qsTr("没有选择文件")
+                                    : loggerMode.writeLogFile(FileChoices.fileUrl(path)) ? ""
+                                    : qsTr("导出失败：") + loggerMode.lastFileError()
+            }
         }
     }
 
-    SequenceEditDlg {
+    // Made when first opened; it lists the store's sequences then.
+    OnDemandLoader {
         id: sequenceEditDlg
-        objectName: "sequenceEditDlg"
-        channelColors: root.channelColors
+        sourceComponent: SequenceEditDlg {
+            objectName: "sequenceEditDlg"
+            channelColors: root.channelColors
+        }
+    }
+
+    // The last session's sequences, in the store and the run list; the
+    // editor lists them when it is first opened.
+    Component.onCompleted: {
+        if (SequenceSession.restore(seqThread))
+            sequenceRunModel.setSeqNames(seqThread.storedSequenceNames())
     }
 
     Connections {

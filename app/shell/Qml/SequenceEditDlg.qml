@@ -53,13 +53,13 @@ Dialog {
         }
         SequenceSession.keep(seqThread)
     }
-    // The last session's sequences, in the store, the run list and here.
+    // Made when first opened: lists the store's sequences, the last
+    // session's among them.
     Component.onCompleted: {
-        if (!SequenceSession.restore(seqThread))
-            return
         const sequences = JSON.parse(seqThread.getSequencesForEditor())
+        if (sequences.length === 0)
+            return
         showList(mergedByName(sequences))
-        listStoreInRunList(sequences)
         sequenceCount = sequences.length + 1
     }
 
@@ -361,15 +361,16 @@ Dialog {
 
     function chooseImportFile(appends) {
         importAppends = appends
-        fileDialog.selectExisting = true
-        fileDialog.title = qsTr("打开文件")
-        openFileDialog()
+        openFileDialog(true, qsTr("打开文件"))
     }
 
     // In the folder of the last sequence file.
-    function openFileDialog() {
-        fileDialog.folder = FileChoices.folderFor("sequences")
-        fileDialog.open()
+    function openFileDialog(selectExisting, title) {
+        const dialog = fileDialog.made()
+        dialog.selectExisting = selectExisting
+        dialog.title = title
+        dialog.folder = FileChoices.folderFor("sequences")
+        dialog.open()
     }
 
     function acceptFile(path) {
@@ -377,7 +378,7 @@ Dialog {
         fileMessage.text = ""
         if (path === "")
             fileMessage.text = qsTr("没有选择文件")
-        else if (fileDialog.selectExisting)
+        else if (fileDialog.item.selectExisting)
             importFile(path)
         else if (!seqThread.writeSequenceFile(path))
             fileMessage.text = qsTr("导出失败：") + seqThread.lastFileError()
@@ -678,9 +679,7 @@ Dialog {
                     enabled: root.refusedFields === 0 && !root.importing
                     onClicked: {
                         root.rebuildStore()
-                        fileDialog.selectExisting = false
-                        fileDialog.title = qsTr("另存为")
-                        root.openFileDialog()
+                        root.openFileDialog(false, qsTr("另存为"))
                     }
                 }
 
@@ -806,16 +805,18 @@ Dialog {
         }
     }
 
-    FileChooser {
+    OnDemandLoader {
         id: fileDialog
-        objectName: "fileDialog"
-        title: qsTr("另存为")
-        // Qt's dialogs read a filter as "text (patterns)"; anything after the
-        // closing parenthesis would make the whole text the pattern.
-        nameFilters: [qsTr("JSON 文件 (*.json)")]
-        selectExisting: false
-        // A typed name lies in the folder shown and gets ".json" when it has no suffix.
-        onAccepted: root.acceptFile(FileChoices.accept("sequences", fileUrl, folder, ".json",
-                                                       selectExisting))
+        sourceComponent: FileChooser {
+            objectName: "fileDialog"
+            title: qsTr("另存为")
+            // Qt's dialogs read a filter as "text (patterns)"; anything after the
+            // closing parenthesis would make the whole text the pattern.
+            nameFilters: [qsTr("JSON 文件 (*.json)")]
+            selectExisting: false
+            // A typed name lies in the folder shown and gets ".json" when it has no suffix.
+            onAccepted: root.acceptFile(FileChoices.accept("sequences", fileUrl, folder, ".json",
+                                                           selectExisting))
+        }
     }
 }

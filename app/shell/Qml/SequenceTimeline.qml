@@ -61,7 +61,7 @@ Rectangle {
             text: qsTr("导出时间线")
             buttonBorderColor: "#00BFFF"
             buttonTextColor: "white"
-            onClicked: exportDialog.open()
+            onClicked: exportDialog.made().open()
         }
 
         Text {
@@ -74,12 +74,14 @@ Rectangle {
         }
     }
 
-    FileChooser {
+    OnDemandLoader {
         id: exportDialog
-        objectName: "timelineExportDialog"
-        title: qsTr("导出时间线")
-        selectExisting: false
-        nameFilters: [qsTr("PNG 图像 (*.png)")]
-        onAccepted: view.exportImage(fileUrl)
+        sourceComponent: FileChooser {
+            objectName: "timelineExportDialog"
+            title: qsTr("导出时间线")
+            selectExisting: false
+            nameFilters: [qsTr("PNG 图像 (*.png)")]
+            onAccepted: view.exportImage(fileUrl)
+        }
     }
 }

@@ -187,8 +187,7 @@ void SequenceViewsTest::init()
     m_runModel = &m_objects->runList;
     m_logModel = &m_objects->runLog;
     m_host = &m_objects->host;
-    m_dialog = m_window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
-    QVERIFY(m_seqThread && m_runModel && m_logModel && m_host && m_dialog);
+    QVERIFY(m_seqThread && m_runModel && m_logModel && m_host);
 }
 
 void SequenceViewsTest::cleanup()
@@ -896,6 +895,9 @@ void SequenceViewsTest::openEditor(int channelCount)
     // The editor needs no board.
     QVERIFY(!area->property("bConnected").toBool());
     click(item(QStringLiteral("settingsButton")));
+    // Made when first opened.
+    m_dialog = m_window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
+    QVERIFY(m_dialog);
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog->property("opened").toBool(), eventuallyMs);
     QCOMPARE(m_dialog->property("chanelCount").toInt(), channelCount);
 }
@@ -1126,8 +1128,13 @@ void SequenceViewsTest::runTimeline_followsTheRunsClockAndMarksWhatTheBoardRecei
 
 void SequenceViewsTest::fileDialogFilter_selectsJsonFilesInQtsFilterForm()
 {
+    openEditor(1);
+    // The dialog is made when the import first asks for it.
+    click(dialogItem(QStringLiteral("importButton")));
     QObject* fileDialog = m_dialog->findChild<QObject*>(QStringLiteral("fileDialog"));
     QVERIFY(fileDialog);
+    QTRY_VERIFY_WITH_TIMEOUT(fileDialog->property("visible").toBool(), eventuallyMs);
+    QMetaObject::invokeMethod(fileDialog, "close");
     const QStringList filters = fileDialog->property("nameFilters").toStringList();
     QCOMPARE(filters.size(), 1);
     const QRegularExpressionMatch match =
@@ -1176,7 +1183,9 @@ void SequenceViewsTest::typeIntoFileDialog(QQuickItem* button, const QString& pa
     QQuickWindow* dialogWindow = shownDialogWindow(m_window);
     QVERIFY(dialogWindow);
     QVERIFY(typePathIntoFileDialog(dialogWindow, path));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("importing").toBool(), eventuallyMs);
+    // The log's export needs no editor, so none may have been made.
+    if (m_dialog)
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->property("importing").toBool(), eventuallyMs);
 }
 
 void SequenceViewsTest::typeInto(QQuickItem* field, const QString& text)
@@ -1364,8 +1373,8 @@ void SequenceViewsTest::importIntoFilledEditor_asksReplaceAppendOrCancel()
     click(dialogItem(QStringLiteral("addButton")));
     if (answer == QStringLiteral("importCancelButton")) {
         clickAndAnswer(dialogItem(QStringLiteral("importButton")), answer);
-        QObject* fileDialog = m_dialog->findChild<QObject*>(QStringLiteral("fileDialog"));
-        QVERIFY(!fileDialog->property("visible").toBool());
+        // Never asked for, the file dialog was not even made.
+        QVERIFY(!m_dialog->findChild<QObject*>(QStringLiteral("fileDialog")));
     } else {
         chooseFile(QStringLiteral("importButton"), path, answer);
     }
