@@ -1,14 +1,18 @@
 import QtQuick 2.12
 
-// Makes its component when it is first asked for, so that a view the first
+// Makes a document when it is first asked for, so that a view the first
 // frame does not show (a dialog, the editor) costs no start-up time or
-// memory; once made it stays, with its state.
+// memory: named by its URL, not even its types are loaded before. Once
+// made it stays, with its state.
 Loader {
-    active: false
+    // The document to make, and the properties it is made with.
+    property url document
+    property var initialProperties: ({})
 
     // The object, made now if it was not yet.
     function made() {
-        active = true
+        if (!item)
+            setSource(document, initialProperties)
         return item
     }
 }

@@ -334,28 +334,32 @@ Row {
 
     OnDemandLoader {
         id: logFileDialog
-        sourceComponent: FileChooser {
-            objectName: "logFileDialog"
-            title: qsTr("导出日志")
-            selectExisting: false
+        document: "FileChooser.qml"
+        initialProperties: ({
+            objectName: "logFileDialog",
+            title: qsTr("导出日志"),
+            selectExisting: false,
             nameFilters: [qsTr("文本文件 (*.txt)")]
-            // A typed name lies in the folder shown and gets ".txt" when it has no suffix.
-            onAccepted: {
-                const path = FileChoices.accept("log", fileUrl, folder, ".txt", false)
-                logFileMessage.text = path === "" ? qsTr("没有选择文件")
-                                    : loggerMode.writeLogFile(FileChoices.fileUrl(path)) ? ""
-                                    : qsTr("导出失败：") + loggerMode.lastFileError()
-            }
+        })
+    }
+
+    // A typed name lies in the folder shown and gets ".txt" when it has no suffix.
+    Connections {
+        target: logFileDialog.item
+        function onAccepted() {
+            const dialog = logFileDialog.item
+            const path = FileChoices.accept("log", dialog.fileUrl, dialog.folder, ".txt", false)
+            logFileMessage.text = path === "" ? qsTr("没有选择文件")
+                                : loggerMode.writeLogFile(FileChoices.fileUrl(path)) ? ""
+                                : qsTr("导出失败：") + loggerMode.lastFileError()
         }
     }
 
     // Made when first opened; it lists the store's sequences then.
     OnDemandLoader {
         id: sequenceEditDlg
-        sourceComponent: SequenceEditDlg {
-            objectName: "sequenceEditDlg"
-            channelColors: root.channelColors
-        }
+        document: "SequenceEditDlg.qml"
+        initialProperties: ({ objectName: "sequenceEditDlg", channelColors: root.channelColors })
     }
 
     // The last session's sequences, in the store and the run list; the

@@ -807,16 +807,24 @@ Dialog {
 
     OnDemandLoader {
         id: fileDialog
-        sourceComponent: FileChooser {
-            objectName: "fileDialog"
-            title: qsTr("另存为")
-            // Qt's dialogs read a filter as "text (patterns)"; anything after the
-            // closing parenthesis would make the whole text the pattern.
-            nameFilters: [qsTr("JSON 文件 (*.json)")]
+        document: "FileChooser.qml"
+        // Qt's dialogs read a filter as "text (patterns)"; anything after the
+        // closing parenthesis would make the whole text the pattern.
+        initialProperties: ({
+            objectName: "fileDialog",
+            title: qsTr("另存为"),
+            nameFilters: [qsTr("JSON 文件 (*.json)")],
             selectExisting: false
-            // A typed name lies in the folder shown and gets ".json" when it has no suffix.
-            onAccepted: root.acceptFile(FileChoices.accept("sequences", fileUrl, folder, ".json",
-                                                           selectExisting))
+        })
+    }
+
+    // A typed name lies in the folder shown and gets ".json" when it has no suffix.
+    Connections {
+        target: fileDialog.item
+        function onAccepted() {
+            const dialog = fileDialog.item
+            root.acceptFile(FileChoices.accept("sequences", dialog.fileUrl, dialog.folder, ".json",
+                                               dialog.selectExisting))
         }
     }
 }

@@ -76,12 +76,17 @@ Rectangle {
 
     OnDemandLoader {
         id: exportDialog
-        sourceComponent: FileChooser {
-            objectName: "timelineExportDialog"
-            title: qsTr("导出时间线")
-            selectExisting: false
+        document: "FileChooser.qml"
+        initialProperties: ({
+            objectName: "timelineExportDialog",
+            title: qsTr("导出时间线"),
+            selectExisting: false,
             nameFilters: [qsTr("PNG 图像 (*.png)")]
-            onAccepted: view.exportImage(fileUrl)
-        }
+        })
+    }
+
+    Connections {
+        target: exportDialog.item
+        function onAccepted() { view.exportImage(exportDialog.item.fileUrl) }
     }
 }
