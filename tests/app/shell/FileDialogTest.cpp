@@ -41,8 +41,7 @@ void FileDialogTest::initTestCase()
     QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Documents")));
     QVERIFY(open(InterfaceLanguage::SourceLanguage));
     click(item("settingsButton"));
-    QObject* editor = window()->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
-    QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), EventuallyMs);
+    QVERIFY(openedEditor());
     click(item("addButton"));
 }
 

@@ -112,6 +112,16 @@ void MainWindowFixture::saveScreenshot(const QString& name) const
     QVERIFY(saveWindowPicture(m_window, name));
 }
 
+QObject* MainWindowFixture::openedEditor() const
+{
+    QObject* editor = nullptr;
+    const bool opened = testsupport::eventually([&] {
+        editor = m_window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
+        return editor && editor->property("opened").toBool();
+    });
+    return opened ? editor : nullptr;
+}
+
 void MainWindowFixture::selectBoardKind(int index) const
 {
     item("lightModeCbx")->setProperty("currentIndex", index);

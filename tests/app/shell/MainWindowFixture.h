@@ -58,6 +58,10 @@ public:
     // What the window shows as name.png in LUCIVO_SCREENSHOT_DIR, when set.
     void saveScreenshot(const QString& name) const;
 
+    // The window's sequence editor once it is made and open (after a click
+    // on its button); null if it is not within EventuallyMs.
+    QObject* openedEditor() const;
+
     void selectBoardKind(int index) const;
     bool listsPort(const boardsim::BoardSimulator& board) const;
     // Chooses the board's port in the port box once it is listed and clicks

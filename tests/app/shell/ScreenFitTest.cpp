@@ -206,8 +206,8 @@ void ScreenFitTest::about_namesTheProjectVersion()
 void ScreenFitTest::editor_liesWithinTheWindowWithItsButtons()
 {
     clickInView(item("settingsButton"));
-    QObject* editor = window()->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
-    QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), EventuallyMs);
+    QObject* editor = openedEditor();
+    QVERIFY(editor);
     for (const char* button :
          {"addButton", "importButton", "exportButton", "confirmButton", "cancelButton"}) {
         QQuickItem* shown = item(button);

@@ -80,8 +80,8 @@ void SessionRestartTest::restart_bringsBackBoardTypePortAndSequencesAndARunPlays
     QVERIFY(out.open(QIODevice::WriteOnly) && out.write(SequenceFile) > 0);
     out.close();
     click(item("settingsButton"));
-    QObject* editor = window()->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
-    QTRY_VERIFY_WITH_TIMEOUT(editor->property("opened").toBool(), EventuallyMs);
+    QObject* editor = openedEditor();
+    QVERIFY(editor);
     QVERIFY(QMetaObject::invokeMethod(editor, "importFile", Q_ARG(QVariant, file)));
     // The file is read and listed in the background; confirm waits for it.
     QTRY_VERIFY_WITH_TIMEOUT(!editor->property("importing").toBool(), EventuallyMs);
