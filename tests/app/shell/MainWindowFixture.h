@@ -55,7 +55,7 @@ public:
     // Clicks into the field of box and replaces its text by typing, without
     // a key that commits it.
     void typeWithoutCommit(QQuickItem* box, const QString& text) const;
-    // What the window shows as name.png in LUCIVO_SCREENSHOT_DIR, when set.
+    // Saves what the window shows as name.png in LUCIVO_SCREENSHOT_DIR, when set.
     void saveScreenshot(const QString& name) const;
 
     // The window's sequence editor once it is made and open (after a click
