@@ -25,7 +25,9 @@ CLoggerWorker::CLoggerWorker(const QString& logRoot, const QString& appName, QOb
     connect(&m_retryTimer, &QTimer::timeout, this, &CLoggerWorker::writePending);
     m_sFileName = newFileName();
     prepareLogFile();
-    cleanUp();
+    // Queued, so that the old files go on the writer's thread, not in the
+    // program's start before its window shows.
+    QMetaObject::invokeMethod(this, &CLoggerWorker::cleanUp, Qt::QueuedConnection);
 }
 
 QString CLoggerWorker::currentFilePath() const
@@ -149,7 +151,9 @@ void CLoggerWorker::rotateWhenFull()
     m_file.close();
     m_sFileName = newFileName();
     prepareLogFile();
-    cleanUp();
+    // Queued, so that the old files go on the writer's thread, not in the
+    // program's start before its window shows.
+    QMetaObject::invokeMethod(this, &CLoggerWorker::cleanUp, Qt::QueuedConnection);
 }
 
 void CLoggerWorker::ensureFileOpen()

@@ -317,7 +317,16 @@ ApplicationWindow {
                     window.portChosenByOperator = true
                     window.selectRememberedBoardType(currentText)
                 }
-                Component.onCompleted: hostCtrler.serialInit()
+                // The ports are scanned as soon as the window's first frame is
+                // up, not before it; then no frame calls here again.
+                Connections {
+                    id: firstFrame
+                    target: window
+                    function onFrameSwapped() {
+                        firstFrame.enabled = false
+                        hostCtrler.serialInit()
+                    }
+                }
             }
 
             ZRButton {

@@ -151,6 +151,8 @@ void LogCleanupTest::writerConstruction_runsBothPasses()
         makeFile(QString("Log/2025_06_%1/App_%1.log").arg(16 + i), 10 - i, 50 * mebibyte);
 
     CLoggerWorker worker(m_root + "/Log", appName, nullptr, [] { return now; });
+    // Queued to the writer's own thread; here that is this one.
+    QCoreApplication::sendPostedEvents(&worker, QEvent::MetaCall);
 
     QVERIFY(!exists("Log/2025_06_01"));
     QStringList remaining;
