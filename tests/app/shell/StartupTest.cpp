@@ -1,5 +1,6 @@
 #include "Startup.h"
 #include "InterfaceLanguage.h"
+#include "PrivateSimulators.h"
 #include "ProgramFolders.h"
 
 #include <QtTest>
@@ -24,14 +25,15 @@ private:
     static int runWith(const QByteArray& document, QString* documentPath = nullptr,
                        const QList<QByteArray>& arguments = {});
 
-    QTemporaryDir m_settingsFolder;
+    // Another window's control socket, an operator's or another test's, would
+    // take each start for a second one.
+    testsupport::PrivateSimulators m_privateFolders;
 };
 
 void StartupTest::initTestCase()
 {
     // The remembered language is read at every start; never the operator's.
-    QVERIFY(m_settingsFolder.isValid());
-    qputenv("XDG_CONFIG_HOME", m_settingsFolder.path().toLocal8Bit());
+    QVERIFY(m_privateFolders.isValid());
 }
 
 int StartupTest::runWith(const QByteArray& document, QString* documentPath,
@@ -100,7 +102,7 @@ void StartupTest::qmlErrors_reachTheLogBesideTheProgram()
 
 void StartupTest::oldSettings_movedOnceIntoTheOneSettingsFile()
 {
-    const QString config = m_settingsFolder.path();
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     const QString oldFolder = config + QStringLiteral("/Some organization");
     QVERIFY(QDir().mkpath(oldFolder));
     QSettings(oldFolder + QStringLiteral("/lucivo.conf"), QSettings::IniFormat)

@@ -2,6 +2,7 @@
 // program beside a plain file "Log", the per-user state and data folders below it. The
 // program still comes up and says so once on standard error and in the
 // window's message line.
+#include "PrivateSimulators.h"
 #include "Startup.h"
 
 #include <QtTest>
@@ -46,6 +47,9 @@ private slots:
 
 void StartupWithoutLogTest::noWritableLogFolder_isSaidOnceOnStandardErrorAndInTheWindow()
 {
+    // Its own control socket, so that no other window takes it for a second start.
+    const testsupport::PrivateSimulators privateFolders;
+    QVERIFY(privateFolders.isValid());
     QTemporaryDir files;
     QVERIFY(files.isValid());
     // The program's own folder is this test's, which holds nothing else.
