@@ -149,15 +149,19 @@ def test_a_run_that_would_switch_nothing_is_refused(board):
 def test_run_raises_when_the_board_is_unplugged_and_its_end_is_said(board):
     light = Lucivo(timeout=30).connect()
     long_run = [Sequence("long").step(channel=1, intensity=25, on=0.2).step(channel=2, intensity=35, on=30, wait=0.5)]
-    when_board_receives(board, "@AE01T", board.unplug)
-    try:
-        with pytest.raises(RunFailed) as failure:
-            light.run(long_run, timeout=60)
-    finally:
-        board.replug()
-    assert isinstance(failure.value, LucivoRunError)
-    assert failure.value.reason in ("switch_failed", "board_lost")
-    wait_for(lambda: light.state()["connected"], "the window reconnects the board")
+    # A failed switch ends the run before polling finds the board gone, so
+    # "connected" may still hold then: only the board's return says it is back.
+    with light.events(["board.restored"], timeout=60) as restored:
+        when_board_receives(board, "@AE01T", board.unplug)
+        try:
+            with pytest.raises(RunFailed) as failure:
+                light.run(long_run, timeout=60)
+        finally:
+            board.replug()
+        assert isinstance(failure.value, LucivoRunError)
+        assert failure.value.reason in ("switch_failed", "board_lost")
+        assert next(restored).kind == "board.restored"
+    assert light.state()["connected"]
 
 
 def test_a_stop_this_client_asks_for_returns_the_report(board):
