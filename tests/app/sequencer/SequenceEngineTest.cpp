@@ -828,16 +828,18 @@ private slots:
         m_engine->addChannelSeqMs(QStringLiteral("busy"), 1, true, 15.0f, 100, 50);
         m_engine->addSeq();
         m_engine->sequenceStart();
-        // The window is busy from the start for 2 s; the step is due at
-        // 50 ms and ends at 150 ms, long before even on a loaded machine.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-        const auto windowFreeAt = std::chrono::steady_clock::now();
+        // The window is busy from the start, its events unhandled, until the
+        // step has ended at the board.
+        const auto giveUpAt =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(eventuallyMs);
+        while (!received(*m_board, "@AE01F") && std::chrono::steady_clock::now() < giveUpAt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QVERIFY(received(*m_board, "@AE01F"));
         QTRY_VERIFY_WITH_TIMEOUT(m_recorder->ended(), eventuallyMs);
         const auto on = receivedAt(*m_board, "@AE01T");
         const auto off = receivedAt(*m_board, "@AE01F");
         QVERIFY(on && off);
         QVERIFY(*on < *off);
-        QVERIFY(*off < windowFreeAt);
     }
 
     void quarterSecondOnTime_isCarriedOut()
