@@ -10,6 +10,14 @@ namespace {
 
 constexpr std::chrono::milliseconds deliveryIntervalMs(10);
 
+bool anyTakes(std::mutex& mutex, const std::vector<std::shared_ptr<GenericSink>>& sinks,
+              const char* loggerName, LogLevel level)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::any_of(sinks.begin(), sinks.end(),
+                       [&](const auto& sink) { return sink->takes(loggerName, level); });
+}
+
 void removeFrom(std::vector<std::shared_ptr<GenericSink>>& sinks,
                 const std::shared_ptr<GenericSink>& sink)
 {
@@ -35,8 +43,11 @@ GenericLoggingCore::~GenericLoggingCore()
 
 void GenericLoggingCore::log(const char* loggerName, LogLevel level, std::string_view text)
 {
-    const bool toSynchronousSinks = hasSynchronousSinks_.load(std::memory_order_acquire);
-    if (!toSynchronousSinks && !hasAsynchronousSinks_.load(std::memory_order_acquire))
+    const bool toSynchronousSinks = hasSynchronousSinks_.load(std::memory_order_acquire)
+        && anyTakes(synchronousMutex_, synchronousSinks_, loggerName, level);
+    const bool toAsynchronousSinks = hasAsynchronousSinks_.load(std::memory_order_acquire)
+        && anyTakes(asynchronousMutex_, asynchronousSinks_, loggerName, level);
+    if (!toSynchronousSinks && !toAsynchronousSinks)
         return;
     // Reused per thread: an entry then costs no allocation of its own.
     thread_local GenericPacketArray packets;
@@ -47,6 +58,8 @@ void GenericLoggingCore::log(const char* loggerName, LogLevel level, std::string
         for (const auto& sink : synchronousSinks_)
             sink->consume(packets);
     }
+    if (!toAsynchronousSinks)
+        return;
     bool wasEmpty;
     {
         std::lock_guard<std::mutex> lock(asynchronousMutex_);

@@ -52,6 +52,11 @@ void writeLevelled(LogLevel level, const QString& line)
 
 } // namespace
 
+bool CoreLogSink::takes(const char* loggerName, LogLevel level) const
+{
+    return passedOn(loggerName, level);
+}
+
 CoreLogSink::~CoreLogSink()
 {
     for (const RepeatedLines::Pending& pending : m_repeated.takePending())

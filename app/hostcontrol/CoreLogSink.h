@@ -16,6 +16,8 @@ public:
 
     // Called by the core's one delivery thread.
     void consume(const zr::logging::GenericPacketArray& packets) override;
+    // The lines consume passes on, so that the core makes no others.
+    bool takes(const char* loggerName, zr::logging::LogLevel level) const override;
 
     // Lines stamped from now until quiet ends go out at debug level whenever
     // they are delivered: attempts to get a lost board back are not news.

@@ -107,6 +107,40 @@ TEST(LoggingTest, stoppingLoggingCore_deliversWhatIsQueued)
     EXPECT_EQ(sink->texts().size(), 100u);
 }
 
+// Keeps info and up, as the application's sink leaves the core's debug lines out.
+class InfoAndUpSink : public CollectingSink {
+public:
+    bool takes(const char*, LogLevel level) const override { return level >= LogInfo; }
+};
+
+TEST(LoggingTest, entryThatNoSinkTakes_reachesNoSink)
+{
+    zr::LogManager manager;
+    auto queued = std::make_shared<InfoAndUpSink>();
+    auto atOnce = std::make_shared<InfoAndUpSink>();
+    manager.addSink(queued, SinkMode::Asynchronous);
+    manager.addSink(atOnce, SinkMode::Synchronous);
+    const Logger logger = manager.newLogger("Test");
+    logger(LogDebug, "left out");
+    logger(LogInfo, "kept");
+    ASSERT_TRUE(queued->waitFor(1));
+    EXPECT_EQ(queued->texts(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(atOnce->texts(), std::vector<std::string>{"kept"});
+}
+
+TEST(LoggingTest, entryThatOneSinkTakes_reachesEverySinkToPickFrom)
+{
+    zr::LogManager manager;
+    auto picky = std::make_shared<InfoAndUpSink>();
+    auto everything = std::make_shared<CollectingSink>();
+    manager.addSink(picky, SinkMode::Asynchronous);
+    manager.addSink(everything, SinkMode::Asynchronous);
+    manager.newLogger("Test")(LogDebug, "debug");
+    ASSERT_TRUE(everything->waitFor(1));
+    ASSERT_TRUE(picky->waitFor(1));
+    EXPECT_EQ(picky->texts(), std::vector<std::string>{"debug"});
+}
+
 class SynchronousSinkTest : public ::testing::Test {
 protected:
     void SetUp() override { manager.addSink(sink, SinkMode::Synchronous); }
