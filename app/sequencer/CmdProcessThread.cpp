@@ -16,6 +16,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A timed wake on a loaded machine comes tens of microseconds late, even at
+// real-time priority; the last stretch before a due command is waited out
+// awake instead, so that its request leaves at the due instant.
+const auto AwakeLead = std::chrono::microseconds(200);
+
+void waitAwakeUntil(Clock::time_point at)
+{
+    while (Clock::now() < at) {}
+}
+
 } // namespace
 
 cmdProcessThread::cmdProcessThread(QObject* parent) : QThread(parent)
@@ -195,11 +205,19 @@ cmdProcessThread::Work cmdProcessThread::waitForWork(std::vector<LightCmd>& cmds
         }
         Clock::time_point wakeAt = m_watch.probeDueAt();
         if (!m_cmdQueue.empty())
-            wakeAt = std::min(wakeAt, m_cmdQueue.front().dueAt);
+            wakeAt = std::min(wakeAt, m_cmdQueue.front().dueAt - AwakeLead);
         const unsigned long handedOver = m_handedOver;
         const bool woken = m_wake.wait_until(lock, wakeAt, [&] {
             return m_bStop || m_bOperatorWaiting || m_handedOver != handedOver || frontDue();
         });
+        if (!woken && !m_cmdQueue.empty() && !frontDue()
+            && Clock::now() >= m_cmdQueue.front().dueAt - AwakeLead) {
+            const Clock::time_point dueAt = m_cmdQueue.front().dueAt;
+            lock.unlock();
+            waitAwakeUntil(dueAt);
+            lock.lock();
+            continue;
+        }
         // A read of the board while it waits, unless a switch is due before
         // the read would be over.
         if (!woken && !frontDue() && Clock::now() >= m_watch.probeDueAt()
