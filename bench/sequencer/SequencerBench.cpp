@@ -7,7 +7,10 @@
 // the rest of the exchange in flight at the due time, then every exchange
 // that went before it, not the switch's own request (the simulator stamps a
 // request when it is written). Also the gap before a sequence after the
-// first and the CPU the process uses while a run waits.
+// first and the CPU the process uses while a run waits. With --window the
+// runs are those of the real program's window (its control objects and its
+// QML scene, shown on the bench's display, or off screen without one), so
+// that the figures include what drawing the window costs.
 #include "BoardWire.h"
 #include "MachineLoad.h"
 #include "RawReplay.h"
@@ -16,16 +19,28 @@
 #include "SequenceThread.h"
 
 #include "BoardSimulator.h"
+#include "ControlObjectSet.h"
+#include "ControlObjectsInQml.h"
 #include "HostControl.h"
+#include "ProgramFolders.h"
+#include "QmlRegistration.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +147,29 @@ std::vector<PlannedAt> plannedSwitches(const Scenario& scenario)
     return planned;
 }
 
+// Runs the event loop, as the window's thread does, until done() or the
+// timeout; false at the timeout.
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+void runEventsFor(std::chrono::milliseconds span)
+{
+    const Clock::time_point until = Clock::now() + span;
+    runEventsUntil([&] { return Clock::now() >= until; }, int(span.count()) + 1000);
+}
+
 // The channels a switch request switches ("@AE03T", "@AEFFT"), and which way.
 bool switchRequest(const std::string& line, std::vector<int>& channels, bool& on)
 {
@@ -209,9 +247,15 @@ boardsim::SimulatorOptions simulatorOptions(const char* name)
     return options;
 }
 
+// What the runs go through: host control and the sequencer, either bare or
+// the real window's own, which its scene shows.
 class Bench {
 public:
-    Bench() : m_board(simulatorOptions("bench-run")), m_rawBoard(simulatorOptions("bench-raw"))
+    Bench(HostControl& host, sequenceThread& engine)
+        : m_board(simulatorOptions("bench-run")),
+          m_rawBoard(simulatorOptions("bench-raw")),
+          m_host(host),
+          m_engine(engine)
     {
         m_host.setBoardType(0);
         m_connected = m_host.usartConnect(QString::fromStdString(m_board.linkPath()));
@@ -229,7 +273,7 @@ public:
             store(scenario.sequences);
             m_engine.setLoopRun(scenario.passes > 1);
             // Polling runs until the start, as in the window; the run halts it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            runEventsFor(std::chrono::milliseconds(50));
             m_board.clearRequests();
             m_rawBoard.clearRequests();
             const Clock::time_point startedAt = Clock::now();
@@ -258,12 +302,11 @@ public:
         store({{{1, 0, 3600 * 1000}}});
         m_engine.setLoopRun(false);
         m_engine.sequenceStart();
-        while (!anySwitch())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        runEventsUntil([this] { return anySwitch(); }, EndWaitMs);
         const auto cpuBefore = benchsupport::processCpuTime();
         const auto before = Clock::now();
-        // The window's thread sleeps too: the run needs nothing of it.
-        std::this_thread::sleep_for(CpuWindow);
+        // The window's thread runs its events, drawing what the window shows.
+        runEventsFor(CpuWindow);
         const double percent = 100.0 * Ms(benchsupport::processCpuTime() - cpuBefore).count()
             / Ms(Clock::now() - before).count();
         m_engine.sequenceStop();
@@ -299,42 +342,63 @@ private:
         const PlannedAt& last = planned.back();
         char line[16];
         std::snprintf(line, sizeof line, "@AE%02d%c", last.channel, last.bOpen ? 'T' : 'F');
-        for (;;) {
-            const auto requests = m_board.requests().entries();
-            const auto count =
-                std::count_if(requests.begin(), requests.end(),
-                              [&](const auto& request) { return request.line == line; });
-            if (count >= std::count_if(planned.begin(), planned.end(), [&](const PlannedAt& p) {
-                    return p.channel == last.channel && p.bOpen == last.bOpen;
-                }))
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const auto wanted = std::count_if(planned.begin(), planned.end(), [&](const PlannedAt& p) {
+            return p.channel == last.channel && p.bOpen == last.bOpen;
+        });
+        runEventsUntil(
+            [&] {
+                const auto requests = m_board.requests().entries();
+                return std::count_if(requests.begin(), requests.end(),
+                                     [&](const auto& request) { return request.line == line; })
+                    >= wanted;
+            },
+            EndWaitMs);
     }
 
     bool waitForRunEnd()
     {
-        QEventLoop loop;
         bool ended = false;
         const QMetaObject::Connection connection =
-            QObject::connect(&m_engine, &sequenceThread::sigCurrentSeqIndex, &loop, [&](int index) {
-                if (index == -1) {
-                    ended = true;
-                    loop.quit();
-                }
-            });
-        QTimer::singleShot(EndWaitMs, &loop, &QEventLoop::quit);
-        loop.exec();
+            QObject::connect(&m_engine, &sequenceThread::sigCurrentSeqIndex,
+                             [&](int index) { ended |= index == -1; });
+        runEventsUntil([&] { return ended; }, EndWaitMs);
         QObject::disconnect(connection);
         return ended;
     }
 
     boardsim::BoardSimulator m_board;
     boardsim::BoardSimulator m_rawBoard;
-    HostControl m_host;
-    sequenceThread m_engine;
+    HostControl& m_host;
+    sequenceThread& m_engine;
     bool m_connected = false;
 };
+
+// The bare engine, or the real window with its scene loaded and shown.
+struct RunObjects {
+    std::unique_ptr<HostControl> host;
+    std::unique_ptr<sequenceThread> engine;
+    std::unique_ptr<ControlObjectSet> window;
+    std::unique_ptr<QQmlApplicationEngine> scene;
+
+    HostControl& hostControl() { return window ? window->host : *host; }
+    sequenceThread& sequencer() { return window ? window->sequencer : *engine; }
+};
+
+bool makeRunObjects(bool inWindow, RunObjects& objects)
+{
+    if (!inWindow) {
+        objects.host = std::make_unique<HostControl>();
+        objects.engine = std::make_unique<sequenceThread>();
+        return true;
+    }
+    ProgramFolders::setProgramNames();
+    registerQmlTypes();
+    objects.window = std::make_unique<ControlObjectSet>();
+    objects.scene = std::make_unique<QQmlApplicationEngine>();
+    exposeControlObjects(*objects.scene->rootContext(), *objects.window);
+    objects.scene->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    return objects.scene->rootObjects().size() == 1;
+}
 
 struct Figures {
     std::vector<double> lateness, wire, excess;
@@ -407,14 +471,32 @@ double laterSequenceGapMs(const std::vector<RunSwitches>& runs,
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir portFolder;
-    qputenv("XDG_RUNTIME_DIR", portFolder.path().toUtf8());
-    QCoreApplication app(argc, argv);
+    const bool inWindow = argc > 1 && std::strcmp(argv[1], "--window") == 0;
+    // The operator's own simulators and settings stay out of it.
+    QTemporaryDir privateFolder;
+    qputenv("XDG_RUNTIME_DIR", privateFolder.path().toUtf8());
+    std::unique_ptr<QCoreApplication> app;
+    if (inWindow) {
+        // Without a display: off screen, drawn by the software renderer.
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            qputenv("QT_QUICK_BACKEND", "software");
+        }
+        qputenv("XDG_CONFIG_HOME", privateFolder.filePath(QStringLiteral("config")).toUtf8());
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    if (!printSequenceFileFigures())
+    if (!inWindow && !printSequenceFileFigures())
         return 1;
 
-    Bench bench;
+    RunObjects objects;
+    if (!makeRunObjects(inWindow, objects)) {
+        std::fprintf(stderr, "the window's scene did not load\n");
+        return 1;
+    }
+    Bench bench(objects.hostControl(), objects.sequencer());
     if (!bench.connected()) {
         std::fprintf(stderr, "could not connect to the simulated board\n");
         return 1;
@@ -429,16 +511,19 @@ int main(int argc, char** argv)
         if (channel < ChannelCount)
             allButOne.push_back({channel, 50, 250});
     }
-    const Scenario loneSteps{"lone steps (250 ms on-time)", {lone}, 5, 1};
-    const Scenario everyChannel{"8 simultaneous steps, every channel", {every}, 10, 1};
-    const Scenario sevenChannels{"7 simultaneous steps of 8 channels", {allButOne}, 10, 1};
+    const Scenario loneSteps{"lone steps (250 ms on-time)", {lone}, 8, 1};
+    const Scenario everyChannel{"8 simultaneous steps, every channel", {every}, 25, 1};
+    const Scenario sevenChannels{"7 simultaneous steps of 8 channels", {allButOne}, 25, 1};
     const Scenario loop{"loop over 3 sequences",
                         {{{1, 0, 150}, {2, 50, 100}}, {{3, 0, 100}}, {{4, 20, 80}, {5, 20, 80}}},
                         1,
                         10};
 
-    std::printf("sequence runs against the simulated board, %d channels, %u baud, polling "
+    std::printf("sequence runs %s against the simulated board, %d channels, %u baud, polling "
                 "before each run; beside a raw timed replay of the same plan\n",
+                inWindow ? qPrintable(
+                    QStringLiteral("in the real window (%1)").arg(QGuiApplication::platformName()))
+                         : "of the bare engine",
                 ChannelCount, BaudRate);
     std::printf("before: %s\n", benchsupport::machineLoad().c_str());
     const auto engine = &RunSwitches::engine;
@@ -465,14 +550,18 @@ int main(int argc, char** argv)
     const double rawSeventh = nthLatenessMs(sevenRuns, raw, 7) + SwitchRequestWireMs;
     const double exchange = perExchangeMs(sevenRuns, engine, 7);
     const double rawExchange = perExchangeMs(sevenRuns, raw, 7);
-    std::printf(
-        "8th of 8 simultaneous switch-ons (one all-channel request) at the board: run %.2f ms, raw "
-        "%.2f ms\n",
-        eighth, rawEighth);
-    std::printf(
-        "7th of 7 simultaneous switch-ons (a request each) at the board: run %.2f ms, raw %.2f ms; "
-        "per exchange run %.3f ms, raw %.3f ms\n",
-        seventh, rawSeventh, exchange, rawExchange);
+    std::printf("8th of 8 simultaneous switch-ons (one all-channel request) at the board: run "
+                "%.3f ms, raw %.3f ms, ratio %.3f\n",
+                eighth, rawEighth, eighth / rawEighth);
+    std::printf("7th of 7 simultaneous switch-ons (a request each) at the board: run %.3f ms, raw "
+                "%.3f ms, ratio %.3f; per exchange run %.3f ms, raw %.3f ms\n",
+                seventh, rawSeventh, seventh / rawSeventh, exchange, rawExchange);
+    std::printf("lone-step excess: p99 run %.3f ms, raw %.3f ms, beyond raw %.3f ms; max run %.3f "
+                "ms, raw %.3f ms, beyond raw %.3f ms\n",
+                percentile(loneRun.excess, 0.99), percentile(loneRaw.excess, 0.99),
+                percentile(loneRun.excess, 0.99) - percentile(loneRaw.excess, 0.99),
+                percentile(loneRun.excess, 1.0), percentile(loneRaw.excess, 1.0),
+                percentile(loneRun.excess, 1.0) - percentile(loneRaw.excess, 1.0));
     const double cpuPercent = bench.waitingCpuPercent();
     std::printf("CPU while a run waits: %.3f %% of one core over %lld s\n", cpuPercent,
                 static_cast<long long>(CpuWindow.count()));
