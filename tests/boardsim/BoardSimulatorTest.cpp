@@ -91,6 +91,20 @@ TEST_F(SimulatorTest, requests_changeTheStateTestsRead)
     EXPECT_EQ(state.channels[1].intensityTenths, 800);
 }
 
+// Tests wait for a request in the log and then read the state it set.
+TEST_F(SimulatorTest, loggedRequest_isAlreadyInTheState)
+{
+    BoardSimulator board(options());
+    PortClient client(board.linkPath());
+    for (int i = 1; i <= 1000; ++i) {
+        const bool on = i % 2 == 1;
+        client.send(on ? "@AE01T" : "@AE01F");
+        ASSERT_TRUE(board.requests().waitForSize(std::size_t(i), AnswerWait));
+        ASSERT_EQ(board.state().channels[0].powered, on) << "request " << i;
+        client.receiveLines(1, AnswerWait);
+    }
+}
+
 TEST_F(SimulatorTest, refusedPrefix_answersErrLeavesTheStateAndCanBeLifted)
 {
     BoardSimulator board(options());

@@ -353,7 +353,6 @@ void BoardSimulator::Board::handleRequest(const std::string& line)
     LoggedRequest request{line, Clock::now(), false};
     if (m_options.onRequest)
         m_options.onRequest(request);
-    m_requests.append(std::move(request));
 
     std::string bytes;
     int answerDelayMs = 0;
@@ -365,6 +364,8 @@ void BoardSimulator::Board::handleRequest(const std::string& line)
         bytes = answerBytes(reply, m_dataLineOrder, m_fault);
         answerDelayMs = m_answerDelayMs;
     }
+    // Logged once the state holds it: whoever sees the request may read the state.
+    m_requests.append(std::move(request));
     if (!bytes.empty())
         sendPaced(bytes, m_receiveLineFreeAt + std::chrono::milliseconds(answerDelayMs));
 }
