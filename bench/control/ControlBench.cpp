@@ -5,7 +5,9 @@
 // answers at once), and the calls per second that 50 clients at once get answered.
 #include "ControlScene.h"
 #include "JsonRpc.h"
+#include "LineClient.h"
 #include "MachineLoad.h"
+#include "Percentile.h"
 
 #include "BoardSimulator.h"
 
@@ -22,62 +24,16 @@
 #include <thread>
 #include <vector>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 namespace {
 
+using benchsupport::LineClient;
+using benchsupport::percentile;
 using Clock = std::chrono::steady_clock;
 
 const int StateSamples = 2000;
 const int SetSamples = 200;
 const int Clients = 50;
 const int CallsPerClient = 200;
-
-// A blocking client on its own thread, as a script is.
-class Client {
-public:
-    explicit Client(const std::string& path)
-    {
-        m_fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, sizeof address.sun_path - 1);
-        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            std::perror("connect");
-    }
-    ~Client() { close(m_fd); }
-
-    // Sends one request and reads up to its answer line.
-    bool call(const QByteArray& request)
-    {
-        if (::write(m_fd, request.constData(), std::size_t(request.size())) != request.size())
-            return false;
-        for (;;) {
-            const std::size_t end = m_buffer.find('\n');
-            if (end != std::string::npos) {
-                m_buffer.erase(0, end + 1);
-                return true;
-            }
-            char chunk[65536];
-            const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
-            if (got <= 0)
-                return false;
-            m_buffer.append(chunk, std::size_t(got));
-        }
-    }
-
-private:
-    int m_fd = -1;
-    std::string m_buffer;
-};
-
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[std::size_t(fraction * double(values.size() - 1))];
-}
 
 double microsecondsSince(Clock::time_point start)
 {
@@ -86,7 +42,7 @@ double microsecondsSince(Clock::time_point start)
 
 void measure(const std::string& path, boardsim::BoardSimulator& board)
 {
-    Client client(path);
+    LineClient client(path);
     client.call(rpc::requestLine(1, "board.connect", {{"port", "led-sim"}, {"board", "led"}}));
 
     std::vector<double> stateUs;
@@ -135,9 +91,9 @@ void measure(const std::string& path, boardsim::BoardSimulator& board)
     std::vector<std::thread> clients;
     for (int c = 0; c < Clients; ++c) {
         clients.emplace_back([&] {
-            Client one(path);
+            LineClient one(path);
             for (int i = 0; i < CallsPerClient; ++i)
-                answered += one.call(stateRequest) ? 1 : 0;
+                answered += one.call(stateRequest).empty() ? 0 : 1;
         });
     }
     for (std::thread& thread : clients)

@@ -32,9 +32,11 @@ std::chrono::nanoseconds threadCpuTime(long threadId)
     return std::chrono::nanoseconds(runNs);
 }
 
-UserSystemTime threadUserSystemTime(long threadId)
+namespace {
+
+UserSystemTime userSystemTime(const std::string& statPath)
 {
-    std::ifstream file("/proc/self/task/" + std::to_string(threadId) + "/stat");
+    std::ifstream file(statPath);
     const std::string stat((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
     // The name in parentheses may hold spaces; utime and stime are the 12th
@@ -49,6 +51,18 @@ UserSystemTime threadUserSystemTime(long threadId)
     const long long nsPerTick = 1000000000LL / sysconf(_SC_CLK_TCK);
     return {std::chrono::nanoseconds(userTicks * nsPerTick),
             std::chrono::nanoseconds(systemTicks * nsPerTick)};
+}
+
+} // namespace
+
+UserSystemTime threadUserSystemTime(long threadId)
+{
+    return userSystemTime("/proc/self/task/" + std::to_string(threadId) + "/stat");
+}
+
+UserSystemTime processUserSystemTime(long processId)
+{
+    return userSystemTime("/proc/" + std::to_string(processId) + "/stat");
 }
 
 } // namespace benchsupport

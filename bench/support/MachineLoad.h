@@ -1,5 +1,5 @@
 // The machine's load beside a benchmark's figures, so that a figure is read
-// with what else ran; and the CPU time of one thread of the process.
+// with what else ran; and the CPU time of a thread or of a process.
 #pragma once
 
 #include <chrono>
@@ -23,5 +23,7 @@ struct UserSystemTime {
     std::chrono::nanoseconds system{0};
 };
 UserSystemTime threadUserSystemTime(long threadId);
+// The same of another whole process, from /proc/<id>/stat, its ended threads too.
+UserSystemTime processUserSystemTime(long processId);
 
 } // namespace benchsupport
