@@ -36,6 +36,7 @@ void LoggerMode::slotRefreshLog(const QString& log)
     m_listLog.append(log);
     qCDebug(lucivoSequencer) << "log:" << log;
     endInsertRows();
+    m_view.append(log);
 }
 
 void LoggerMode::clearLog()
@@ -43,6 +44,7 @@ void LoggerMode::clearLog()
     beginResetModel();
     m_listLog.clear();
     endResetModel();
+    m_view.clear();
 }
 
 void LoggerMode::dropOldestLine()

@@ -1,6 +1,9 @@
-// The run log shown in the sequence area: one row per line, oldest first.
+// The run log of the sequence area: one row per line, oldest first, every
+// line for the export; the window's list shows its newest lines (view).
 // Used on the GUI thread only; lines from other threads arrive queued.
 #pragma once
+
+#include "RunLogView.h"
 
 #include <QAbstractListModel>
 #include <QStringList>
@@ -8,6 +11,7 @@
 
 class LoggerMode : public QAbstractListModel {
     Q_OBJECT
+    Q_PROPERTY(QObject* view READ view CONSTANT)
 public:
     static constexpr int logRole = 271;
     // A sequence looping for days must not grow the list without bound.
@@ -18,6 +22,8 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+    RunLogView* view() { return &m_view; }
 
 public slots:
     void slotRefreshLog(const QString& log);
@@ -33,5 +39,6 @@ private:
     void dropOldestLine();
 
     QStringList m_listLog;
+    RunLogView m_view{logRole, this};
     QString m_lastFileError;
 };

@@ -471,9 +471,9 @@ void cmdProcessThread::endSequence(const LightCmd& marker)
     m_lateness.clear();
     m_stepsDone = 0;
     // Its lines before the window hears that it ended.
-    m_reports.send();
     if (marker.nextSeqIndex >= 0)
-        emit sigSequenceDone(marker.nextSeqIndex);
+        m_reports.add([this, next = marker.nextSeqIndex] { emit sigSequenceDone(next); });
+    m_reports.send();
 }
 
 void cmdProcessThread::countAsLit(int channel)

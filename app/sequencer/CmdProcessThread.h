@@ -34,6 +34,9 @@ public:
 
     // Not owned; the loop needs one, so set it before the first run.
     void setDeviceControl(HostControl* deviceControl);
+    // On the GUI thread: what the run tells the window reaches it at most
+    // once per spacing (GuiBatch).
+    void setReportSpacing(std::chrono::milliseconds spacing) { m_reports.setSpacing(spacing); }
     // Starts a run's loop; what an earlier run left queued is dropped.
     void startRun();
     // Ends the loop: queued commands are dropped, and every channel that the
@@ -62,6 +65,7 @@ public:
 signals:
     void sigSendLog(QString log);
     // The end marker of a sequence was reached: its switches have gone out.
+    // On the GUI thread, after what the run told of the sequence.
     void sigSequenceDone(int nextSeqIndex);
     // A planned switch, step `step` of sequence `sequence` of the run, was
     // carried out (or failed, with the cause) `latenessMs` after it was due.

@@ -62,8 +62,9 @@ RunEngine::RunEngine(const SequenceEditorStore& store, QObject* parent)
     // The executor's reports reach this thread already.
     connect(m_pCmdThread.get(), &cmdProcessThread::sigSwitchReported, this,
             &RunEngine::sigSwitchReported);
+    // Among the executor's reports, in their order.
     connect(m_pCmdThread.get(), &cmdProcessThread::sigSequenceDone, this,
-            &RunEngine::onSequenceDone, Qt::QueuedConnection);
+            &RunEngine::onSequenceDone);
     // Direct: a command added from any thread is queued at once.
     connect(this, &RunEngine::sigAddCmd, m_pCmdThread.get(), &cmdProcessThread::slotAddCmd,
             Qt::DirectConnection);
@@ -112,6 +113,11 @@ void RunEngine::setLogMode(LoggerMode* logMode)
     if (m_pLogMode)
         m_logModeConnection = connect(m_pCmdThread.get(), &cmdProcessThread::sigSendLog, m_pLogMode,
                                       &LoggerMode::slotRefreshLog);
+}
+
+void RunEngine::setReportSpacing(std::chrono::milliseconds spacing)
+{
+    m_pCmdThread->setReportSpacing(spacing);
 }
 
 QString RunEngine::startRefusal() const
@@ -372,6 +378,8 @@ void RunEngine::onSequenceDone(int nextIndex)
 
 void RunEngine::onCmdProcessFinished()
 {
+    // What the executor told before it ended goes first.
+    m_pCmdThread->deliverReports();
     RunEnd end = m_pCmdThread->runEnd();
     // A switch the board did not carry out ends the run as a stop does, so
     // that polling resumes and finds out whether the board is still there.

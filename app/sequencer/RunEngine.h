@@ -36,6 +36,9 @@ public:
     void setDeviceControl(HostControl* deviceControl);
     void setSequenceRunModel(SequenceRunModel* runModel);
     void setLogMode(LoggerMode* logMode);
+    // The window's frame interval: what the run tells the window reaches it
+    // at most once a frame. 0, the default, tells it at once.
+    void setReportSpacing(std::chrono::milliseconds spacing);
     // Refused while a run is active, and before anything is sent when the
     // run can't be carried out (startRefusal); false then.
     bool sequenceStart();

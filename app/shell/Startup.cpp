@@ -11,6 +11,8 @@
 #include "OldSettingsMove.h"
 #include "ProgramFolders.h"
 #include "QmlRegistration.h"
+#include "RunEngine.h"
+#include "SequenceThread.h"
 #include "SceneControl.h"
 #include "ShutdownSignals.h"
 #include "StartOptions.h"
@@ -19,6 +21,7 @@
 #include <QLocalServer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -98,6 +101,10 @@ int runApplication(int& argc, char** argv, const QUrl& mainUrl)
         },
         Qt::QueuedConnection);
     engine.load(mainUrl);
+    // A run's reports reach the window at most once per frame of its screen.
+    if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().value(0)))
+        controlObjects.objects().sequencer->runEngine().setReportSpacing(
+            std::chrono::milliseconds(int(1000.0 / window->screen()->refreshRate())));
     // Declared after the engine, so the socket closes before the objects it drives go.
     std::unique_ptr<ControlServer> controlServer;
     if (!engine.rootObjects().isEmpty()) {

@@ -211,8 +211,9 @@ Row {
                 border.color: "#C0FF3E"
                 radius: 5
 
-                // Follows the newest line unless the operator has scrolled up,
-                // and again once scrolled back to the end.
+                // The run log's newest lines. Follows the newest line unless
+                // the operator has scrolled up, and again once scrolled back
+                // to the end.
                 ListView {
                     id: logList
                     objectName: "logList"
@@ -222,7 +223,7 @@ Row {
                     anchors.fill: parent
                     anchors.margins: 1
                     clip: true
-                    model: loggerMode
+                    model: loggerMode.view
                     onCountChanged: {
                         if (followsEnd)
                             Qt.callLater(positionViewAtEnd)

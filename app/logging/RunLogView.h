@@ -1,0 +1,31 @@
+// What the run log's list in the window shows: the newest maxLines lines,
+// oldest first. Lines added while the GUI thread is busy go in together, in
+// one insertion at its next turn, so that a fast run's lines cost the view
+// one change per frame rather than one per line; the run log itself keeps
+// every line for its export.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+class RunLogView : public QAbstractListModel {
+    Q_OBJECT
+public:
+    static constexpr int maxLines = 2000;
+
+    explicit RunLogView(int lineRole, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void append(const QString& line);
+    void clear();
+    // Shows the lines that wait now.
+    void showWaiting();
+
+private:
+    const int m_lineRole;
+    QStringList m_shown;
+    QStringList m_waiting;
+};
