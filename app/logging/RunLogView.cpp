@@ -3,7 +3,8 @@
 #include <algorithm>
 
 RunLogView::RunLogView(int lineRole, QObject* parent)
-    : QAbstractListModel(parent), m_lineRole(lineRole)
+    : QAbstractListModel(parent),
+      m_lineRole(lineRole)
 {
 }
 
@@ -56,4 +57,5 @@ void RunLogView::showWaiting()
     m_shown.append(m_waiting);
     m_waiting.clear();
     endInsertRows();
+    emit linesShown();
 }

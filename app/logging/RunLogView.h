@@ -24,6 +24,11 @@ public:
     // Shows the lines that wait now.
     void showWaiting();
 
+signals:
+    // New lines are shown, after the rows' own signals, so that a view that
+    // follows the newest line has them already.
+    void linesShown();
+
 private:
     const int m_lineRole;
     QStringList m_shown;

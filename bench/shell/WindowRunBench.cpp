@@ -121,10 +121,12 @@ int referenceWindow(int argc, char** argv, double linesPerSecond)
 // A program on an X server of its own, started through the tests' helper.
 class OnOwnDisplay {
 public:
-    OnOwnDisplay(const QString& program, const QProcessEnvironment& environment)
+    // Its error output is read with its output, or goes to this program's.
+    OnOwnDisplay(const QString& program, const QProcessEnvironment& environment,
+                 QProcess::ProcessChannelMode errors)
     {
         m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(errors);
         m_process.start(QStringLiteral(LUCIVO_PRIVATE_X_SERVER), {program});
         m_process.waitForStarted();
         m_name = QFileInfo(program).fileName().left(15);
@@ -176,8 +178,8 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-// The run log lines the window has written to its log file so far.
-long long runLogLinesWritten(long pid)
+// How often marker occurs in the window's log file so far.
+long long inLogFile(long pid, const char* marker)
 {
     const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
     for (const QFileInfo& entry : descriptors.entryInfoList(QDir::System | QDir::Files)) {
@@ -187,7 +189,7 @@ long long runLogLinesWritten(long pid)
         QFile file(target);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        return file.readAll().count("|log: ");
+        return file.readAll().count(marker);
     }
     return -1;
 }
@@ -237,8 +239,14 @@ bool succeeded(const std::string& answer)
     return false;
 }
 
+// In the window's log file: a run log line, and a frame drawn (with the
+// render loop's timing lines on, QT_LOGGING_RULES below).
+const char* const RunLogLine = "|log: ";
+const char* const FrameLine = "Frame rendered";
+
 struct WindowRun {
     Cpu cpu;
+    double framesPerSecond = 0;
     double linesPerSecond = 0;
     std::vector<double> roundTripMs;
     std::size_t boardRequests = 0;
@@ -248,7 +256,7 @@ bool runInWindow(const QProcessEnvironment& environment, const QString& socketPa
                  boardsim::BoardSimulator& board, const QString& sequencePath, WindowRun& run)
 {
     OnOwnDisplay window(QCoreApplication::applicationDirPath() + QStringLiteral("/lucivo"),
-                        environment);
+                        environment, QProcess::ForwardedErrorChannel);
     std::unique_ptr<benchsupport::LineClient> client;
     if (!waitFor(
             [&] {
@@ -272,7 +280,8 @@ bool runInWindow(const QProcessEnvironment& environment, const QString& socketPa
     QThread::msleep(WarmUpMs);
 
     const long pid = window.programPid();
-    const long long linesBefore = runLogLinesWritten(pid);
+    const long long linesBefore = inLogFile(pid, RunLogLine);
+    const long long framesBefore = inLogFile(pid, FrameLine);
     const std::size_t requestsBefore = board.requests().size();
     const Clock::time_point start = Clock::now();
     const CpuWatch cpu(window);
@@ -289,30 +298,48 @@ bool runInWindow(const QProcessEnvironment& environment, const QString& socketPa
     run.cpu = cpu.stop();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.boardRequests = board.requests().size() - requestsBefore;
-    run.linesPerSecond = double(runLogLinesWritten(pid) - linesBefore) / seconds;
+    run.linesPerSecond = double(inLogFile(pid, RunLogLine) - linesBefore) / seconds;
+    run.framesPerSecond = double(inLogFile(pid, FrameLine) - framesBefore) / seconds;
     client->call(rpc::requestLine(5, "sequence.stop", {}));
     return true;
 }
 
-bool runReference(QProcessEnvironment environment, double linesPerSecond, Cpu& cpu)
+bool runReference(QProcessEnvironment environment, double linesPerSecond, Cpu& cpu,
+                  double& framesPerSecond)
 {
     environment.insert(QString::fromLatin1(ReferenceVariable), QString::number(linesPerSecond));
-    OnOwnDisplay reference(QCoreApplication::applicationFilePath(), environment);
+    // The render loop's timing lines on its error output count its frames.
+    OnOwnDisplay reference(QCoreApplication::applicationFilePath(), environment,
+                           QProcess::MergedChannels);
+    // Read all along, so that it never waits for room in the pipe.
+    long long frames = 0;
     QByteArray output;
-    if (!waitFor(
+    const auto readFor = [&](int ms, const std::function<bool()>& done) {
+        return waitFor(
             [&] {
                 reference.helper().waitForReadyRead(20);
                 output += reference.helper().readAllStandardOutput();
-                return output.contains("shown\n") && reference.programPid() > 0;
+                const int lineEnd = output.lastIndexOf('\n') + 1;
+                frames += output.left(lineEnd).count(FrameLine);
+                output.remove(0, lineEnd);
+                return done();
             },
-            StartTimeoutMs)) {
+            ms);
+    };
+    bool shown = false;
+    if (!readFor(StartTimeoutMs, [&] {
+            shown = shown || output.contains("shown") || frames > 0;
+            return shown && reference.programPid() > 0;
+        })) {
         std::fprintf(stderr, "window_run_bench: the reference window did not show\n");
         return false;
     }
-    QThread::msleep(WarmUpMs);
+    readFor(WarmUpMs, [] { return false; });
     const CpuWatch watch(reference);
-    QThread::msleep(MeasureMs);
+    const long long framesBefore = frames;
+    readFor(MeasureMs, [] { return false; });
     cpu = watch.stop();
+    framesPerSecond = double(frames - framesBefore) * 1000.0 / MeasureMs;
     return true;
 }
 
@@ -338,6 +365,8 @@ int main(int argc, char** argv)
     environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("LUCIVO_SOCKET"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
     const QString socketPath = home.filePath(QStringLiteral("XDG_RUNTIME_DIR/lucivo/control.sock"));
     const QString sequencePath = home.filePath(QStringLiteral("fast-loop.json"));
     QFile sequence(sequencePath);
@@ -355,31 +384,36 @@ int main(int argc, char** argv)
         return 1;
     const std::string loadAfterWindow = benchsupport::machineLoad();
     Cpu reference;
+    double referenceFramesPerSecond = 0;
     if (run.linesPerSecond <= 0) {
         std::fprintf(stderr, "window_run_bench: the window wrote no run log lines\n");
         return 1;
     }
-    if (!runReference(environment, run.linesPerSecond, reference))
+    if (!runReference(environment, run.linesPerSecond, reference, referenceFramesPerSecond))
         return 1;
 
     const double p50 = benchsupport::percentile(run.roundTripMs, 0.5);
     const double p99 = benchsupport::percentile(run.roundTripMs, 0.99);
     std::printf("a looping run of no time over 8 LED channels at 115200 baud, %d s, polling on:\n",
                 MeasureMs / 1000);
-    std::printf("  the window: %.0f run log lines/s, %.0f board requests/s, CPU %.1f %% of a core "
-                "(its X server %.1f %%); %s\n",
+    std::printf("  the window: %.0f run log lines/s, %.0f board requests/s, %.0f frames/s, CPU "
+                "%.1f %% of a core (its X server %.1f %%); %s\n",
                 run.linesPerSecond, double(run.boardRequests) * 1000.0 / MeasureMs,
-                run.cpu.programPct, run.cpu.serverPct, loadAfterWindow.c_str());
-    std::printf("  a plain Qt Quick window appending %.0f lines/s: CPU %.1f %% (its X server "
-                "%.1f %%); ratio %.2f\n",
-                run.linesPerSecond, reference.programPct, reference.serverPct,
-                run.cpu.programPct / reference.programPct);
+                run.framesPerSecond, run.cpu.programPct, run.cpu.serverPct,
+                loadAfterWindow.c_str());
+    std::printf("  a plain Qt Quick window appending %.0f lines/s: %.0f frames/s, CPU %.1f %% (its "
+                "X server %.1f %%); ratio %.2f; CPU per frame: ratio %.2f\n",
+                run.linesPerSecond, referenceFramesPerSecond, reference.programPct,
+                reference.serverPct, run.cpu.programPct / reference.programPct,
+                (run.cpu.programPct / run.framesPerSecond)
+                    / (reference.programPct / referenceFramesPerSecond));
     std::printf("  board.state round trip during the run: p50 %.2f ms, p99 %.2f ms, max %.2f ms "
                 "over %zu calls\n",
                 p50, p99, benchsupport::percentile(run.roundTripMs, 1.0), run.roundTripMs.size());
-    std::printf("run_cpu_pct=%.1f reference_cpu_pct=%.1f run_lines_per_s=%.0f\n"
+    std::printf("run_cpu_pct=%.1f reference_cpu_pct=%.1f run_lines_per_s=%.0f run_fps=%.0f "
+                "reference_fps=%.0f\n"
                 "state_p50_ms=%.2f state_p99_ms=%.2f\n%s\n",
-                run.cpu.programPct, reference.programPct, run.linesPerSecond, p50, p99,
-                benchsupport::machineLoad().c_str());
+                run.cpu.programPct, reference.programPct, run.linesPerSecond, run.framesPerSecond,
+                referenceFramesPerSecond, p50, p99, benchsupport::machineLoad().c_str());
     return 0;
 }

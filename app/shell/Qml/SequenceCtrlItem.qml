@@ -223,10 +223,20 @@ Row {
                     anchors.fill: parent
                     anchors.margins: 1
                     clip: true
+                    // No current line: one removed at the top would move the
+                    // list for several frames.
+                    currentIndex: -1
                     model: loggerMode.view
-                    onCountChanged: {
-                        if (followsEnd)
-                            Qt.callLater(positionViewAtEnd)
+                    // Also when as many lines went at the top as came: laid out
+                    // and moved at once, so that new lines cost one frame.
+                    Connections {
+                        target: logList.model
+                        function onLinesShown() {
+                            if (logList.followsEnd) {
+                                logList.forceLayout()
+                                logList.positionViewAtEnd()
+                            }
+                        }
                     }
                     onMovementEnded: followsEnd = atYEnd
                     header: ListHeader {
@@ -255,15 +265,6 @@ Row {
                     anchors.bottom: parent.bottom
                     anchors.margins: 4
                     visible: text !== ""
-                }
-
-                // Lets the press through, so the list still scrolls.
-                MouseArea {
-                    anchors.fill: parent
-                    onPressed: {
-                        logList.currentIndex = -1
-                        mouse.accepted = false
-                    }
                 }
             }
 

@@ -12,6 +12,7 @@
 
 #include "ControlObjectSet.h"
 #include "ControlObjectsInQml.h"
+#include "RunLogView.h"
 #include "RunPlan.h"
 #include "TimelineSource.h"
 
@@ -82,6 +83,7 @@ private slots:
     void openEditor_leavesStopClickable();
     void runList_marksTheRunningSequenceByName();
     void runLog_showsTheNewestLineUnlessScrolledUp();
+    void longLoopingRun_listShowsTheNewestLinesAndTheExportHasEvery();
     void exportLog_writesTheLinesAsUtf8Text();
 
     void idleArea_showsNoCurrentRunAndAnEmptyProgress();
@@ -147,6 +149,10 @@ private:
     void confirmAndRunUntil(boardsim::BoardSimulator& board, const std::string& request);
     void unfoldSequence(int index);
     void screenshot(const QString& name);
+    // The run log list's last line lies wholly in its view.
+    bool lastLogLineShown();
+    // Drags the run log list by pixels, down for more than 0, and lets it come to rest.
+    void dragLogList(int pixels);
     // Imports the three-sequence timeline file into an open editor.
     void importTimelineFile();
     // The window's pixel where a timeline row shows the time ms.
@@ -352,18 +358,35 @@ void SequenceViewsTest::runList_marksTheRunningSequenceByName()
     QVERIFY(marked.hasHeld(QStringLiteral("same")));
 }
 
+void SequenceViewsTest::dragLogList(int pixels)
+{
+    QQuickItem* log = item(QStringLiteral("logList"));
+    const QPoint from =
+        log->mapToScene(QPointF(log->width() / 2, log->height() / (pixels > 0 ? 3 : 1.2)))
+            .toPoint();
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(m_window, from + QPoint(0, step * pixels / 10), 10);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, pixels), 10);
+    QTRY_VERIFY_WITH_TIMEOUT(!log->property("moving").toBool(), eventuallyMs);
+}
+
+bool SequenceViewsTest::lastLogLineShown()
+{
+    QQuickItem* log = item(QStringLiteral("logList"));
+    QQuickItem* last = nullptr;
+    QMetaObject::invokeMethod(log, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                              Q_ARG(int, log->property("count").toInt() - 1));
+    if (!last)
+        return false;
+    const qreal top = last->y() - log->property("contentY").toReal();
+    return top >= 0 && top + last->height() <= log->height() + 0.5;
+}
+
 void SequenceViewsTest::runLog_showsTheNewestLineUnlessScrolledUp()
 {
     QQuickItem* log = item(QStringLiteral("logList"));
-    const auto lastShown = [&] {
-        QQuickItem* last = nullptr;
-        QMetaObject::invokeMethod(log, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
-                                  Q_ARG(int, log->property("count").toInt() - 1));
-        if (!last)
-            return false;
-        const qreal top = last->y() - log->property("contentY").toReal();
-        return top >= 0 && top + last->height() <= log->height() + 0.5;
-    };
+    const auto lastShown = [this] { return lastLogLineShown(); };
     for (int line = 1; line <= 50; ++line)
         m_logModel->slotRefreshLog(
             QStringLiteral("2026-12-18 18:51:%1.000 : Channel:1 open, current value:%2")
@@ -373,18 +396,68 @@ void SequenceViewsTest::runLog_showsTheNewestLineUnlessScrolledUp()
     screenshot(QStringLiteral("run-log-50-lines"));
 
     // Dragged up, the list stays where the operator put it.
-    const QPoint from = log->mapToScene(QPointF(log->width() / 2, log->height() / 3)).toPoint();
-    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
-    for (int step = 1; step <= 10; ++step)
-        QTest::mouseMove(m_window, from + QPoint(0, step * 15), 10);
-    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 150), 10);
-    QTRY_VERIFY_WITH_TIMEOUT(!log->property("moving").toBool(), eventuallyMs);
+    dragLogList(150);
     QVERIFY(!log->property("followsEnd").toBool());
     const qreal scrolledTo = log->property("contentY").toReal();
     m_logModel->slotRefreshLog(QStringLiteral("one more"));
     settle();
     QCOMPARE(log->property("contentY").toReal(), scrolledTo);
     QVERIFY(!lastShown());
+}
+
+void SequenceViewsTest::longLoopingRun_listShowsTheNewestLinesAndTheExportHasEvery()
+{
+    // A pass of no time over two channels logs a few hundred lines a second.
+    boardsim::BoardSimulator& board = connectLedBoard(2);
+    m_seqThread->addChannelSeq(QStringLiteral("fast"), 1, true, 20.0f, 0, 0);
+    m_seqThread->addChannelSeq(QStringLiteral("fast"), 2, true, 30.0f, 0, 0);
+    m_seqThread->addSeq();
+    click(item(QStringLiteral("loopCheckBox")));
+    clickStart();
+    QTRY_VERIFY_WITH_TIMEOUT(m_logModel->rowCount() > RunLogView::maxLines + 500, 4 * eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(lastLogLineShown(), eventuallyMs);
+    click(item(QStringLiteral("stopButton")));
+    m_seqThread->sequenceStopAndWait();
+    settle();
+    QVERIFY(testsupport::received(board, "@AE01F"));
+
+    // The list holds the newest lines, the newest last and in view.
+    const int total = m_logModel->rowCount();
+    const auto logLine = [this](int row) {
+        return m_logModel->data(m_logModel->index(row), LoggerMode::logRole).toString();
+    };
+    QQuickItem* log = item(QStringLiteral("logList"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->property("count").toInt(), RunLogView::maxLines, eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(lastLogLineShown(), eventuallyMs);
+    RunLogView* view = m_logModel->view();
+    QCOMPARE(view->data(view->index(0), LoggerMode::logRole).toString(),
+             logLine(total - RunLogView::maxLines));
+    QQuickItem* last = nullptr;
+    QMetaObject::invokeMethod(log, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                              Q_ARG(int, RunLogView::maxLines - 1));
+    QVERIFY(last);
+    QVERIFY(last->property("text").toString().contains(logLine(total - 1)));
+    screenshot(QStringLiteral("run-log-after-a-long-run"));
+
+    // The export holds every line the run logged.
+    const QString path = m_files.filePath(QStringLiteral("long-run-log.txt"));
+    typeIntoFileDialog(item(QStringLiteral("exportLogButton")), path);
+    QFile saved(path);
+    QTRY_VERIFY_WITH_TIMEOUT(saved.exists() && saved.size() > 0, eventuallyMs);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QStringList exported = QString::fromUtf8(saved.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(exported.size(), total + 1);
+    QCOMPARE(exported.first(), logLine(0));
+    QCOMPARE(exported.at(total - 1), logLine(total - 1));
+
+    // Dragged up it stays; dragged back to the end it follows the newest line again.
+    dragLogList(150);
+    QVERIFY(!log->property("followsEnd").toBool());
+    dragLogList(-400);
+    QTRY_VERIFY_WITH_TIMEOUT(log->property("followsEnd").toBool(), eventuallyMs);
+    m_logModel->slotRefreshLog(QStringLiteral("one more"));
+    QTRY_VERIFY_WITH_TIMEOUT(lastLogLineShown(), eventuallyMs);
+    QCOMPARE(log->property("count").toInt(), RunLogView::maxLines);
 }
 
 void SequenceViewsTest::exportLog_writesTheLinesAsUtf8Text()
