@@ -46,14 +46,14 @@ void RunLogView::showWaiting()
         return;
     if (m_waiting.size() > maxLines)
         m_waiting = m_waiting.mid(m_waiting.size() - maxLines);
-    const int dropped = std::max(0, m_shown.size() + m_waiting.size() - maxLines);
+    const int dropped = std::max(0, int(m_shown.size() + m_waiting.size()) - maxLines);
     if (dropped > 0) {
         beginRemoveRows(QModelIndex(), 0, dropped - 1);
         m_shown.erase(m_shown.begin(), m_shown.begin() + dropped);
         endRemoveRows();
     }
-    const int first = m_shown.size();
-    beginInsertRows(QModelIndex(), first, first + m_waiting.size() - 1);
+    const int first = int(m_shown.size());
+    beginInsertRows(QModelIndex(), first, first + int(m_waiting.size()) - 1);
     m_shown.append(m_waiting);
     m_waiting.clear();
     endInsertRows();
