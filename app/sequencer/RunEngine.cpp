@@ -147,6 +147,9 @@ RunBoard RunEngine::runBoard() const
 
 bool RunEngine::sequenceStart()
 {
+    // The run's timeline starts with the operator's start, not after the
+    // checks below or after polling has halted.
+    const Clock::time_point startedAt = Clock::now();
     if (m_bRunActive) {
         qCWarning(lucivoSequencer) << "sequenceStart: a run is active, not started again";
         return false;
@@ -160,9 +163,7 @@ bool RunEngine::sequenceStart()
     }
     tellRunMessage(QString());
     m_bRunActive = true;
-    // The run's timeline starts with the operator's start, not after
-    // polling has halted.
-    m_runStartedAt = Clock::now();
+    m_runStartedAt = startedAt;
     m_runChannelCount = m_pDeviceControl->channelCount();
     m_runSeqs = m_store.sequences();
     logStore(m_runSeqs);
