@@ -35,6 +35,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 #include <algorithm>
@@ -276,12 +277,17 @@ public:
             runEventsFor(std::chrono::milliseconds(50));
             m_board.clearRequests();
             m_rawBoard.clearRequests();
-            const Clock::time_point startedAt = Clock::now();
-            std::thread raw([&] {
-                if (!rawReplay(m_rawBoard.linkPath(), replay, startedAt))
+            // Both timelines start at the same instant: the raw replay's
+            // thread is made first and told the start the engine takes.
+            std::promise<Clock::time_point> start;
+            std::thread raw([&, started = start.get_future()]() mutable {
+                if (!rawReplay(m_rawBoard.linkPath(), replay, started.get()))
                     std::fprintf(stderr, "the raw replay failed\n");
             });
-            if (!m_engine.sequenceStart())
+            const Clock::time_point startedAt = Clock::now();
+            const bool runStarted = m_engine.sequenceStart();
+            start.set_value(startedAt);
+            if (!runStarted)
                 std::fprintf(stderr, "a run did not start\n");
             if (scenario.passes > 1) {
                 waitForSwitches(planned);
