@@ -8,6 +8,13 @@
 #include "ChannelReading.h"
 #include "RunBoardCaller.h"
 
+namespace {
+
+// A waiting command per setting of each channel, and the control mode.
+const int MostCommandsInARow = 64;
+
+} // namespace
+
 void BoardPoller::commandPosted()
 {
     wake();
@@ -58,13 +65,15 @@ void BoardPoller::reportSwitched(int channel, bool on, std::optional<double> per
 void BoardPoller::runWaitingCommands()
 {
     // One at a time, so that a halt waits for one command, not for all that
-    // piled up; the rest keep waiting. Commands posted meanwhile go out in
-    // the next pass.
+    // piled up; the rest keep waiting. Those posted meanwhile go out too,
+    // right after the exchange under way, though no more in a row than the
+    // mailbox holds at once, so that a client that never pauses still lets
+    // polling read on.
     const BoardKind* kind = this->kind();
     if (!kind)
         return;
     const int boardType = kind->type;
-    for (std::size_t due = m_mailbox.countFor(boardType); due > 0 && !m_bStop; --due) {
+    for (int taken = 0; taken < MostCommandsInARow && !m_bStop; ++taken) {
         const std::optional<HostCommand> command = m_mailbox.takeNext(boardType);
         if (!command)
             return;

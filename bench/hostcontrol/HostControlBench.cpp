@@ -53,23 +53,23 @@ const std::chrono::seconds IdleWindow(10);
 const int LatencySamples = 300;
 const char* const SimulatorName = "bench-led";
 
-// Hands the board thread's arrival time of one expected line to the caller.
+// Hands the board thread's record of one expected line to the caller.
 class LineWatch {
 public:
     void expect(const std::string& line)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_expected = line;
-        m_arrivedAt.reset();
+        m_arrived.reset();
     }
 
     void onRequest(const boardsim::LoggedRequest& request)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_last = request;
-        if (request.line == m_expected && !m_arrivedAt) {
-            m_arrivedAt = request.receivedAt;
-            m_arrived.notify_all();
+        if (request.line == m_expected && !m_arrived) {
+            m_arrived = request;
+            m_arrival.notify_all();
         }
     }
 
@@ -80,18 +80,18 @@ public:
         return m_last;
     }
 
-    std::optional<Clock::time_point> wait(std::chrono::milliseconds timeout)
+    std::optional<boardsim::LoggedRequest> wait(std::chrono::milliseconds timeout)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_arrived.wait_for(lock, timeout, [&] { return m_arrivedAt.has_value(); });
-        return m_arrivedAt;
+        m_arrival.wait_for(lock, timeout, [&] { return m_arrived.has_value(); });
+        return m_arrived;
     }
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_arrived;
+    std::condition_variable m_arrival;
     std::string m_expected;
-    std::optional<Clock::time_point> m_arrivedAt;
+    std::optional<boardsim::LoggedRequest> m_arrived;
     std::optional<boardsim::LoggedRequest> m_last;
 };
 
@@ -177,6 +177,11 @@ struct ClickFigures {
     double p99Ms = -1.0;
     // Beyond the rest of the exchange in flight when the click came.
     double excessP99Ms = -1.0;
+    // Of that: the simulator's last answer byte out after its time, and
+    // from then until the simulator read the command (the poll thread's
+    // wake-up and work, and the simulator's own wake-up to read).
+    double boardLateP99Ms = -1.0;
+    double handOverP99Ms = -1.0;
 };
 
 ClickFigures clickFigures(HostControl& host, LineWatch& watch)
@@ -185,6 +190,8 @@ ClickFigures clickFigures(HostControl& host, LineWatch& watch)
     std::uniform_int_distribution<int> pauseMs(0, 30);
     std::vector<double> latenciesMs;
     std::vector<double> excessMs;
+    std::vector<double> boardLateMs;
+    std::vector<double> handOverMs;
     int lost = 0;
     for (int sample = 0; sample < LatencySamples; ++sample) {
         const int channel = sample % ChannelCount + 1;
@@ -195,12 +202,18 @@ ClickFigures clickFigures(HostControl& host, LineWatch& watch)
         const std::optional<boardsim::LoggedRequest> inFlight = watch.last();
         const auto posted = Clock::now();
         host.setChannelValue(channel, percent);
-        const auto arrived = watch.wait(std::chrono::seconds(2));
-        if (!arrived) {
+        const std::optional<boardsim::LoggedRequest> command = watch.wait(std::chrono::seconds(2));
+        if (!command) {
             ++lost;
             continue;
         }
-        latenciesMs.push_back(Ms(*arrived - posted).count());
+        const Clock::time_point arrived = command->receivedAt;
+        latenciesMs.push_back(Ms(arrived - posted).count());
+        // An answer that ended before the click kept nobody waiting.
+        const Clock::time_point answerSent = std::max(posted, command->answerBeforeSentAt);
+        boardLateMs.push_back(
+            Ms(answerSent - std::max(posted, command->answerBeforeDueAt)).count());
+        handOverMs.push_back(Ms(arrived - answerSent).count());
         Clock::time_point lineFreeAt = posted;
         if (inFlight) {
             // What the board holds does not change an exchange's length here.
@@ -209,7 +222,7 @@ ClickFigures clickFigures(HostControl& host, LineWatch& watch)
                 inFlight->line, boardsim::BoardKind::Led, state, BaudRate);
             lineFreeAt = std::max(posted, inFlight->receivedAt + wire.request + wire.answer);
         }
-        excessMs.push_back(Ms(*arrived - lineFreeAt).count());
+        excessMs.push_back(Ms(arrived - lineFreeAt).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(random)));
     }
     std::printf("click (setChannelValue) to its request line at the board, polling %d channels:\n",
@@ -223,7 +236,14 @@ ClickFigures clickFigures(HostControl& host, LineWatch& watch)
                 percentile(latenciesMs, 0.99), percentile(latenciesMs, 1.0));
     std::printf("  beyond the exchange in flight: median %7.2f ms, p99 %7.2f ms, max %7.2f ms\n",
                 percentile(excessMs, 0.5), percentile(excessMs, 0.99), percentile(excessMs, 1.0));
-    return {percentile(latenciesMs, 0.99), percentile(excessMs, 0.99)};
+    std::printf("    the board's answer late:     median %7.2f ms, p99 %7.2f ms, max %7.2f ms\n",
+                percentile(boardLateMs, 0.5), percentile(boardLateMs, 0.99),
+                percentile(boardLateMs, 1.0));
+    std::printf("    answer's end to the command: median %7.2f ms, p99 %7.2f ms, max %7.2f ms\n",
+                percentile(handOverMs, 0.5), percentile(handOverMs, 0.99),
+                percentile(handOverMs, 1.0));
+    return {percentile(latenciesMs, 0.99), percentile(excessMs, 0.99),
+            percentile(boardLateMs, 0.99), percentile(handOverMs, 0.99)};
 }
 
 struct Rate {
@@ -379,10 +399,12 @@ int main(int argc, char** argv)
     simulator.waitForFinished();
 
     std::printf("poll_vs_raw=%.3f cpu_vs_raw=%.3f thread_cpu_vs_raw=%.3f click_p99_ms=%.2f "
-                "click_excess_p99_ms=%.2f idle_cpu_pct=%.3f %s\n",
+                "click_excess_p99_ms=%.2f click_board_late_p99_ms=%.2f "
+                "click_hand_over_p99_ms=%.2f idle_cpu_pct=%.3f %s\n",
                 polled.cyclesPerSecond / raw.cyclesPerSecond,
                 polled.cpuMsPerCycle / raw.cpuMsPerCycle,
                 polled.threadCpuMsPerCycle / raw.threadCpuMsPerCycle, click.p99Ms,
-                click.excessP99Ms, idle, benchsupport::machineLoad().c_str());
+                click.excessP99Ms, click.boardLateP99Ms, click.handOverP99Ms, idle,
+                benchsupport::machineLoad().c_str());
     return 0;
 }

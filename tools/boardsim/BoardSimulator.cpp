@@ -111,6 +111,7 @@ private:
     comlink::LineSplitter m_splitter;
     Clock::time_point m_receiveLineFreeAt;
     Clock::time_point m_sendLineFreeAt;
+    Clock::time_point m_lastAnswerSentAt;
 
     std::mutex m_taskMutex;
     std::queue<std::packaged_task<void()>> m_tasks;
@@ -350,7 +351,7 @@ void BoardSimulator::Board::readRequests()
 
 void BoardSimulator::Board::handleRequest(const std::string& line)
 {
-    LoggedRequest request{line, Clock::now(), false};
+    LoggedRequest request{line, Clock::now(), false, m_sendLineFreeAt, m_lastAnswerSentAt};
     if (m_options.onRequest)
         m_options.onRequest(request);
 
@@ -394,6 +395,8 @@ void BoardSimulator::Board::sendPaced(const std::string& bytes, Clock::time_poin
         const ssize_t written = write(m_terminal->masterFd(), bytes.data() + sent, due - sent);
         if (written > 0) {
             sent += static_cast<std::size_t>(written);
+            if (sent == bytes.size())
+                m_lastAnswerSentAt = Clock::now();
         } else if (written < 0 && errno == EAGAIN) {
             // The client does not read: wait for room, as a real UART would.
             if (waitFor(m_terminal->masterFd(), POLLOUT, std::nullopt) == Wait::Woken)

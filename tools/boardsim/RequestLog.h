@@ -18,6 +18,10 @@ struct LoggedRequest {
     std::string line; // without its terminator
     std::chrono::steady_clock::time_point receivedAt; // when its terminator arrived
     bool overlong = false; // cut; the board ignored it
+    // The last answer the board sent before it: when its last byte was due
+    // on the line and when it went out (later when this thread ran late).
+    std::chrono::steady_clock::time_point answerBeforeDueAt;
+    std::chrono::steady_clock::time_point answerBeforeSentAt;
 };
 
 constexpr std::size_t DefaultRequestLogCapacity = 100000;
