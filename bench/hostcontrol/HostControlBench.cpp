@@ -1,19 +1,22 @@
 // HostControl against the board simulator at emulated 115200 baud: the time
 // from a click (setChannelValue) to its request line at the board while 8
 // channels are polled, and what of it is beyond the rest of the exchange in
-// flight at the click; polling cycles and CPU per cycle (the process's, and
-// the poll thread's own from /proc/self/task) beside a raw termios poller
-// doing the same exchanges on the same simulator in the same run (the
-// channel model hears the polling on this thread's event loop, as in the
-// window); and the CPU of the process while no board is connected and ports
-// are scanned. The
-// polling and idle figures talk to a simulator process of its own, so that
-// the process's CPU is HostControl's alone.
+// flight at the click (the simulator's answer late, and from the answer's end
+// to the command); the turnaround from an answer to the next poll request
+// beside a raw termios poller's on the same simulator; polling cycles and
+// CPU per cycle (the process's, and the poll thread's own from
+// /proc/self/task) beside the raw poller doing the same exchanges in the same
+// run, on a thread of the poll thread's priority (the channel model hears the
+// polling on this thread's event loop, as in the window); and the CPU of the
+// process while no board is connected and ports are scanned. The polling and
+// idle figures talk to a simulator process of its own, so that the process's
+// CPU is HostControl's alone.
 #include "BoardWire.h"
 #include "ChannelStateModel.h"
 #include "HostControl.h"
 #include "MachineLoad.h"
 #include "RawPoller.h"
+#include "ThreadPriority.h"
 
 #include "AnswerShaping.h"
 #include "BoardProtocol.h"
@@ -33,6 +36,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -52,6 +56,9 @@ const int RateRounds = 3;
 const std::chrono::seconds IdleWindow(10);
 const int LatencySamples = 300;
 const char* const SimulatorName = "bench-led";
+// The click's simulator paces and stamps above the poll thread's priority,
+// as a board's UART is not kept waiting by the machine's load.
+const int BoardPriority = 20;
 
 // Hands the board thread's record of one expected line to the caller.
 class LineWatch {
@@ -66,18 +73,24 @@ public:
     void onRequest(const boardsim::LoggedRequest& request)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_last = request;
+        m_recent.push_back(request);
+        if (m_recent.size() > RecentKept)
+            m_recent.pop_front();
         if (request.line == m_expected && !m_arrived) {
             m_arrived = request;
             m_arrival.notify_all();
         }
     }
 
-    // The request the board received last, as of now.
-    std::optional<boardsim::LoggedRequest> last()
+    // The last request the board had received at `time`, if still kept.
+    std::optional<boardsim::LoggedRequest> receivedBy(Clock::time_point time)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_last;
+        for (auto request = m_recent.rbegin(); request != m_recent.rend(); ++request) {
+            if (request->receivedAt <= time)
+                return *request;
+        }
+        return std::nullopt;
     }
 
     std::optional<boardsim::LoggedRequest> wait(std::chrono::milliseconds timeout)
@@ -91,8 +104,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_arrival;
     std::string m_expected;
+    static constexpr std::size_t RecentKept = 16;
     std::optional<boardsim::LoggedRequest> m_arrived;
-    std::optional<boardsim::LoggedRequest> m_last;
+    std::deque<boardsim::LoggedRequest> m_recent;
 };
 
 // Counts finished polling cycles as the window hears of them, on this
@@ -199,7 +213,6 @@ ClickFigures clickFigures(HostControl& host, LineWatch& watch)
         char line[16];
         std::snprintf(line, sizeof line, "@AW%02d%04d", channel, percent * 10);
         watch.expect(line);
-        const std::optional<boardsim::LoggedRequest> inFlight = watch.last();
         const auto posted = Clock::now();
         host.setChannelValue(channel, percent);
         const std::optional<boardsim::LoggedRequest> command = watch.wait(std::chrono::seconds(2));
@@ -208,6 +221,7 @@ ClickFigures clickFigures(HostControl& host, LineWatch& watch)
             continue;
         }
         const Clock::time_point arrived = command->receivedAt;
+        const std::optional<boardsim::LoggedRequest> inFlight = watch.receivedBy(posted);
         latenciesMs.push_back(Ms(arrived - posted).count());
         // An answer that ended before the click kept nobody waiting.
         const Clock::time_point answerSent = std::max(posted, command->answerBeforeSentAt);
@@ -246,6 +260,40 @@ ClickFigures clickFigures(HostControl& host, LineWatch& watch)
             percentile(boardLateMs, 0.99), percentile(handOverMs, 0.99)};
 }
 
+struct Turnaround {
+    double medianMs = -1.0;
+    double p99Ms = -1.0;
+};
+
+// From the end of each answer to the request after it, as the board saw
+// them: what a poller takes between two exchanges, its wake-up included,
+// and the terminal's and the board's part, which every poller pays.
+Turnaround turnaroundFigures(const std::vector<boardsim::LoggedRequest>& requests)
+{
+    std::vector<double> gapsMs;
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        // Polling's own exchanges only, each after an answer it waited for.
+        if (requests[i].line.rfind("@AW", 0) == 0
+            || requests[i].answerBeforeSentAt <= requests[i - 1].receivedAt)
+            continue;
+        gapsMs.push_back(Ms(requests[i].receivedAt - requests[i].answerBeforeSentAt).count());
+    }
+    if (gapsMs.empty())
+        return {};
+    return {percentile(gapsMs, 0.5), percentile(gapsMs, 0.99)};
+}
+
+// Runs poll on a thread of the poll thread's priority, so that both wake alike.
+template <typename Poll>
+void runRawPoller(Poll poll)
+{
+    std::thread rawThread([&] {
+        raiseThreadPriority("Raw poller");
+        poll();
+    });
+    rawThread.join();
+}
+
 struct Rate {
     double cyclesPerSecond = 0.0;
     double cpuMsPerCycle = 0.0; // the whole process
@@ -253,6 +301,7 @@ struct Rate {
     // The polling thread's, in user space and in the kernel (clock ticks).
     double threadUserMsPerCycle = 0.0;
     double threadSystemMsPerCycle = 0.0;
+    double threadReadsPerCycle = 0.0;
 
     void addShare(const Rate& round, int rounds)
     {
@@ -261,6 +310,7 @@ struct Rate {
         threadCpuMsPerCycle += round.threadCpuMsPerCycle / rounds;
         threadUserMsPerCycle += round.threadUserMsPerCycle / rounds;
         threadSystemMsPerCycle += round.threadSystemMsPerCycle / rounds;
+        threadReadsPerCycle += round.threadReadsPerCycle / rounds;
     }
 };
 
@@ -271,17 +321,22 @@ Rate measureRate(long threadId, Poll poll)
     const auto cpuBefore = benchsupport::processCpuTime();
     const auto threadCpuBefore = benchsupport::threadCpuTime(threadId);
     const benchsupport::UserSystemTime splitBefore = benchsupport::threadUserSystemTime(threadId);
+    const long long readsBefore = benchsupport::threadReadCalls(threadId);
     const auto before = Clock::now();
     const long cycles = poll();
     const double seconds = std::chrono::duration<double>(Clock::now() - before).count();
     const double cpuMs = Ms(benchsupport::processCpuTime() - cpuBefore).count();
     const double threadCpuMs = Ms(benchsupport::threadCpuTime(threadId) - threadCpuBefore).count();
     const benchsupport::UserSystemTime splitAfter = benchsupport::threadUserSystemTime(threadId);
+    const long long reads = benchsupport::threadReadCalls(threadId) - readsBefore;
     if (cycles <= 0)
         return {};
-    return {cycles / seconds, cpuMs / cycles, threadCpuMs / cycles,
+    return {cycles / seconds,
+            cpuMs / cycles,
+            threadCpuMs / cycles,
             Ms(splitAfter.user - splitBefore.user).count() / cycles,
-            Ms(splitAfter.system - splitBefore.system).count() / cycles};
+            Ms(splitAfter.system - splitBefore.system).count() / cycles,
+            double(reads) / cycles};
 }
 
 bool waitForFile(const QString& path)
@@ -313,6 +368,8 @@ int main(int argc, char** argv)
 
     std::printf("before: %s\n", benchsupport::machineLoad().c_str());
     ClickFigures click;
+    Turnaround turnaround;
+    Turnaround rawTurnaround;
     std::vector<RawRequest> cycle;
     {
         LineWatch watch;
@@ -320,6 +377,7 @@ int main(int argc, char** argv)
         options.channelCount = ChannelCount;
         options.baudRate = BaudRate;
         options.portName = "click-led";
+        options.realTimePriority = BoardPriority;
         options.onRequest = [&watch](const boardsim::LoggedRequest& request) {
             watch.onRequest(request);
         };
@@ -330,9 +388,19 @@ int main(int argc, char** argv)
             return 1;
         }
         cycle = recordCycle(host, board);
+        board.clearRequests();
         click = clickFigures(host, watch);
         host.disConnect();
+        turnaround = turnaroundFigures(board.requests().entries());
+        board.clearRequests();
+        runRawPoller([&] { rawPollCycles(board.linkPath(), cycle, RateWindow); });
+        rawTurnaround = turnaroundFigures(board.requests().entries());
     }
+    std::printf("from an answer's last byte to the next request at the board (turnaround):\n");
+    std::printf("  HostControl polling:  median %6.3f ms, p99 %6.3f ms\n", turnaround.medianMs,
+                turnaround.p99Ms);
+    std::printf("  raw poller:           median %6.3f ms, p99 %6.3f ms\n", rawTurnaround.medianMs,
+                rawTurnaround.p99Ms);
 
     QProcess simulator;
     simulator.start(
@@ -365,8 +433,11 @@ int main(int argc, char** argv)
             return cycles.count() - before;
         });
         host.disConnect();
-        const Rate rawRound = measureRate(benchsupport::currentThreadId(), [&] {
-            return rawPollCycles(link.toStdString(), cycle, RateWindow);
+        Rate rawRound;
+        runRawPoller([&] {
+            rawRound = measureRate(benchsupport::currentThreadId(), [&] {
+                return rawPollCycles(link.toStdString(), cycle, RateWindow);
+            });
         });
         polled.addShare(polledRound, RateRounds);
         raw.addShare(rawRound, RateRounds);
@@ -389,6 +460,8 @@ int main(int argc, char** argv)
                 "raw user %6.3f ms, kernel %6.3f ms (clock ticks)\n",
                 polled.threadUserMsPerCycle, polled.threadSystemMsPerCycle,
                 raw.threadUserMsPerCycle, raw.threadSystemMsPerCycle);
+    std::printf("  read calls a cycle: HostControl %6.1f, raw %6.1f\n", polled.threadReadsPerCycle,
+                raw.threadReadsPerCycle);
     std::printf("  wire limit   %7.2f cycles/s\n",
                 1.0 / std::chrono::duration<double>(cycleWire).count());
 
@@ -400,11 +473,12 @@ int main(int argc, char** argv)
 
     std::printf("poll_vs_raw=%.3f cpu_vs_raw=%.3f thread_cpu_vs_raw=%.3f click_p99_ms=%.2f "
                 "click_excess_p99_ms=%.2f click_board_late_p99_ms=%.2f "
-                "click_hand_over_p99_ms=%.2f idle_cpu_pct=%.3f %s\n",
+                "click_hand_over_p99_ms=%.2f turnaround_p99_ms=%.3f raw_turnaround_p99_ms=%.3f "
+                "idle_cpu_pct=%.3f %s\n",
                 polled.cyclesPerSecond / raw.cyclesPerSecond,
                 polled.cpuMsPerCycle / raw.cpuMsPerCycle,
                 polled.threadCpuMsPerCycle / raw.threadCpuMsPerCycle, click.p99Ms,
-                click.excessP99Ms, click.boardLateP99Ms, click.handOverP99Ms, idle,
-                benchsupport::machineLoad().c_str());
+                click.excessP99Ms, click.boardLateP99Ms, click.handOverP99Ms, turnaround.p99Ms,
+                rawTurnaround.p99Ms, idle, benchsupport::machineLoad().c_str());
     return 0;
 }

@@ -65,4 +65,16 @@ UserSystemTime processUserSystemTime(long processId)
     return userSystemTime("/proc/" + std::to_string(processId) + "/stat");
 }
 
+long long threadReadCalls(long threadId)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(threadId) + "/io");
+    for (std::string name; file >> name;) {
+        long long value = 0;
+        file >> value;
+        if (name == "syscr:")
+            return value;
+    }
+    return 0;
+}
+
 } // namespace benchsupport

@@ -25,5 +25,8 @@ struct UserSystemTime {
 UserSystemTime threadUserSystemTime(long threadId);
 // The same of another whole process, from /proc/<id>/stat, its ended threads too.
 UserSystemTime processUserSystemTime(long processId);
+// The read calls a thread of this process has made (syscr of
+// /proc/self/task/<id>/io): on a paced line, about one a wake-up.
+long long threadReadCalls(long threadId);
 
 } // namespace benchsupport
