@@ -113,17 +113,25 @@ std::string DeviceInstance::getProperty(const char* name) const
 
 void DeviceInstance::setProperty(const char* name, const char* value)
 {
-    std::string setting;
-    setting.reserve(std::strlen(name) + std::strlen(value) + 8);
-    setting.append("\"").append(name).append("\" to \"").append(value).append("\"");
-    coreLogger_(LogDebug, "Will set property " + setting);
+    const auto setting = [&] {
+        std::string text;
+        text.reserve(std::strlen(name) + std::strlen(value) + 8);
+        text.append("\"").append(name).append("\" to \"").append(value).append("\"");
+        return text;
+    };
+    // Polling writes a property on every exchange: lines no sink keeps are
+    // not built.
+    const bool traced = coreLogger_.takes(LogDebug);
+    if (traced)
+        coreLogger_(LogDebug, "Will set property " + setting());
     PortFailureRecord::clear();
     try {
         check(device_->SetProperty(name, value));
     } catch (const CZRError& error) {
-        throw CZRError("Cannot set property " + setting, error);
+        throw CZRError("Cannot set property " + setting(), error);
     }
-    coreLogger_(LogDebug, "Did set property " + setting);
+    if (traced)
+        coreLogger_(LogDebug, "Did set property " + setting());
 }
 
 bool DeviceInstance::isBusy()

@@ -41,6 +41,14 @@ GenericLoggingCore::~GenericLoggingCore()
     deliveryThread_.join();
 }
 
+bool GenericLoggingCore::takes(const char* loggerName, LogLevel level)
+{
+    return (hasSynchronousSinks_.load(std::memory_order_acquire)
+            && anyTakes(synchronousMutex_, synchronousSinks_, loggerName, level))
+        || (hasAsynchronousSinks_.load(std::memory_order_acquire)
+            && anyTakes(asynchronousMutex_, asynchronousSinks_, loggerName, level));
+}
+
 void GenericLoggingCore::log(const char* loggerName, LogLevel level, std::string_view text)
 {
     const bool toSynchronousSinks = hasSynchronousSinks_.load(std::memory_order_acquire)

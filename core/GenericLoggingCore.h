@@ -25,6 +25,8 @@ public:
     GenericLoggingCore& operator=(const GenericLoggingCore&) = delete;
 
     void log(const char* loggerName, LogLevel level, std::string_view text);
+    // Whether any sink takes entries of that logger at that level.
+    bool takes(const char* loggerName, LogLevel level);
 
     void addSink(const std::shared_ptr<GenericSink>& sink, SinkMode mode);
     void removeSink(const std::shared_ptr<GenericSink>& sink, SinkMode mode);

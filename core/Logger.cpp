@@ -16,5 +16,10 @@ void Logger::operator()(LogLevel level, std::string_view text) const
     loggingCore_->log(name_, level, text);
 }
 
+bool Logger::takes(LogLevel level) const
+{
+    return loggingCore_->takes(name_, level);
+}
+
 } // namespace logging
 } // namespace zr

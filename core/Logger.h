@@ -16,6 +16,9 @@ public:
     Logger(std::shared_ptr<GenericLoggingCore> loggingCore, const char* internedName);
 
     void operator()(LogLevel level, std::string_view text) const;
+    // Whether an entry at that level would reach a sink: a caller asks
+    // before it builds a line that costs something to build.
+    bool takes(LogLevel level) const;
 
 private:
     std::shared_ptr<GenericLoggingCore> loggingCore_;

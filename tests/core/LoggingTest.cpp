@@ -121,6 +121,9 @@ TEST(LoggingTest, entryThatNoSinkTakes_reachesNoSink)
     manager.addSink(queued, SinkMode::Asynchronous);
     manager.addSink(atOnce, SinkMode::Synchronous);
     const Logger logger = manager.newLogger("Test");
+    // A caller can ask before it builds the line.
+    EXPECT_FALSE(logger.takes(LogDebug));
+    EXPECT_TRUE(logger.takes(LogInfo));
     logger(LogDebug, "left out");
     logger(LogInfo, "kept");
     ASSERT_TRUE(queued->waitFor(1));
@@ -135,7 +138,9 @@ TEST(LoggingTest, entryThatOneSinkTakes_reachesEverySinkToPickFrom)
     auto everything = std::make_shared<CollectingSink>();
     manager.addSink(picky, SinkMode::Asynchronous);
     manager.addSink(everything, SinkMode::Asynchronous);
-    manager.newLogger("Test")(LogDebug, "debug");
+    const Logger logger = manager.newLogger("Test");
+    EXPECT_TRUE(logger.takes(LogDebug));
+    logger(LogDebug, "debug");
     ASSERT_TRUE(everything->waitFor(1));
     ASSERT_TRUE(picky->waitFor(1));
     EXPECT_EQ(picky->texts(), std::vector<std::string>{"debug"});
