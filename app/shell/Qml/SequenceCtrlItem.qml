@@ -180,11 +180,17 @@ Row {
                 channelColors: root.channelColors
                 // Set at a run's start; cleared at its end.
                 property bool showsRun: false
+                function showNow() {
+                    nowMs = seqThread.passElapsedMs()
+                }
+                // Between switches; a switch moves the now-line in the same
+                // frame as its mark, so that a fast run draws no frames between.
                 Timer {
+                    id: nowTicker
                     interval: 33
                     repeat: true
                     running: runTimeline.showsRun
-                    onTriggered: runTimeline.nowMs = seqThread.passElapsedMs()
+                    onTriggered: runTimeline.showNow()
                 }
             }
         }
@@ -399,6 +405,8 @@ Row {
         }
         function onSigSwitchReported(sequence, step, on, latenessMs, carriedOut, cause) {
             runTimeline.view.markSwitch(sequence, step, on, latenessMs, !carriedOut, cause)
+            runTimeline.showNow()
+            nowTicker.restart()
         }
         function onSigRunEnded(end) {
             runTimeline.showsRun = false
