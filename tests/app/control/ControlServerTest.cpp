@@ -634,6 +634,10 @@ void ControlServerTest::subscriberThatNeverReads_isDroppedAndOthersGoOn()
         pollfd hangUp{fd, POLLRDHUP, 0};
         return ::poll(&hangUp, 1, 0) > 0 && (hangUp.revents & (POLLHUP | POLLRDHUP)) != 0;
     };
+    const auto polledOn = [&watcher](bool on) {
+        const QJsonArray channels = watcher.result("board.state").value("channels").toArray();
+        return channels.at(0).toObject().value("on") == QJsonValue(on);
+    };
     boardsim::BoardState state(8);
     for (int change = 0; change < 3000 && !hungUp(); ++change) {
         const bool on = change % 2 == 0;
@@ -642,8 +646,8 @@ void ControlServerTest::subscriberThatNeverReads_isDroppedAndOthersGoOn()
             channel.intensityTenths = on ? 500 : 100;
         }
         m_board->setState(state);
-        // Long enough for a polling pass to see it.
-        QTest::qWait(3);
+        // Each change polled before the next, however slow polling is.
+        QVERIFY(QTest::qWaitFor([&] { return hungUp() || polledOn(on); }, EventuallyMs));
     }
     QVERIFY(QTest::qWaitFor(hungUp, EventuallyMs));
     ::close(fd);
