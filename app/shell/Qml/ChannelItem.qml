@@ -280,28 +280,34 @@ Rectangle {
             }
         }
 
-        PanelRow {
+        // Made only for a laser board, which alone shows it.
+        Loader {
             objectName: "shutterRow"
+            active: root.laserBoard
             visible: root.laserBoard
+            width: parent.width
             height: rows.share * 3
-            itemCount: 3
 
-            RowLabel {
-                width: parent.slot * 2
-                text: qsTr("挡板开关 ")
-            }
-            PanelButton {
-                id: shutterControl
-                objectName: "shutterControl"
-                width: parent.slot
-                text: root.reportedShutter === 0 ? qsTr("开") : qsTr("关")
-                buttonTextColor: root.borderColor
-                onClicked: hostCtrler.setShutterStatus(root.channelNumber, root.reportedShutter === 0)
-            }
-            StateLamp {
-                objectName: "shutterLamp"
-                width: parent.slot * 0.6
-                state: root.reportedShutter
+            sourceComponent: PanelRow {
+                itemCount: 3
+
+                RowLabel {
+                    width: parent.slot * 2
+                    text: qsTr("挡板开关 ")
+                }
+                PanelButton {
+                    objectName: "shutterControl"
+                    width: parent.slot
+                    text: root.reportedShutter === 0 ? qsTr("开") : qsTr("关")
+                    buttonTextColor: root.borderColor
+                    onClicked: hostCtrler.setShutterStatus(root.channelNumber,
+                                                           root.reportedShutter === 0)
+                }
+                StateLamp {
+                    objectName: "shutterLamp"
+                    width: parent.slot * 0.6
+                    state: root.reportedShutter
+                }
             }
         }
 
