@@ -81,6 +81,7 @@ private slots:
     void idleClient_isClosedAndASubscriberStays();
     void channelSet_answersWithWhatTheBoardTookAndStateShowsIt();
     void channelSet_whileTheWindowIsBehindPolling_answersWithTheNewValue();
+    void channelSet_commandedAgainInThePassItWaitsFor_answersWithTheBoardsLaterValue();
     void sequenceFinished_saysTheEndWithItsReasonAndWhatWasSwitchedOff_data();
     void sequenceFinished_saysTheEndWithItsReasonAndWhatWasSwitchedOff();
 
@@ -789,6 +790,36 @@ void ControlServerTest::channelSet_whileTheWindowIsBehindPolling_answersWithTheN
         QCOMPARE(answer->result.value("intensity"), QJsonValue(percent));
         QCOMPARE(m_board->state().channels[2].intensityTenths, qRound(percent * 10));
     }
+}
+
+void ControlServerTest::
+    channelSet_commandedAgainInThePassItWaitsFor_answersWithTheBoardsLaterValue()
+{
+    connectLed();
+    ControlCommands commands(m_scene->objects());
+    // Slow answers, so that each command surely meets the read it is meant to.
+    m_board->setAnswerDelayMs(40);
+    m_board->clearRequests();
+    QVERIFY(testsupport::eventuallyReceived(*m_board, "@AR05"));
+    // Posted in a pass that read channel 3 already: the next pass reads it
+    // after the command.
+    std::optional<MethodOutcome> first;
+    commands.call("channel.set", {{"channel", 3}, {"intensity", 12.5}},
+                  [&](const MethodOutcome& outcome) { first = outcome; });
+    m_board->clearRequests();
+    QVERIFY(testsupport::eventuallyReceived(*m_board, "@AB"));
+    m_board->clearRequests();
+    QVERIFY(testsupport::eventuallyReceived(*m_board, "@AR03"));
+    // Commanded again right after that pass read it: the pass leaves
+    // channel 3 out, and the first answer waits for the one after.
+    const MethodOutcome second =
+        commands.call("channel.set", {{"channel", 3}, {"intensity", 62.5}, {"wait", false}});
+    QVERIFY(!second.error);
+    QVERIFY(QTest::qWaitFor([&] { return first.has_value(); }, EventuallyMs));
+    m_board->setAnswerDelayMs(0);
+    QVERIFY(!first->error);
+    QCOMPARE(first->result.value("intensity"), QJsonValue(62.5));
+    QCOMPARE(m_board->state().channels[2].intensityTenths, 625);
 }
 
 void ControlServerTest::sequenceFinished_saysTheEndWithItsReasonAndWhatWasSwitchedOff_data()
