@@ -51,8 +51,11 @@ using Ms = std::chrono::duration<double, std::milli>;
 
 const unsigned BaudRate = 115200;
 const int ChannelCount = 8;
-const std::chrono::seconds RateWindow(2);
-const int RateRounds = 3;
+// Short rounds taken in turns, and the ratios the median of the rounds'
+// own: the kernel's part of a cycle swings with the machine's load from one
+// second to the next.
+const std::chrono::seconds RateWindow(1);
+const int RateRounds = 9;
 const std::chrono::seconds IdleWindow(10);
 const int LatencySamples = 300;
 const char* const SimulatorName = "bench-led";
@@ -421,6 +424,8 @@ int main(int argc, char** argv)
     CycleCounter cycles(host);
     Rate polled;
     Rate raw;
+    std::vector<double> cpuRatios;
+    std::vector<double> threadCpuRatios;
     for (int round = 0; round < RateRounds; ++round) {
         if (!host.usartConnect(link)) {
             std::fprintf(stderr, "could not connect to lucivo-boardsim\n");
@@ -441,6 +446,8 @@ int main(int argc, char** argv)
         });
         polled.addShare(polledRound, RateRounds);
         raw.addShare(rawRound, RateRounds);
+        cpuRatios.push_back(polledRound.cpuMsPerCycle / rawRound.cpuMsPerCycle);
+        threadCpuRatios.push_back(polledRound.threadCpuMsPerCycle / rawRound.threadCpuMsPerCycle);
     }
 
     boardsim::BoardState state(ChannelCount);
@@ -462,6 +469,11 @@ int main(int argc, char** argv)
                 raw.threadUserMsPerCycle, raw.threadSystemMsPerCycle);
     std::printf("  read calls a cycle: HostControl %6.1f, raw %6.1f\n", polled.threadReadsPerCycle,
                 raw.threadReadsPerCycle);
+    std::printf("  CPU a cycle against raw, median of %d rounds: process %.3f (%.3f to %.3f), "
+                "poll thread %.3f (%.3f to %.3f)\n",
+                RateRounds, percentile(cpuRatios, 0.5), percentile(cpuRatios, 0.0),
+                percentile(cpuRatios, 1.0), percentile(threadCpuRatios, 0.5),
+                percentile(threadCpuRatios, 0.0), percentile(threadCpuRatios, 1.0));
     std::printf("  wire limit   %7.2f cycles/s\n",
                 1.0 / std::chrono::duration<double>(cycleWire).count());
 
@@ -475,10 +487,9 @@ int main(int argc, char** argv)
                 "click_excess_p99_ms=%.2f click_board_late_p99_ms=%.2f "
                 "click_hand_over_p99_ms=%.2f turnaround_p99_ms=%.3f raw_turnaround_p99_ms=%.3f "
                 "idle_cpu_pct=%.3f %s\n",
-                polled.cyclesPerSecond / raw.cyclesPerSecond,
-                polled.cpuMsPerCycle / raw.cpuMsPerCycle,
-                polled.threadCpuMsPerCycle / raw.threadCpuMsPerCycle, click.p99Ms,
-                click.excessP99Ms, click.boardLateP99Ms, click.handOverP99Ms, turnaround.p99Ms,
-                rawTurnaround.p99Ms, idle, benchsupport::machineLoad().c_str());
+                polled.cyclesPerSecond / raw.cyclesPerSecond, percentile(cpuRatios, 0.5),
+                percentile(threadCpuRatios, 0.5), click.p99Ms, click.excessP99Ms,
+                click.boardLateP99Ms, click.handOverP99Ms, turnaround.p99Ms, rawTurnaround.p99Ms,
+                idle, benchsupport::machineLoad().c_str());
     return 0;
 }
