@@ -2,7 +2,9 @@
 // from a click (setChannelValue) to its request line at the board while 8
 // channels are polled, and what of it is beyond the rest of the exchange in
 // flight at the click (the simulator's answer late, and from the answer's end
-// to the command); the turnaround from an answer to the next poll request
+// to the command) and beyond the exchange just before the command at the
+// board (a click that meets a request already on its way waits for it); the
+// turnaround from an answer to the next poll request
 // beside a raw termios poller's on the same simulator; polling cycles and
 // CPU per cycle (the process's, and the poll thread's own from
 // /proc/self/task) beside the raw poller doing the same exchanges in the same
@@ -199,7 +201,22 @@ struct ClickFigures {
     // wake-up and work, and the simulator's own wake-up to read).
     double boardLateP99Ms = -1.0;
     double handOverP99Ms = -1.0;
+    // Beyond the exchange just before the command at the board: the same,
+    // but a click that came while the next request was already on its way
+    // to the board (written, not yet read there) waits for that exchange
+    // without it counting.
+    double beyondExchangeBeforeP99Ms = -1.0;
 };
+
+// When the line is free again after request went out, as the wire has it.
+Clock::time_point lineFreeAfter(const boardsim::LoggedRequest& request)
+{
+    // What the board holds does not change an exchange's length here.
+    boardsim::BoardState state(ChannelCount);
+    const benchsupport::ExchangeWire wire =
+        benchsupport::exchangeWire(request.line, boardsim::BoardKind::Led, state, BaudRate);
+    return request.receivedAt + wire.request + wire.answer;
+}
 
 ClickFigures clickFigures(HostControl& host, LineWatch& watch)
 {
@@ -209,6 +226,8 @@ ClickFigures clickFigures(HostControl& host, LineWatch& watch)
     std::vector<double> excessMs;
     std::vector<double> boardLateMs;
     std::vector<double> handOverMs;
+    std::vector<double> beyondExchangeBeforeMs;
+    int metRequestOnItsWay = 0;
     int lost = 0;
     for (int sample = 0; sample < LatencySamples; ++sample) {
         const int channel = sample % ChannelCount + 1;
@@ -231,15 +250,16 @@ ClickFigures clickFigures(HostControl& host, LineWatch& watch)
         boardLateMs.push_back(
             Ms(answerSent - std::max(posted, command->answerBeforeDueAt)).count());
         handOverMs.push_back(Ms(arrived - answerSent).count());
-        Clock::time_point lineFreeAt = posted;
-        if (inFlight) {
-            // What the board holds does not change an exchange's length here.
-            boardsim::BoardState state(ChannelCount);
-            const benchsupport::ExchangeWire wire = benchsupport::exchangeWire(
-                inFlight->line, boardsim::BoardKind::Led, state, BaudRate);
-            lineFreeAt = std::max(posted, inFlight->receivedAt + wire.request + wire.answer);
-        }
+        const Clock::time_point lineFreeAt =
+            inFlight ? std::max(posted, lineFreeAfter(*inFlight)) : posted;
         excessMs.push_back(Ms(arrived - lineFreeAt).count());
+        const std::optional<boardsim::LoggedRequest> before =
+            watch.receivedBy(arrived - std::chrono::nanoseconds(1));
+        if (before) {
+            beyondExchangeBeforeMs.push_back(
+                Ms(arrived - std::max(posted, lineFreeAfter(*before))).count());
+            metRequestOnItsWay += before->receivedAt > posted;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(random)));
     }
     std::printf("click (setChannelValue) to its request line at the board, polling %d channels:\n",
@@ -259,8 +279,13 @@ ClickFigures clickFigures(HostControl& host, LineWatch& watch)
     std::printf("    answer's end to the command: median %7.2f ms, p99 %7.2f ms, max %7.2f ms\n",
                 percentile(handOverMs, 0.5), percentile(handOverMs, 0.99),
                 percentile(handOverMs, 1.0));
+    std::printf("  beyond the exchange just before it: median %7.2f ms, p99 %7.2f ms, max %7.2f ms"
+                " (%d clicks met a request on its way)\n",
+                percentile(beyondExchangeBeforeMs, 0.5), percentile(beyondExchangeBeforeMs, 0.99),
+                percentile(beyondExchangeBeforeMs, 1.0), metRequestOnItsWay);
     return {percentile(latenciesMs, 0.99), percentile(excessMs, 0.99),
-            percentile(boardLateMs, 0.99), percentile(handOverMs, 0.99)};
+            percentile(boardLateMs, 0.99), percentile(handOverMs, 0.99),
+            percentile(beyondExchangeBeforeMs, 0.99)};
 }
 
 struct Turnaround {
@@ -485,11 +510,12 @@ int main(int argc, char** argv)
 
     std::printf("poll_vs_raw=%.3f cpu_vs_raw=%.3f thread_cpu_vs_raw=%.3f click_p99_ms=%.2f "
                 "click_excess_p99_ms=%.2f click_board_late_p99_ms=%.2f "
-                "click_hand_over_p99_ms=%.2f turnaround_p99_ms=%.3f raw_turnaround_p99_ms=%.3f "
+                "click_hand_over_p99_ms=%.2f click_beyond_exchange_before_p99_ms=%.2f "
+                "turnaround_p99_ms=%.3f raw_turnaround_p99_ms=%.3f "
                 "idle_cpu_pct=%.3f %s\n",
                 polled.cyclesPerSecond / raw.cyclesPerSecond, percentile(cpuRatios, 0.5),
                 percentile(threadCpuRatios, 0.5), click.p99Ms, click.excessP99Ms,
-                click.boardLateP99Ms, click.handOverP99Ms, turnaround.p99Ms, rawTurnaround.p99Ms,
-                idle, benchsupport::machineLoad().c_str());
+                click.boardLateP99Ms, click.handOverP99Ms, click.beyondExchangeBeforeP99Ms,
+                turnaround.p99Ms, rawTurnaround.p99Ms, idle, benchsupport::machineLoad().c_str());
     return 0;
 }
