@@ -284,10 +284,11 @@ public:
                 if (!rawReplay(m_rawBoard.linkPath(), replay, started.get()))
                     std::fprintf(stderr, "the raw replay failed\n");
             });
+            // Handed over before the start, which in the window can take
+            // long (the scene hears of the run): the replay never waits for it.
             const Clock::time_point startedAt = Clock::now();
-            const bool runStarted = m_engine.sequenceStart();
             start.set_value(startedAt);
-            if (!runStarted)
+            if (!m_engine.sequenceStart())
                 std::fprintf(stderr, "a run did not start\n");
             if (scenario.passes > 1) {
                 waitForSwitches(planned);
