@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QRunnable>
 #include <QThreadPool>
 
@@ -92,12 +93,22 @@ void TimelineItem::setNowMs(double ms)
 {
     if (ms == m_nowMs)
         return;
+    const double drawnAtPx = m_nowMs >= 0 ? nowLinePixel() : -1.0;
     m_nowMs = ms;
     // The now-line stays in view while the run moves on.
     if (ms >= 0 && (ms < m_viewStartMs || ms > m_viewStartMs + m_viewSpanMs))
         setView(ms - m_viewSpanMs * 0.1, m_viewSpanMs);
     emit nowMsChanged();
-    update();
+    // In a long step the line moves by far less than a pixel a tick: drawing
+    // the whole timeline again for it kept a core busy while a run waited.
+    if ((ms >= 0 ? nowLinePixel() : -1.0) != drawnAtPx)
+        update();
+}
+
+double TimelineItem::nowLinePixel() const
+{
+    const qreal ratio = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1.0;
+    return std::round(xForMs(m_nowMs) * ratio);
 }
 
 void TimelineItem::fitAll()

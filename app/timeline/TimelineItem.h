@@ -90,6 +90,8 @@ protected:
 
 private:
     TimelineGeometry geometry() const;
+    // The device pixel column the now-line is drawn in.
+    double nowLinePixel() const;
     TimelineStyle style() const;
     void relayout();
     // Parses and lays out the text on a pool thread; the newest text wins.

@@ -121,6 +121,7 @@ private slots:
     void timeline_zoomsAroundTheMouseAndPansByDragging();
     void timelineExport_writesAPngOfTheViewsSize();
     void runTimeline_followsTheRunsClockAndMarksWhatTheBoardReceived();
+    void longStep_drawsNoFramesWhileTheRunWaits();
 
 private:
     QQuickItem* item(const QString& objectName);
@@ -1129,6 +1130,27 @@ void SequenceViewsTest::timelineExport_writesAPngOfTheViewsSize()
     QVERIFY(image.load(written, "PNG"));
     QCOMPARE(image.size(), QSize(int(timeline->width()), int(timeline->height())));
     QCOMPARE(dialogItem(QStringLiteral("timelineMessage"))->property("text").toString(), QString());
+}
+
+void SequenceViewsTest::longStep_drawsNoFramesWhileTheRunWaits()
+{
+    boardsim::BoardSimulator& board = connectLedBoard(8);
+    // An hour's step: its now-line crosses a pixel every few seconds.
+    m_seqThread->addChannelSeqMs(QStringLiteral("一"), 1, true, 20.0f, 3600 * 1000, 0);
+    m_seqThread->addSeq();
+    clickStart();
+    QVERIFY(testsupport::eventuallyReceived(board, "@AE01T"));
+    settle();
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        connect(m_window, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+    QTest::qWait(1000);
+    disconnect(counting);
+    // The now-line's timer ticks 30 times a second; nothing on screen moves.
+    QVERIFY2(frames <= 2, qPrintable(QStringLiteral("%1 frames drawn").arg(frames)));
+    QVERIFY(board.state().channels.at(0).powered);
+    click(item(QStringLiteral("stopButton")));
+    QVERIFY(testsupport::eventuallyReceived(board, "@AE01F"));
 }
 
 void SequenceViewsTest::runTimeline_followsTheRunsClockAndMarksWhatTheBoardReceived()
