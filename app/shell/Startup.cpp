@@ -11,9 +11,8 @@
 #include "OldSettingsMove.h"
 #include "ProgramFolders.h"
 #include "QmlRegistration.h"
-#include "RunEngine.h"
-#include "SequenceThread.h"
 #include "SceneControl.h"
+#include "SequenceThread.h"
 #include "ShutdownSignals.h"
 #include "StartOptions.h"
 
@@ -21,7 +20,6 @@
 #include <QLocalServer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -101,10 +99,8 @@ int runApplication(int& argc, char** argv, const QUrl& mainUrl)
         },
         Qt::QueuedConnection);
     engine.load(mainUrl);
-    // A run's reports reach the window at most once per frame of its screen.
     if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().value(0)))
-        controlObjects.objects().sequencer->runEngine().setReportSpacing(
-            std::chrono::milliseconds(int(1000.0 / window->screen()->refreshRate())));
+        reportRunsOncePerFrameOf(*window, controlObjects);
     // Declared after the engine, so the socket closes before the objects it drives go.
     std::unique_ptr<ControlServer> controlServer;
     if (!engine.rootObjects().isEmpty()) {

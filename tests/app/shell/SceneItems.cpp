@@ -16,8 +16,11 @@ QQuickWindow* showMainWindow(QQmlApplicationEngine& engine, ControlObjectSet& ob
     if (engine.rootObjects().size() != 1)
         return nullptr;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    return window && QTest::qWaitForWindowExposed(window, testsupport::EventuallyMs) ? window
-                                                                                     : nullptr;
+    if (!window || !QTest::qWaitForWindowExposed(window, testsupport::EventuallyMs))
+        return nullptr;
+    // As the program does: the tests see the run's reports in frames.
+    reportRunsOncePerFrameOf(*window, objects);
+    return window;
 }
 
 QQuickItem* findSceneItem(QQuickItem* root, const QString& objectName)

@@ -190,6 +190,7 @@ void SequenceViewsTest::init()
     m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window, eventuallyMs));
+    reportRunsOncePerFrameOf(*m_window, *m_objects);
     m_seqThread = &m_objects->sequencer;
     m_runModel = &m_objects->runList;
     m_logModel = &m_objects->runLog;
