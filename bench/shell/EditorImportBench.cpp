@@ -61,6 +61,31 @@ void waitForFrame(QQuickWindow& window)
     loop.exec();
 }
 
+// As the operator opens it: a click on its button; the editor is made then.
+QObject* openEditor(QQuickWindow& window)
+{
+    auto* button = window.contentItem()->findChild<QQuickItem*>(QStringLiteral("settingsButton"));
+    if (!button)
+        return nullptr;
+    waitForFrame(window);
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, centre, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QGuiApplication::sendEvent(&window, &event);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        QObject* editor = window.findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
+        if (editor && editor->property("opened").toBool())
+            return editor;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return nullptr;
+}
+
 double residentMiB()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -162,10 +187,11 @@ int main(int argc, char* argv[])
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     sequenceThread* store = &objects.sequencer;
-    QObject* editor = window->findChild<QObject*>(QStringLiteral("sequenceEditDlg"));
-    if (!editor)
+    QObject* editor = openEditor(*window);
+    if (!editor) {
+        std::fprintf(stderr, "shell_bench: the sequence editor did not open\n");
         return 1;
-    QMetaObject::invokeMethod(editor, "open");
+    }
     waitForFrame(*window);
 
     QStringList pairs;
