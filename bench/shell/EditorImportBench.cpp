@@ -61,20 +61,12 @@ void waitForFrame(QQuickWindow& window)
     loop.exec();
 }
 
-// As the operator opens it: a click on its button; the editor is made then.
+// Opened by its button, which makes the editor when it is first pressed.
 QObject* openEditor(QQuickWindow& window)
 {
-    auto* button = window.contentItem()->findChild<QQuickItem*>(QStringLiteral("settingsButton"));
-    if (!button)
+    auto* button = window.findChild<QQuickItem*>(QStringLiteral("settingsButton"));
+    if (!button || !QMetaObject::invokeMethod(button, "clicked"))
         return nullptr;
-    waitForFrame(window);
-    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, centre, centre, Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QGuiApplication::sendEvent(&window, &event);
-    }
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 10000) {
