@@ -5,35 +5,17 @@
 
 #include <QCoreApplication>
 
-LoggerMode::LoggerMode(QObject* parent) : QAbstractListModel(parent)
+LoggerMode::LoggerMode(QObject* parent) : LineListModel(logRole, parent)
 {
-}
-
-// Lines have no children; a view that asks below a line gets none.
-int LoggerMode::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_listLog.size();
-}
-
-QVariant LoggerMode::data(const QModelIndex& index, int role) const
-{
-    if (role != logRole || index.row() < 0 || index.row() >= m_listLog.size())
-        return QVariant();
-    return m_listLog.at(index.row());
-}
-
-QHash<int, QByteArray> LoggerMode::roleNames() const
-{
-    return {{logRole, QByteArrayLiteral("logRole")}};
 }
 
 void LoggerMode::slotRefreshLog(const QString& log)
 {
-    if (m_listLog.size() >= maxLines)
+    if (m_lines.size() >= maxLines)
         dropOldestLine();
-    const int row = m_listLog.size();
+    const int row = m_lines.size();
     beginInsertRows(QModelIndex(), row, row);
-    m_listLog.append(log);
+    m_lines.append(log);
     qCDebug(lucivoSequencer) << "log:" << log;
     endInsertRows();
     m_view.append(log);
@@ -42,7 +24,7 @@ void LoggerMode::slotRefreshLog(const QString& log)
 void LoggerMode::clearLog()
 {
     beginResetModel();
-    m_listLog.clear();
+    m_lines.clear();
     endResetModel();
     m_view.clear();
 }
@@ -50,7 +32,7 @@ void LoggerMode::clearLog()
 void LoggerMode::dropOldestLine()
 {
     beginRemoveRows(QModelIndex(), 0, 0);
-    m_listLog.removeFirst();
+    m_lines.removeFirst();
     endRemoveRows();
 }
 
@@ -58,7 +40,7 @@ bool LoggerMode::writeLogFile(const QUrl& fileUrl)
 {
     const QString path = fileUrl.isLocalFile() ? fileUrl.toLocalFile() : fileUrl.toString();
     QByteArray text;
-    for (const QString& line : m_listLog)
+    for (const QString& line : m_lines)
         text += line.toUtf8() + '\n';
     QString cause;
     if (saveWholeFile(path, text, cause) == SaveResult::Saved) {

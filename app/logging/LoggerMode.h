@@ -3,13 +3,12 @@
 // Used on the GUI thread only; lines from other threads arrive queued.
 #pragma once
 
+#include "LineListModel.h"
 #include "RunLogView.h"
 
-#include <QAbstractListModel>
-#include <QStringList>
 #include <QUrl>
 
-class LoggerMode : public QAbstractListModel {
+class LoggerMode : public LineListModel {
     Q_OBJECT
     Q_PROPERTY(QObject* view READ view CONSTANT)
 public:
@@ -18,10 +17,6 @@ public:
     static constexpr int maxLines = 100000;
 
     explicit LoggerMode(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     RunLogView* view() { return &m_view; }
 
@@ -38,7 +33,6 @@ public:
 private:
     void dropOldestLine();
 
-    QStringList m_listLog;
     RunLogView m_view{logRole, this};
     QString m_lastFileError;
 };

@@ -5,19 +5,16 @@
 // every line for its export.
 #pragma once
 
-#include <QAbstractListModel>
+#include "LineListModel.h"
+
 #include <QStringList>
 
-class RunLogView : public QAbstractListModel {
+class RunLogView : public LineListModel {
     Q_OBJECT
 public:
     static constexpr int maxLines = 2000;
 
     explicit RunLogView(int lineRole, QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     void append(const QString& line);
     void clear();
@@ -30,7 +27,5 @@ signals:
     void linesShown();
 
 private:
-    const int m_lineRole;
-    QStringList m_shown;
     QStringList m_waiting;
 };
