@@ -41,20 +41,27 @@ GenericLoggingCore::~GenericLoggingCore()
     deliveryThread_.join();
 }
 
+bool GenericLoggingCore::synchronousSinksTake(const char* loggerName, LogLevel level)
+{
+    return hasSynchronousSinks_.load(std::memory_order_acquire)
+        && anyTakes(synchronousMutex_, synchronousSinks_, loggerName, level);
+}
+
+bool GenericLoggingCore::asynchronousSinksTake(const char* loggerName, LogLevel level)
+{
+    return hasAsynchronousSinks_.load(std::memory_order_acquire)
+        && anyTakes(asynchronousMutex_, asynchronousSinks_, loggerName, level);
+}
+
 bool GenericLoggingCore::takes(const char* loggerName, LogLevel level)
 {
-    return (hasSynchronousSinks_.load(std::memory_order_acquire)
-            && anyTakes(synchronousMutex_, synchronousSinks_, loggerName, level))
-        || (hasAsynchronousSinks_.load(std::memory_order_acquire)
-            && anyTakes(asynchronousMutex_, asynchronousSinks_, loggerName, level));
+    return synchronousSinksTake(loggerName, level) || asynchronousSinksTake(loggerName, level);
 }
 
 void GenericLoggingCore::log(const char* loggerName, LogLevel level, std::string_view text)
 {
-    const bool toSynchronousSinks = hasSynchronousSinks_.load(std::memory_order_acquire)
-        && anyTakes(synchronousMutex_, synchronousSinks_, loggerName, level);
-    const bool toAsynchronousSinks = hasAsynchronousSinks_.load(std::memory_order_acquire)
-        && anyTakes(asynchronousMutex_, asynchronousSinks_, loggerName, level);
+    const bool toSynchronousSinks = synchronousSinksTake(loggerName, level);
+    const bool toAsynchronousSinks = asynchronousSinksTake(loggerName, level);
     if (!toSynchronousSinks && !toAsynchronousSinks)
         return;
     // Reused per thread: an entry then costs no allocation of its own.

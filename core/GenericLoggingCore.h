@@ -32,6 +32,9 @@ public:
     void removeSink(const std::shared_ptr<GenericSink>& sink, SinkMode mode);
 
 private:
+    bool synchronousSinksTake(const char* loggerName, LogLevel level);
+    bool asynchronousSinksTake(const char* loggerName, LogLevel level);
+
     void deliverQueuedPackets();
 
     std::mutex synchronousMutex_;
